@@ -1,0 +1,44 @@
+// A record's bytes to the texts of its edit boxes and back, by its layout.
+// Texts are UTF-8, in the order of the layout's edited rows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "layout.h"
+
+namespace tbl {
+
+std::vector<std::string> recordToTexts(const TableLayout& layout,
+                                       std::span<const std::uint8_t> record);
+
+// Why a text was refused.
+struct TextRefusal {
+  std::string box;           // "Edit2"
+  std::string caption;       // "名称"
+  enum class Why { TooLong, Unencodable, ZeroByte, WrongTextCount } why = Why::TooLong;
+  std::size_t bytes = 0;     // the text's size in code page 936 (TooLong)
+  std::size_t limit = 0;     // the most bytes the field holds: width - 1
+  char32_t character = 0;    // the character that has no code page 936 form (Unencodable)
+
+  std::string describe() const;
+};
+
+// Fills the record (which must be zero-filled, recordSize bytes) from the
+// texts in row order, with the layout's fixed values. Writes nothing and
+// returns the refusal when a text does not fit its field.
+std::optional<TextRefusal> textsToRecord(const TableLayout& layout,
+                                         const std::vector<std::string>& texts,
+                                         std::span<std::uint8_t> record);
+
+// Checks one box's text against its field without building a record.
+std::optional<TextRefusal> checkText(const FieldRow& row, const std::string& text);
+
+// Key (the int32 at offset 0) and list text of a record.
+std::int32_t recordKey(std::span<const std::uint8_t> record);
+std::string listText(const TableLayout& layout, std::span<const std::uint8_t> record);
+
+}  // namespace tbl

@@ -1,0 +1,54 @@
+// The list of an open table: one compact entry per record, in file order.
+// Keys are kept as numbers, list texts as raw field bytes in one pool, so
+// a million records cost a few bytes each.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "layout.h"
+
+namespace tbl {
+
+class RecordList {
+ public:
+  explicit RecordList(const TableLayout& layout);
+
+  std::size_t size() const { return keys_.size(); }
+  bool empty() const { return keys_.empty(); }
+  void clear();
+  void reserve(std::size_t n);
+
+  // Adds or replaces the entry of a whole record.
+  void append(std::span<const std::uint8_t> record);
+  void set(std::size_t index, std::span<const std::uint8_t> record);
+  void erase(std::size_t index);
+
+  std::int32_t key(std::size_t index) const { return keys_[index]; }
+  // The second column's text, UTF-8.
+  std::string text(std::size_t index) const;
+
+  // Bytes held per entry, for memory accounting.
+  std::size_t bytesUsed() const;
+
+ private:
+  struct TextRef {
+    std::uint32_t offset;
+    std::uint32_t length;
+  };
+  TextRef storeText(std::span<const std::uint8_t> record);
+  void compactPool();
+
+  const FieldRow* field_;
+  std::vector<std::int32_t> keys_;
+  std::vector<std::int64_t> numbers_;  // numeric list fields
+  std::vector<TextRef> texts_;         // text list fields
+  std::string pool_;
+  std::size_t poolGarbage_ = 0;
+};
+
+}  // namespace tbl

@@ -1,0 +1,93 @@
+// The editing logic of one editor window on one open table file. The file
+// is the only store: every operation goes to the file at once, and the list
+// follows it by small changes, never by reloading.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "layout.h"
+#include "record_list.h"
+#include "table_file.h"
+
+namespace tbl {
+
+enum class Outcome {
+  Nothing,  // no file or no selection: nothing done, nothing shown
+  Done,
+  Failed,
+};
+
+struct OpResult {
+  Outcome outcome = Outcome::Nothing;
+  std::string reason;  // why it failed: the refused box or the failed file step
+};
+
+// Told about every change of the list, so a view can follow it.
+class ListObserver {
+ public:
+  virtual ~ListObserver() = default;
+  virtual void aboutToAppend(std::size_t /*index*/) {}
+  virtual void appended(std::size_t /*index*/) {}
+  virtual void aboutToRemove(std::size_t /*index*/) {}
+  virtual void removed(std::size_t /*index*/) {}
+  virtual void changed(std::size_t /*index*/) {}
+  virtual void aboutToReset() {}
+  virtual void reset() {}
+};
+
+class TableSession {
+ public:
+  explicit TableSession(const TableLayout& layout);
+  ~TableSession();
+  TableSession(const TableSession&) = delete;
+  TableSession& operator=(const TableSession&) = delete;
+
+  const TableLayout& layout() const { return layout_; }
+
+  // Opens the file, builds the list and selects entry 0 (reading it). On
+  // failure the session has no file and the list is empty; the reason is
+  // returned for callers that report it.
+  bool open(const std::string& path, OpenMode mode = OpenMode::ReadWrite,
+            std::string* error = nullptr);
+  // The same over an already opened file (tests inject failing files here).
+  bool open(std::unique_ptr<TableFile> file, std::string* error = nullptr);
+  void close();
+
+  bool hasFile() const { return file_ != nullptr; }
+  const RecordList& list() const { return list_; }
+  std::size_t count() const { return list_.size(); }
+
+  std::optional<std::size_t> selection() const { return selection_; }
+  // Selecting an entry reads its record; clearing the selection keeps the
+  // buffer. Returns false when the record could not be read.
+  bool select(std::optional<std::size_t> index);
+  bool read(std::size_t index);
+
+  // The record buffer and the texts the layout makes of it.
+  const std::vector<std::uint8_t>& record() const { return record_; }
+  std::vector<std::string> texts() const;
+
+  OpResult add(const std::vector<std::string>& texts);
+  OpResult remove();
+  OpResult save(const std::vector<std::string>& texts);
+
+  void setObserver(ListObserver* observer) { observer_ = observer; }
+
+ private:
+  std::optional<std::string> build(const std::vector<std::string>& texts);
+  OpResult fail(std::string reason);
+
+  const TableLayout& layout_;
+  std::unique_ptr<TableFile> file_;
+  std::vector<std::uint8_t> record_;
+  RecordList list_;
+  std::optional<std::size_t> selection_;
+  ListObserver* observer_ = nullptr;
+};
+
+}  // namespace tbl

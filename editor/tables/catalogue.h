@@ -1,0 +1,16 @@
+// The 26 tables the editor knows, in the launcher's order.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "layout.h"
+
+namespace tbl {
+
+const std::vector<const TableLayout*>& catalogue();
+
+// The table whose file name equals name, compared without regard to ASCII case.
+const TableLayout* findTable(std::string_view fileName);
+
+}  // namespace tbl
