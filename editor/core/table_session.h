@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ class TableSession {
  private:
   std::optional<std::string> build(const std::vector<std::string>& texts);
   OpResult fail(std::string reason);
+  std::optional<std::string> moveTailDown(std::int64_t to, std::int64_t length);
+  std::string restoreTail(std::int64_t to, std::int64_t done, std::span<const std::uint8_t> failed,
+                          const std::vector<std::uint8_t>& doomed);
 
   const TableLayout& layout_;
   std::unique_ptr<TableFile> file_;

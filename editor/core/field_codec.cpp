@@ -1,0 +1,112 @@
+#include "field_codec.h"
+
+#include <cstring>
+
+namespace tbl {
+namespace {
+
+// Only the space counts as a leading blank, as in the original integer rule.
+bool isBlank(char c) { return c == ' '; }
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The common integer rule over 64-bit magnitudes. bits is 32 or 64.
+bool parseInteger(std::string_view text, int bits, std::int64_t& out) {
+  std::size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::string_view rest = text.substr(i);
+  bool hex = false;
+  if (rest.starts_with("0x") || rest.starts_with("0X")) {
+    hex = true;
+    rest.remove_prefix(2);
+  } else if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X')) {
+    hex = true;
+    rest.remove_prefix(1);
+  }
+  if (rest.empty()) return false;
+
+  if (hex) {
+    if (rest.size() > static_cast<std::size_t>(bits / 4)) return false;
+    std::uint64_t pattern = 0;
+    for (char c : rest) {
+      int v = hexValue(c);
+      if (v < 0) return false;
+      pattern = pattern << 4 | static_cast<std::uint64_t>(v);
+    }
+    if (bits == 32) {
+      auto word = static_cast<std::uint32_t>(pattern);
+      if (negative) word = 0u - word;
+      out = static_cast<std::int32_t>(word);
+    } else {
+      if (negative) pattern = 0u - pattern;
+      out = static_cast<std::int64_t>(pattern);
+    }
+    return true;
+  }
+
+  // Decimal: the magnitude may reach 2^(bits-1) only when negative.
+  const std::uint64_t limit = (std::uint64_t{1} << (bits - 1)) - (negative ? 0 : 1);
+  std::uint64_t magnitude = 0;
+  for (char c : rest) {
+    if (c < '0' || c > '9') return false;
+    auto digit = static_cast<std::uint64_t>(c - '0');
+    if (magnitude > (limit - digit) / 10) return false;
+    magnitude = magnitude * 10 + digit;
+  }
+  out = negative ? static_cast<std::int64_t>(0u - magnitude) : static_cast<std::int64_t>(magnitude);
+  return true;
+}
+
+}  // namespace
+
+std::int32_t parseInt32(std::string_view text, std::int32_t fallback) {
+  std::int64_t v = 0;
+  return parseInteger(text, 32, v) ? static_cast<std::int32_t>(v) : fallback;
+}
+
+std::int64_t parseInt64(std::string_view text, std::int64_t fallback) {
+  std::int64_t v = 0;
+  return parseInteger(text, 64, v) ? v : fallback;
+}
+
+std::int32_t loadInt32(const std::uint8_t* p) {
+  std::uint32_t v = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+                    std::uint32_t{p[3]} << 24;
+  return static_cast<std::int32_t>(v);
+}
+
+std::int64_t loadInt64(const std::uint8_t* p) {
+  std::uint64_t low = static_cast<std::uint32_t>(loadInt32(p));
+  std::uint64_t high = static_cast<std::uint32_t>(loadInt32(p + 4));
+  return static_cast<std::int64_t>(high << 32 | low);
+}
+
+void storeInt32(std::uint8_t* p, std::int32_t v) {
+  auto u = static_cast<std::uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+void storeInt64(std::uint8_t* p, std::int64_t v) {
+  auto u = static_cast<std::uint64_t>(v);
+  storeInt32(p, static_cast<std::int32_t>(static_cast<std::uint32_t>(u)));
+  storeInt32(p + 4, static_cast<std::int32_t>(static_cast<std::uint32_t>(u >> 32)));
+}
+
+std::string_view textBytes(std::span<const std::uint8_t> field) {
+  const auto* begin = reinterpret_cast<const char*>(field.data());
+  const void* zero = std::memchr(begin, 0, field.size());
+  std::size_t n = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - begin) : field.size();
+  return {begin, n};
+}
+
+}  // namespace tbl

@@ -1,0 +1,160 @@
+#include "record_codec.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "cp936.h"
+#include "field_codec.h"
+
+namespace tbl {
+namespace {
+
+std::span<const std::uint8_t> fieldOf(std::span<const std::uint8_t> record, const FieldRow& row) {
+  return record.subspan(static_cast<std::size_t>(row.offset), static_cast<std::size_t>(row.width));
+}
+
+std::string fieldText(const FieldRow& row, std::span<const std::uint8_t> record) {
+  const std::uint8_t* p = record.data() + row.offset;
+  switch (row.kind) {
+    case FieldKind::Int32:
+      return std::to_string(loadInt32(p));
+    case FieldKind::Int64:
+      return std::to_string(loadInt64(p));
+    case FieldKind::Text:
+      return cp936::decode(textBytes(fieldOf(record, row)));
+  }
+  return {};
+}
+
+TextRefusal refusal(const FieldRow& row, TextRefusal::Why why) {
+  TextRefusal r;
+  r.box = std::string(row.box);
+  r.caption = std::string(row.caption);
+  r.why = why;
+  r.limit = row.width > 0 ? static_cast<std::size_t>(row.width - 1) : 0;
+  return r;
+}
+
+// The bytes a text field would store, or why it cannot.
+std::optional<TextRefusal> encodeText(const FieldRow& row, const std::string& text,
+                                      std::string& bytes) {
+  cp936::EncodeResult encoded = cp936::encode(text);
+  if (!encoded.ok) {
+    TextRefusal r = refusal(row, TextRefusal::Why::Unencodable);
+    r.character = encoded.badChar;
+    return r;
+  }
+  if (encoded.bytes.find('\0') != std::string::npos) return refusal(row, TextRefusal::Why::ZeroByte);
+  if (encoded.bytes.size() + 1 > static_cast<std::size_t>(row.width)) {
+    TextRefusal r = refusal(row, TextRefusal::Why::TooLong);
+    r.bytes = encoded.bytes.size();
+    return r;
+  }
+  bytes = std::move(encoded.bytes);
+  return std::nullopt;
+}
+
+std::string hexCodePoint(char32_t c) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string s = "U+";
+  int width = c > 0xFFFF ? 6 : 4;
+  for (int i = width - 1; i >= 0; --i) s += digits[(c >> (4 * i)) & 0xF];
+  return s;
+}
+
+}  // namespace
+
+std::string TextRefusal::describe() const {
+  std::string where = box + " (" + caption + ")";
+  switch (why) {
+    case Why::TooLong:
+      return where + ": text is " + std::to_string(bytes) + " bytes in code page 936, the field holds at most " +
+             std::to_string(limit);
+    case Why::Unencodable:
+      return where + ": character " + hexCodePoint(character) + " has no code page 936 form";
+    case Why::ZeroByte:
+      return where + ": a text cannot hold a zero byte";
+    case Why::WrongTextCount:
+      return "wrong number of box texts";
+  }
+  return where;
+}
+
+std::vector<std::string> recordToTexts(const TableLayout& layout,
+                                       std::span<const std::uint8_t> record) {
+  std::vector<std::string> texts;
+  for (const FieldRow& row : layout.rows) {
+    if (!row.box.empty()) texts.push_back(fieldText(row, record));
+  }
+  return texts;
+}
+
+std::optional<TextRefusal> checkText(const FieldRow& row, const std::string& text) {
+  if (row.kind != FieldKind::Text) return std::nullopt;  // integers never refuse
+  std::string bytes;
+  return encodeText(row, text, bytes);
+}
+
+std::optional<TextRefusal> textsToRecord(const TableLayout& layout,
+                                         const std::vector<std::string>& texts,
+                                         std::span<std::uint8_t> record) {
+  // Check every text first so that a refusal writes nothing at all.
+  std::vector<std::string> encoded(layout.rows.size());
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < layout.rows.size(); ++i) {
+    const FieldRow& row = layout.rows[i];
+    const std::string* text = nullptr;
+    std::string fixed;
+    if (!row.box.empty()) {
+      if (next >= texts.size()) {
+        TextRefusal r;
+        r.why = TextRefusal::Why::WrongTextCount;
+        return r;
+      }
+      text = &texts[next++];
+    } else if (row.fixed) {
+      fixed = std::string(*row.fixed);
+      text = &fixed;
+    } else {
+      continue;  // bytes no box covers stay zero
+    }
+    if (row.kind == FieldKind::Text) {
+      if (auto r = encodeText(row, *text, encoded[i])) return r;
+    } else {
+      encoded[i] = *text;
+    }
+  }
+  if (next != texts.size()) {
+    TextRefusal r;
+    r.why = TextRefusal::Why::WrongTextCount;
+    return r;
+  }
+
+  // Row order: every field written in turn into the zero-filled buffer.
+  for (std::size_t i = 0; i < layout.rows.size(); ++i) {
+    const FieldRow& row = layout.rows[i];
+    if (row.box.empty() && !row.fixed) continue;
+    std::uint8_t* p = record.data() + row.offset;
+    switch (row.kind) {
+      case FieldKind::Int32:
+        storeInt32(p, parseInt32(encoded[i], static_cast<std::int32_t>(row.parseDefault)));
+        break;
+      case FieldKind::Int64:
+        storeInt64(p, parseInt64(encoded[i], row.parseDefault));
+        break;
+      case FieldKind::Text:
+        std::copy(encoded[i].begin(), encoded[i].end(), p);
+        p[encoded[i].size()] = 0;
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+std::int32_t recordKey(std::span<const std::uint8_t> record) { return loadInt32(record.data()); }
+
+std::string listText(const TableLayout& layout, std::span<const std::uint8_t> record) {
+  return fieldText(layout.listField(), record);
+}
+
+}  // namespace tbl

@@ -1,0 +1,108 @@
+#include "record_list.h"
+
+#include "cp936.h"
+#include "field_codec.h"
+
+namespace tbl {
+
+RecordList::RecordList(const TableLayout& layout) : field_(&layout.listField()) {}
+
+void RecordList::clear() {
+  keys_.clear();
+  numbers_.clear();
+  texts_.clear();
+  pool_.clear();
+  poolGarbage_ = 0;
+}
+
+void RecordList::reserve(std::size_t n) {
+  keys_.reserve(n);
+  if (field_->kind == FieldKind::Text) {
+    texts_.reserve(n);
+  } else {
+    numbers_.reserve(n);
+  }
+}
+
+RecordList::TextRef RecordList::storeText(std::span<const std::uint8_t> record) {
+  std::string_view bytes = textBytes(record.subspan(static_cast<std::size_t>(field_->offset),
+                                                    static_cast<std::size_t>(field_->width)));
+  TextRef ref{static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(bytes.size())};
+  pool_.append(bytes);
+  return ref;
+}
+
+void RecordList::append(std::span<const std::uint8_t> record) {
+  keys_.push_back(loadInt32(record.data()));
+  const std::uint8_t* p = record.data() + field_->offset;
+  switch (field_->kind) {
+    case FieldKind::Int32:
+      numbers_.push_back(loadInt32(p));
+      break;
+    case FieldKind::Int64:
+      numbers_.push_back(loadInt64(p));
+      break;
+    case FieldKind::Text:
+      texts_.push_back(storeText(record));
+      break;
+  }
+}
+
+void RecordList::set(std::size_t index, std::span<const std::uint8_t> record) {
+  keys_[index] = loadInt32(record.data());
+  const std::uint8_t* p = record.data() + field_->offset;
+  switch (field_->kind) {
+    case FieldKind::Int32:
+      numbers_[index] = loadInt32(p);
+      break;
+    case FieldKind::Int64:
+      numbers_[index] = loadInt64(p);
+      break;
+    case FieldKind::Text:
+      poolGarbage_ += texts_[index].length;
+      texts_[index] = storeText(record);
+      compactPool();
+      break;
+  }
+}
+
+void RecordList::erase(std::size_t index) {
+  keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (field_->kind == FieldKind::Text) {
+    poolGarbage_ += texts_[index].length;
+    texts_.erase(texts_.begin() + static_cast<std::ptrdiff_t>(index));
+    compactPool();
+  } else {
+    numbers_.erase(numbers_.begin() + static_cast<std::ptrdiff_t>(index));
+  }
+}
+
+// Replaced and removed texts leave holes in the pool; rebuild it once the
+// holes outweigh the live texts.
+void RecordList::compactPool() {
+  if (poolGarbage_ < 4096 || poolGarbage_ * 2 < pool_.size()) return;
+  std::string fresh;
+  fresh.reserve(pool_.size() - poolGarbage_);
+  for (TextRef& ref : texts_) {
+    std::uint32_t at = static_cast<std::uint32_t>(fresh.size());
+    fresh.append(pool_, ref.offset, ref.length);
+    ref.offset = at;
+  }
+  pool_.swap(fresh);
+  poolGarbage_ = 0;
+}
+
+std::string RecordList::text(std::size_t index) const {
+  if (field_->kind == FieldKind::Text) {
+    const TextRef& ref = texts_[index];
+    return cp936::decode(std::string_view(pool_).substr(ref.offset, ref.length));
+  }
+  return std::to_string(numbers_[index]);
+}
+
+std::size_t RecordList::bytesUsed() const {
+  return keys_.capacity() * sizeof(std::int32_t) + numbers_.capacity() * sizeof(std::int64_t) +
+         texts_.capacity() * sizeof(TextRef) + pool_.capacity();
+}
+
+}  // namespace tbl

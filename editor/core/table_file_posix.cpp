@@ -1,0 +1,110 @@
+// Table files on POSIX systems: pread/pwrite/ftruncate on a descriptor, no
+// memory mapping (a file shrunk by another program while mapped would kill
+// the process with SIGBUS). Other writers are kept out with an exclusive
+// flock held for as long as the file is open; readers take no lock.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "table_file.h"
+
+namespace tbl {
+namespace {
+
+// Offsets and lengths are signed 32-bit quantities in the file format.
+constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 31;
+
+class PosixTableFile final : public TableFile {
+ public:
+  explicit PosixTableFile(int fd) : fd_(fd) {}
+  ~PosixTableFile() override { ::close(fd_); }
+  PosixTableFile(const PosixTableFile&) = delete;
+  PosixTableFile& operator=(const PosixTableFile&) = delete;
+
+  IoStatus length(std::int64_t& out) override {
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0) return {errno};
+    out = st.st_size;
+    return {};
+  }
+
+  IoStatus readAt(std::int64_t offset, void* data, std::size_t size) override {
+    auto* p = static_cast<char*>(data);
+    while (size > 0) {
+      ssize_t n = ::pread(fd_, p, size, offset);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return {errno};
+      }
+      if (n == 0) return {EIO};  // the file ended early
+      p += n;
+      offset += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return {};
+  }
+
+  IoStatus writeAt(std::int64_t offset, const void* data, std::size_t size) override {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+      ssize_t n = ::pwrite(fd_, p, size, offset);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return {errno};
+      }
+      p += n;
+      offset += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return {};
+  }
+
+  IoStatus setEnd(std::int64_t length) override {
+    while (::ftruncate(fd_, length) != 0) {
+      if (errno != EINTR) return {errno};
+    }
+    return {};
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::string errorText(int error) { return std::strerror(error); }
+
+OpenResult openTableFile(const std::string& path, OpenMode mode) {
+  OpenResult result;
+  int flags = (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+  // O_NONBLOCK so that opening a FIFO does not wait for a writer; it is
+  // refused below as not a regular file.
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK);
+  if (fd < 0) {
+    result.error = path + ": " + errorText(errno);
+    return result;
+  }
+  auto fail = [&](std::string why) {
+    ::close(fd);
+    result.error = path + ": " + std::move(why);
+    return std::move(result);
+  };
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return fail(errorText(errno));
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+  if (st.st_size >= kMaxFileSize) return fail("file of 2 GiB or more");
+  int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) return fail(errorText(errno));
+  if (mode == OpenMode::ReadWrite && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int e = errno;
+    return fail(e == EWOULDBLOCK ? "held by another writer" : errorText(e));
+  }
+  result.file = std::make_unique<PosixTableFile>(fd);
+  return result;
+}
+
+}  // namespace tbl

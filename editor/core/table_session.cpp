@@ -1,0 +1,236 @@
+#include "table_session.h"
+
+#include <algorithm>
+
+#include "field_codec.h"
+#include "record_codec.h"
+
+namespace tbl {
+namespace {
+
+constexpr std::int64_t kHeaderSize = 4;
+constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 31;
+constexpr std::size_t kChunkSize = std::size_t{4} << 20;
+
+std::string stepFailed(const std::string& step, IoStatus status) {
+  return step + ": " + errorText(status.error);
+}
+
+}  // namespace
+
+TableSession::TableSession(const TableLayout& layout)
+    : layout_(layout), record_(static_cast<std::size_t>(layout.recordSize)), list_(layout) {}
+
+TableSession::~TableSession() = default;
+
+bool TableSession::open(const std::string& path, OpenMode mode, std::string* error) {
+  OpenResult opened = openTableFile(path, mode);
+  if (!opened.file) {
+    close();
+    if (error) *error = opened.error;
+    return false;
+  }
+  return open(std::move(opened.file), error);
+}
+
+bool TableSession::open(std::unique_ptr<TableFile> file, std::string* error) {
+  close();
+  const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
+  std::int64_t length = 0;
+  if (IoStatus s = file->length(length); !s) {
+    if (error) *error = stepFailed("file length", s);
+    return false;
+  }
+  const std::int64_t count = length > kHeaderSize ? (length - kHeaderSize) / recordSize : 0;
+
+  // One pass over the records in large reads; only keys and list texts stay.
+  RecordList fresh(layout_);
+  fresh.reserve(static_cast<std::size_t>(count));
+  if (count > 0) {
+    const std::int64_t perChunk = std::max<std::int64_t>(1, static_cast<std::int64_t>(kChunkSize) / recordSize);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(count, perChunk) * recordSize));
+    for (std::int64_t first = 0; first < count; first += perChunk) {
+      const std::int64_t n = std::min(perChunk, count - first);
+      const auto bytes = static_cast<std::size_t>(n * recordSize);
+      if (IoStatus s = file->readAt(kHeaderSize + first * recordSize, buffer.data(), bytes); !s) {
+        if (error) *error = stepFailed("read records", s);
+        return false;
+      }
+      for (std::int64_t i = 0; i < n; ++i) {
+        fresh.append(std::span<const std::uint8_t>(buffer.data() + i * recordSize,
+                                                   static_cast<std::size_t>(recordSize)));
+      }
+    }
+  }
+
+  if (observer_) observer_->aboutToReset();
+  file_ = std::move(file);
+  list_ = std::move(fresh);
+  if (observer_) observer_->reset();
+  if (!list_.empty()) select(0);
+  return true;
+}
+
+void TableSession::close() {
+  if (!file_ && list_.empty()) return;
+  if (observer_) observer_->aboutToReset();
+  file_.reset();
+  list_.clear();
+  selection_.reset();
+  if (observer_) observer_->reset();
+}
+
+bool TableSession::select(std::optional<std::size_t> index) {
+  if (index && *index >= list_.size()) return false;
+  selection_ = index;
+  return index ? read(*index) : true;
+}
+
+bool TableSession::read(std::size_t index) {
+  if (!file_ || index >= list_.size()) return false;
+  const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
+  std::vector<std::uint8_t> bytes(record_.size());
+  if (!file_->readAt(kHeaderSize + static_cast<std::int64_t>(index) * recordSize, bytes.data(),
+                     bytes.size())) {
+    return false;
+  }
+  record_.swap(bytes);
+  return true;
+}
+
+std::vector<std::string> TableSession::texts() const { return recordToTexts(layout_, record_); }
+
+// Builds a record from the texts into a zero-filled buffer; the record
+// buffer takes it only when every text fits.
+std::optional<std::string> TableSession::build(const std::vector<std::string>& texts) {
+  std::vector<std::uint8_t> fresh(record_.size(), 0);
+  if (auto refusal = textsToRecord(layout_, texts, fresh)) return refusal->describe();
+  record_.swap(fresh);
+  return std::nullopt;
+}
+
+OpResult TableSession::fail(std::string reason) { return {Outcome::Failed, std::move(reason)}; }
+
+OpResult TableSession::add(const std::vector<std::string>& texts) {
+  if (!file_) return {};
+  if (auto refused = build(texts)) return fail(*refused);
+  const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
+  const auto c = static_cast<std::int64_t>(list_.size());
+  const std::int64_t end = kHeaderSize + (c + 1) * recordSize;
+  if (end >= kMaxFileSize) return fail("the file would reach 2 GiB");
+
+  // The length first (cutting stray bytes or making room), then the record,
+  // then the count.
+  if (IoStatus s = file_->setEnd(end); !s) return fail(stepFailed("set the file's end", s));
+  if (IoStatus s = file_->writeAt(kHeaderSize + c * recordSize, record_.data(), record_.size()); !s) {
+    return fail(stepFailed("write the record", s));
+  }
+  std::uint8_t header[4];
+  storeInt32(header, static_cast<std::int32_t>(c + 1));
+  if (IoStatus s = file_->writeAt(0, header, sizeof header); !s) {
+    return fail(stepFailed("write the count", s));
+  }
+  const std::size_t index = list_.size();
+  if (observer_) observer_->aboutToAppend(index);
+  list_.append(record_);
+  if (observer_) observer_->appended(index);
+  return {Outcome::Done, {}};
+}
+
+OpResult TableSession::save(const std::vector<std::string>& texts) {
+  if (!selection_) return {};
+  if (auto refused = build(texts)) return fail(*refused);
+  const std::size_t i = *selection_;
+  const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
+  if (IoStatus s = file_->writeAt(kHeaderSize + static_cast<std::int64_t>(i) * recordSize,
+                                  record_.data(), record_.size());
+      !s) {
+    return fail(stepFailed("write the record", s));
+  }
+  list_.set(i, record_);
+  if (observer_) observer_->changed(i);
+  return {Outcome::Done, {}};
+}
+
+OpResult TableSession::remove() {
+  if (!selection_) return {};
+  const auto i = static_cast<std::int64_t>(*selection_);
+  const auto c = static_cast<std::int64_t>(list_.size());
+  const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
+
+  if (i < c - 1) {
+    if (auto error = moveTailDown(kHeaderSize + i * recordSize, (c - i - 1) * recordSize)) {
+      return fail(*error);
+    }
+  }
+  if (IoStatus s = file_->setEnd(kHeaderSize + (c - 1) * recordSize); !s) {
+    return fail(stepFailed("set the file's end", s));
+  }
+  std::uint8_t header[4];
+  storeInt32(header, static_cast<std::int32_t>(c - 1));
+  if (IoStatus s = file_->writeAt(0, header, sizeof header); !s) {
+    return fail(stepFailed("write the count", s));
+  }
+  const auto index = static_cast<std::size_t>(i);
+  selection_.reset();
+  if (observer_) observer_->aboutToRemove(index);
+  list_.erase(index);
+  if (observer_) observer_->removed(index);
+  return {Outcome::Done, {}};
+}
+
+// Moves the length bytes behind the record at `to` down over it, in large
+// reads and writes. When a step fails, the bytes already moved are put back
+// so that the file is left as it was.
+std::optional<std::string> TableSession::moveTailDown(std::int64_t to, std::int64_t length) {
+  const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
+  const std::int64_t from = to + recordSize;
+  std::vector<std::uint8_t> doomed(static_cast<std::size_t>(recordSize));
+  if (IoStatus s = file_->readAt(to, doomed.data(), doomed.size()); !s) {
+    return stepFailed("read the deleted record", s);
+  }
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(length, kChunkSize)));
+  std::int64_t done = 0;
+  while (done < length) {
+    const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), length - done);
+    if (IoStatus s = file_->readAt(from + done, buffer.data(), static_cast<std::size_t>(n)); !s) {
+      return stepFailed("move the following records", s) + restoreTail(to, done, {}, doomed);
+    }
+    if (IoStatus s = file_->writeAt(to + done, buffer.data(), static_cast<std::size_t>(n)); !s) {
+      return stepFailed("move the following records", s) +
+             restoreTail(to, done, std::span(buffer.data(), static_cast<std::size_t>(n)), doomed);
+    }
+    done += n;
+  }
+  return std::nullopt;
+}
+
+// Undoes a tail move that completed `done` bytes and may have half written
+// the chunk `failed` (whose source bytes are still in memory). Returns a note
+// for the reason when the file could not be restored.
+std::string TableSession::restoreTail(std::int64_t to, std::int64_t done,
+                                      std::span<const std::uint8_t> failed,
+                                      const std::vector<std::uint8_t>& doomed) {
+  const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
+  const std::string broken = "; the file could not be restored";
+  // The failed chunk may have overwritten part of its own source.
+  if (static_cast<std::int64_t>(failed.size()) > recordSize) {
+    const std::size_t overlap = failed.size() - static_cast<std::size_t>(recordSize);
+    if (!file_->writeAt(to + done + recordSize, failed.data(), overlap)) return broken;
+  }
+  // Move the completed part back up, highest chunk first.
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(done, kChunkSize)));
+  for (std::int64_t end = done; end > 0;) {
+    const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), end);
+    const std::int64_t start = end - n;
+    if (!file_->readAt(to + start, buffer.data(), static_cast<std::size_t>(n)) ||
+        !file_->writeAt(to + start + recordSize, buffer.data(), static_cast<std::size_t>(n))) {
+      return broken;
+    }
+    end = start;
+  }
+  if (!file_->writeAt(to, doomed.data(), doomed.size())) return broken;
+  return {};
+}
+
+}  // namespace tbl
