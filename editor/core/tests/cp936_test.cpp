@@ -113,6 +113,13 @@ TEST(Cp936, InvalidBytesDecodeToEscapesAndRoundTrip) {
   }
 }
 
+TEST(Cp936, LeadByteAtTheEndOfAViewStaysAlone) {
+  // The byte beyond the view would be a valid trail byte.
+  const std::string_view view = std::string_view("A\x81\x41", 3).substr(0, 2);
+  EXPECT_EQ(decode(view), "A\uF781");
+  EXPECT_FALSE(isValid(view));
+}
+
 TEST(Cp936, EverySingleByteRoundTrips) {
   for (int b = 0; b < 256; ++b) {
     const std::string byte(1, static_cast<char>(b));
