@@ -1,0 +1,129 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace testsupport {
+
+TempDir::TempDir() {
+  const std::string pattern = (std::filesystem::temp_directory_path() / "serverbase-XXXXXX");
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir = name.data();
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+std::string TempDir::write(const std::string& name, const std::string& content) const {
+  const std::string path = file(name);
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + path);
+  return path;
+}
+
+std::string TempDir::makeFifo(const std::string& name) const {
+  const std::string path = file(name);
+  if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  return path;
+}
+
+OpenWatch::OpenWatch(const std::string& path) : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+  if (fd < 0 || inotify_add_watch(fd, path.c_str(), IN_OPEN | IN_ACCESS) < 0) {
+    throw std::runtime_error("inotify failed for " + path);
+  }
+}
+
+OpenWatch::~OpenWatch() {
+  close(fd);
+}
+
+bool OpenWatch::touched() {
+  alignas(inotify_event) char events[4096];
+  return read(fd, events, sizeof events) > 0;
+}
+
+bool finishesDespiteFifo(const std::string& fifoPath, const std::function<void()>& fn,
+                         std::chrono::seconds limit) {
+  std::future<void> done = std::async(std::launch::async, fn);
+  if (done.wait_for(limit) == std::future_status::ready) return true;
+  const int writer = open(fifoPath.c_str(), O_WRONLY | O_NONBLOCK);
+  if (writer >= 0) close(writer);
+  done.wait();
+  return false;
+}
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& stdinText,
+                         const TempDir& dir) {
+  const std::string inPath = dir.write(".stdin", stdinText);
+  const std::string outPath = dir.file(".stdout");
+  const std::string errPath = dir.file(".stderr");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ProcessResult result;
+  if (spawned != 0) return result;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  result.out = readFile(outPath);
+  result.err = readFile(errPath);
+  return result;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string canonical(const std::string& xmlText) {
+  xmlDocPtr doc = xmlReadMemory(xmlText.data(), static_cast<int>(xmlText.size()), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (doc == nullptr) return "";
+  xmlChar* out = nullptr;
+  const int len = xmlC14NDocDumpMemory(doc, nullptr, XML_C14N_1_0, nullptr, 1, &out);
+  std::string result = len >= 0 ? std::string(reinterpret_cast<char*>(out), len) : "";
+  xmlFree(out);
+  xmlFreeDoc(doc);
+  return result;
+}
+
+std::string body(const std::string& xmlText) {
+  if (xmlText.rfind("<?xml", 0) != 0) return xmlText;
+  const size_t end = xmlText.find("?>\n");
+  return end == std::string::npos ? xmlText : xmlText.substr(end + 3);
+}
+
+}  // namespace testsupport

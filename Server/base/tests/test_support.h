@@ -1,0 +1,72 @@
+#pragma once
+// Helpers shared by the server base tests: a temporary directory, a watch
+// that tells whether a file was opened, a process runner and canonical XML.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh directory below the system's temp dir, removed with its content.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return dir; }
+  // The absolute path of name inside the directory.
+  std::string file(const std::string& name) const { return dir + "/" + name; }
+  // Writes content to name and returns its absolute path.
+  std::string write(const std::string& name, const std::string& content) const;
+  // Creates a FIFO called name and returns its absolute path.
+  std::string makeFifo(const std::string& name) const;
+
+ private:
+  std::string dir;
+};
+
+// Reports whether a file was opened or read since the watch began
+// (inotify), to prove that a parser left it alone.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::string& path);
+  ~OpenWatch();
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+  bool touched();
+
+ private:
+  int fd;
+};
+
+// Runs fn, which may open the FIFO at fifoPath for reading. Returns false if
+// fn has not finished within the limit; the FIFO is then opened for writing
+// once so that a blocked reader sees end of file and the test can go on.
+bool finishesDespiteFifo(const std::string& fifoPath, const std::function<void()>& fn,
+                         std::chrono::seconds limit = std::chrono::seconds(20));
+
+struct ProcessResult {
+  int exitCode = -1;  // -1 when the process did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs argv[0] with argv (no shell), feeding stdinText; output is captured
+// through files in dir.
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& stdinText,
+                         const TempDir& dir);
+
+std::string readFile(const std::string& path);
+
+// The document as Canonical XML 1.0 with comments; empty if it does not
+// parse. External resources are never loaded.
+std::string canonical(const std::string& xmlText);
+
+// The serialised document without its leading XML declaration line.
+std::string body(const std::string& xmlText);
+
+}  // namespace testsupport

@@ -1,0 +1,80 @@
+#include "zIncludeXML.h"
+
+#include <cstring>
+#include <new>
+
+// parser is constructed first and destroyed last.
+zXMLParser zIncludeXML::parser;
+zXMLParser zIncludeXML::childparser;
+
+namespace {
+
+constexpr int kFileNameSize = 1024;
+
+bool isIncludeElement(const xmlNode* node) {
+  return node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, BAD_CAST "include");
+}
+
+}  // namespace
+
+std::string& zIncludeXML::expand(const std::string& xmlFileName, std::string& xmlStr) {
+  if (!parser.initFile(xmlFileName)) return xmlStr;
+  xmlNodePtr root = parser.getRootNode(nullptr);
+  if (expand(&parser, root)) parser.dump(xmlStr, false);
+  return xmlStr;
+}
+
+std::string& zIncludeXML::expand(std::string& xmlStr) {
+  const size_t size = xmlStr.size();
+  char* buffer = new (std::nothrow) char[size + 1];
+  if (buffer == nullptr) return xmlStr;
+  // Always a zero-terminated string: the text up to its first zero byte,
+  // zeros after it.
+  const size_t textLen = ::strnlen(xmlStr.data(), size);
+  std::memcpy(buffer, xmlStr.data(), textLen);
+  std::memset(buffer + textLen, 0, size + 1 - textLen);
+  if (parser.initStr(buffer)) {
+    xmlNodePtr root = parser.getRootNode(nullptr);
+    if (expand(&parser, root)) parser.dump(xmlStr, false);
+  }
+  delete[] buffer;
+  return xmlStr;
+}
+
+bool zIncludeXML::expand(zXMLParser* pParser, xmlNodePtr parent) {
+  if (pParser == nullptr || parent == nullptr) return false;
+  xmlNodePtr child = pParser->getChildNode(parent, nullptr);
+  while (child != nullptr) {
+    // Taken first: child may be freed below, and the scan goes on behind
+    // whatever is inserted after it.
+    xmlNodePtr next = pParser->getNextNode(child, nullptr);
+    if (pParser->getChildNodeNum(child, nullptr) != 0) {
+      expand(pParser, child);
+    } else if (isIncludeElement(child)) {
+      replaceInclude(pParser, child);
+    }
+    child = next;
+  }
+  return true;
+}
+
+// Kept out of the recursive function so that its buffer is not on the stack
+// once per nesting level.
+[[gnu::noinline]] void zIncludeXML::replaceInclude(zXMLParser* pParser, xmlNodePtr include) {
+  char filename[kFileNameSize];
+  if (pParser->getNodePropStr(include, "filename", filename, kFileNameSize)) {
+    if (childparser.initFile(filename)) {
+      xmlNodePtr root = childparser.getRootNode(nullptr);
+      if (root != nullptr) {
+        // A copy owned by the main document: linking the included root itself
+        // would leave names, text and the xml namespace pointing into the
+        // included document, which final() frees.
+        xmlNodePtr copy = xmlDocCopyNode(root, include->doc, 1);
+        if (copy != nullptr && xmlAddNextSibling(include, copy) == nullptr) xmlFreeNode(copy);
+      }
+    }
+    childparser.final();
+  }
+  xmlUnlinkNode(include);
+  xmlFreeNode(include);
+}

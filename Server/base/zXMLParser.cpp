@@ -1,0 +1,178 @@
+#include "zXMLParser.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <libxml/xmlsave.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+// No XML_PARSE_NOENT (entities stay references), no DTDLOAD/DTDATTR/DTDVALID
+// (no external subset), no HUGE (libxml2's limits stay on). Errors are
+// returned as false, not printed.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// Every external resource the parser might ask for is refused, whatever the
+// options say: no file or URL named inside a document is ever opened.
+xmlParserInputPtr refuseExternal(void*, const xmlChar*, const xmlChar*) {
+  return nullptr;
+}
+
+bool nameMatches(const xmlNode* node, const char* name) {
+  return name == nullptr || xmlStrEqual(node->name, BAD_CAST name);
+}
+
+bool isElement(const xmlNode* node, const char* name) {
+  return node->type == XML_ELEMENT_NODE && nameMatches(node, name);
+}
+
+int appendToString(void* context, const char* buffer, int len) {
+  static_cast<std::string*>(context)->append(buffer, static_cast<size_t>(len));
+  return len;
+}
+
+}  // namespace
+
+zXMLParser::~zXMLParser() {
+  final();
+}
+
+void zXMLParser::final() {
+  if (doc != nullptr) {
+    xmlFreeDoc(doc);
+    doc = nullptr;
+  }
+}
+
+bool zXMLParser::initFile(const std::string& xmlFile) {
+  return initFile(xmlFile.c_str());
+}
+
+bool zXMLParser::initFile(const char* xmlFile) {
+  final();
+  if (xmlFile == nullptr || *xmlFile == '\0') return false;
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+  const int fd = open(xmlFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) ok = parse(nullptr, 0, fd, xmlFile);
+  close(fd);
+  return ok;
+}
+
+bool zXMLParser::initStr(const std::string& xmlStr) {
+  final();
+  if (xmlStr.size() > static_cast<size_t>(INT_MAX)) return false;
+  return parse(xmlStr.data(), static_cast<int>(xmlStr.size()), -1, nullptr);
+}
+
+bool zXMLParser::initStr(const char* xmlStr) {
+  final();
+  if (xmlStr == nullptr) return false;
+  const size_t len = std::strlen(xmlStr);
+  if (len > static_cast<size_t>(INT_MAX)) return false;
+  return parse(xmlStr, static_cast<int>(len), -1, nullptr);
+}
+
+bool zXMLParser::parse(const char* text, int len, int fd, const char* url) {
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (ctxt == nullptr) return false;
+  ctxt->sax->resolveEntity = refuseExternal;
+  doc = fd >= 0 ? xmlCtxtReadFd(ctxt, fd, url, nullptr, kParseOptions)
+                : xmlCtxtReadMemory(ctxt, text, len, url, nullptr, kParseOptions);
+  xmlFreeParserCtxt(ctxt);
+  return doc != nullptr;
+}
+
+xmlNodePtr zXMLParser::getRootNode(const char* rootName) const {
+  if (doc == nullptr) return nullptr;
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  return root != nullptr && nameMatches(root, rootName) ? root : nullptr;
+}
+
+xmlNodePtr zXMLParser::getChildNode(const xmlNodePtr node, const char* childName) const {
+  if (node == nullptr || node->type == XML_ENTITY_REF_NODE) return nullptr;
+  for (xmlNodePtr child = node->children; child != nullptr; child = child->next) {
+    if (isElement(child, childName)) return child;
+  }
+  return nullptr;
+}
+
+xmlNodePtr zXMLParser::getNextNode(const xmlNodePtr node, const char* nextName) const {
+  if (node == nullptr) return nullptr;
+  for (xmlNodePtr next = node->next; next != nullptr; next = next->next) {
+    if (isElement(next, nextName)) return next;
+  }
+  return nullptr;
+}
+
+unsigned int zXMLParser::getChildNodeNum(const xmlNodePtr node, const char* childName) const {
+  if (node == nullptr || node->type == XML_ENTITY_REF_NODE) return 0;
+  unsigned int count = 0;
+  for (xmlNodePtr child = node->children; child != nullptr; child = child->next) {
+    if (childName != nullptr) {
+      if (isElement(child, childName)) ++count;
+      continue;
+    }
+    switch (child->type) {
+      case XML_ELEMENT_NODE:
+      case XML_ENTITY_REF_NODE:
+        ++count;
+        break;
+      case XML_TEXT_NODE:
+      case XML_CDATA_SECTION_NODE:
+        if (!xmlIsBlankNode(child)) ++count;
+        break;
+      default:
+        break;
+    }
+  }
+  return count;
+}
+
+bool zXMLParser::getNodePropStr(const xmlNodePtr node, const char* propName, void* prop,
+                                int propSize) const {
+  if (node == nullptr || node->type != XML_ELEMENT_NODE || propName == nullptr || prop == nullptr ||
+      propSize <= 0) {
+    return false;
+  }
+  for (xmlAttrPtr attr = node->properties; attr != nullptr; attr = attr->next) {
+    if (attr->ns != nullptr || !xmlStrEqual(attr->name, BAD_CAST propName)) continue;
+    // Measure first so that nothing is copied unless it all fits.
+    size_t len = 0;
+    for (xmlNodePtr part = attr->children; part != nullptr; part = part->next) {
+      if (part->type != XML_TEXT_NODE) return false;
+      len += static_cast<size_t>(xmlStrlen(part->content));
+    }
+    if (len >= static_cast<size_t>(propSize)) return false;
+    char* out = static_cast<char*>(prop);
+    for (xmlNodePtr part = attr->children; part != nullptr; part = part->next) {
+      const size_t n = static_cast<size_t>(xmlStrlen(part->content));
+      std::memcpy(out, part->content, n);
+      out += n;
+    }
+    *out = '\0';
+    return true;
+  }
+  return false;
+}
+
+std::string& zXMLParser::dump(std::string& s, bool format) const {
+  if (doc == nullptr) {
+    s.clear();
+    return s;
+  }
+  std::string text;
+  xmlSaveCtxtPtr save =
+      xmlSaveToIO(appendToString, nullptr, &text, nullptr, format ? XML_SAVE_FORMAT : 0);
+  if (save == nullptr) return s;
+  const bool saved = xmlSaveDoc(save, doc) >= 0;
+  const bool flushed = xmlSaveClose(save) >= 0;
+  if (saved && flushed) s.swap(text);
+  return s;
+}
