@@ -37,41 +37,44 @@ struct FieldRow {
   int offset = 0;
   int width = 0;
   FieldKind kind = FieldKind::Int32;
-  std::string_view box;      // "Edit1", "Memo1"; empty when not shown
-  std::string_view caption;  // the label's text (UTF-8)
-  std::string_view label;    // the label's name: "Label1", ...
+  std::string_view box{};      // "Edit1", "Memo1"; empty when not shown
+  std::string_view caption{};  // the label's text (UTF-8)
+  std::string_view label{};    // the label's name: "Label1", ...
   std::int64_t parseDefault = 0;
-  std::optional<std::string_view> fixed;  // stored by Add and Save when not shown
-  bool multiLine = false;                 // edited in a memo; lines joined by 13, 10
-  Rect boxRect;                           // in the window's client area
-  int labelGap = 4;                       // pixels between the label's right edge and the box
+  std::optional<std::string_view> fixed{};  // stored by Add and Save when not shown
+  bool multiLine = false;                   // edited in a memo; lines joined by 13, 10
+  Rect boxRect{};                           // in the window's client area
+  int labelGap = 4;                         // pixels between the label's right edge and the box
 };
 
 struct WindowGeometry {
   int clientWidth = 0;
   int clientHeight = 0;
   int listHeight = 0;
-  std::string_view helpMemo;  // "Memo1" or "Memo2"
-  Rect helpMemoRect;
-  Rect panelRect;                  // 169 or 185 wide, 97 high
-  std::optional<Point> position;   // designed place; centred when absent
+  std::string_view helpMemo{};  // "Memo1" or "Memo2"
+  Rect helpMemoRect{};
+  Rect panelRect{};                 // 169 or 185 wide, 97 high
+  std::optional<Point> position{};  // designed place; centred when absent
 };
 
 struct TableLayout {
-  std::string_view fileName;     // "ObjectBase.tbl"
-  std::string_view windowClass;  // "TObjectBase"
-  std::string_view unit;         // "UnitObject"
+  std::string_view fileName{};     // "ObjectBase.tbl"
+  std::string_view windowClass{};  // "TObjectBase"
+  std::string_view unit{};         // "UnitObject"
   int recordSize = 0;
   int editBoxes = 0;  // as the catalogue counts them
-  std::vector<FieldRow> rows;
-  int listFieldOffset = 4;  // the list's second column shows the field at this offset
-  std::string_view keyColumn;   // caption of the list's first column
-  std::string_view listColumn;  // caption of the list's second column
-  WindowGeometry window;
+  std::vector<FieldRow> rows{};
+  int listFieldOffset = 4;        // the list's second column shows the field at this offset
+  std::string_view keyColumn{};   // caption of the list's first column
+  std::string_view listColumn{};  // caption of the list's second column
+  WindowGeometry window{};
 
   // Rows that have an edit box, in row order: the texts of a record.
   std::vector<const FieldRow*> editedRows() const;
+  // The row that starts at offset; nullptr when no row starts there.
   const FieldRow* rowAt(int offset) const;
+  // The row at listFieldOffset; throws std::logic_error when there is none
+  // (checkLayout reports that layout as unsound).
   const FieldRow& listField() const;
 };
 

@@ -1,0 +1,14 @@
+// BlueObjectBase.tbl: an item quality table; its record and window are those of the
+// other three quality tables.
+#include "quality_item_rows.h"
+#include "table_layouts.h"
+
+namespace tbl {
+
+const TableLayout& blueObjectBaseLayout() {
+  static const TableLayout layout =
+      qualityItemLayout("BlueObjectBase.tbl", "TBlueObjectBase", "UnitBlue");
+  return layout;
+}
+
+}  // namespace tbl

@@ -1,0 +1,33 @@
+// CountryMaterial.tbl: items that serve a country as material; the list shows the item id.
+#include "table_layouts.h"
+
+namespace tbl {
+
+const TableLayout& countryMaterialLayout() {
+  using enum FieldKind;
+  // clang-format off
+  static const TableLayout layout{
+      .fileName = "CountryMaterial.tbl",
+      .windowClass = "TCountryMaterial",
+      .unit = "UnitCountry",
+      .recordSize = 16,
+      .editBoxes = 4,
+      // Rows spaced evenly from y 12 to y 107.
+      .rows = {
+          {.offset = 0,  .width = 4, .kind = Int32, .box = "Edit1", .caption = "编号",     .label = "Label1", .boxRect = {248, 12, 129, 18}},
+          {.offset = 4,  .width = 4, .kind = Int32, .box = "Edit2", .caption = "物品ID",   .label = "Label2", .boxRect = {248, 44, 129, 18}},
+          {.offset = 8,  .width = 4, .kind = Int32, .box = "Edit3", .caption = "材料类型", .label = "Label3", .boxRect = {248, 75, 129, 18}},
+          {.offset = 12, .width = 4, .kind = Int32, .box = "Edit4", .caption = "物品类别", .label = "Label4", .boxRect = {248, 107, 129, 18}},
+      },
+      .listFieldOffset = 4,
+      .keyColumn = "编号",
+      .listColumn = "物品ID",
+      .window = {.clientWidth = 561, .clientHeight = 314, .listHeight = 281,
+                 .helpMemo = "Memo2", .helpMemoRect = {385, 8, 169, 289},
+                 .panelRect = {194, 200, 185, 97}},
+  };
+  // clang-format on
+  return layout;
+}
+
+}  // namespace tbl

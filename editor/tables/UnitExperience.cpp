@@ -1,0 +1,31 @@
+// ExperienceBase.tbl: experience needed per level, a 64-bit value, plus one more number.
+#include "table_layouts.h"
+
+namespace tbl {
+
+const TableLayout& experienceBaseLayout() {
+  using enum FieldKind;
+  // clang-format off
+  static const TableLayout layout{
+      .fileName = "ExperienceBase.tbl",
+      .windowClass = "TExperienceBase",
+      .unit = "UnitExperience",
+      .recordSize = 16,
+      .editBoxes = 3,
+      .rows = {
+          {.offset = 0,  .width = 4, .kind = Int32, .box = "Edit1", .caption = "等级",     .label = "Label1", .boxRect = {248, 12, 129, 18}},
+          {.offset = 4,  .width = 8, .kind = Int64, .box = "Edit2", .caption = "所需经验", .label = "Label2", .boxRect = {248, 43, 129, 18}},
+          {.offset = 12, .width = 4, .kind = Int32, .box = "Edit3", .caption = "未知",     .label = "Label3", .boxRect = {248, 75, 129, 18}},
+      },
+      .listFieldOffset = 4,
+      .keyColumn = "等级",
+      .listColumn = "所需经验",
+      .window = {.clientWidth = 561, .clientHeight = 314, .listHeight = 281,
+                 .helpMemo = "Memo2", .helpMemoRect = {385, 8, 169, 289},
+                 .panelRect = {194, 200, 185, 97}},
+  };
+  // clang-format on
+  return layout;
+}
+
+}  // namespace tbl

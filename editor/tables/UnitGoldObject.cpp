@@ -1,0 +1,14 @@
+// GoldObjectBase.tbl: an item quality table; its record and window are those of the
+// other three quality tables.
+#include "quality_item_rows.h"
+#include "table_layouts.h"
+
+namespace tbl {
+
+const TableLayout& goldObjectBaseLayout() {
+  static const TableLayout layout =
+      qualityItemLayout("GoldObjectBase.tbl", "TGoldObjectBase", "UnitGoldObject");
+  return layout;
+}
+
+}  // namespace tbl

@@ -1,0 +1,33 @@
+// HairColour.tbl: hair colours a character can take, with their cost.
+#include "table_layouts.h"
+
+namespace tbl {
+
+const TableLayout& hairColourLayout() {
+  using enum FieldKind;
+  // clang-format off
+  static const TableLayout layout{
+      .fileName = "HairColour.tbl",
+      .windowClass = "THairColour",
+      .unit = "UnitHairColour",
+      .recordSize = 44,
+      .editBoxes = 4,
+      // Rows spaced evenly from y 12 to y 107.
+      .rows = {
+          {.offset = 0,  .width = 4,  .kind = Int32, .box = "Edit1", .caption = "编号", .label = "Label1", .boxRect = {240, 12, 129, 18}},
+          {.offset = 4,  .width = 32, .kind = Text,  .box = "Edit2", .caption = "名称", .label = "Label2", .boxRect = {240, 44, 129, 18}},
+          {.offset = 36, .width = 4,  .kind = Int32, .box = "Edit3", .caption = "颜色", .label = "Label3", .boxRect = {240, 75, 129, 18}},
+          {.offset = 40, .width = 4,  .kind = Int32, .box = "Edit4", .caption = "费用", .label = "Label4", .boxRect = {240, 107, 129, 18}},
+      },
+      .listFieldOffset = 4,
+      .keyColumn = "编号",
+      .listColumn = "名称",
+      .window = {.clientWidth = 561, .clientHeight = 314, .listHeight = 281,
+                 .helpMemo = "Memo2", .helpMemoRect = {385, 8, 169, 289},
+                 .panelRect = {194, 200, 185, 97}},
+  };
+  // clang-format on
+  return layout;
+}
+
+}  // namespace tbl

@@ -1,0 +1,29 @@
+// Knight.tbl: knight titles and the honour each requires.
+#include "table_layouts.h"
+#include "title_rows.h"
+
+namespace tbl {
+
+const TableLayout& knightLayout() {
+  // clang-format off
+  static const TableLayout layout{
+      .fileName = "Knight.tbl",
+      .windowClass = "TKnight",
+      .unit = "UnitKnight",
+      .recordSize = 40,
+      .editBoxes = 3,
+      .rows = titleRows({{{248, 12, 129, 18},
+                           {248, 43, 129, 18},
+                           {248, 75, 129, 18}}}),
+      .listFieldOffset = 4,
+      .keyColumn = "编号",
+      .listColumn = "名称",
+      .window = {.clientWidth = 561, .clientHeight = 314, .listHeight = 281,
+                 .helpMemo = "Memo2", .helpMemoRect = {385, 8, 169, 289},
+                 .panelRect = {194, 200, 185, 97}},
+  };
+  // clang-format on
+  return layout;
+}
+
+}  // namespace tbl
