@@ -1,0 +1,242 @@
+#include "tblcli_app.h"
+
+#include <sys/stat.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <optional>
+#include <ostream>
+
+#include "catalogue.h"
+#include "messages.h"
+#include "table_session.h"
+#include "text_escape.h"
+
+namespace tbl::cli {
+namespace {
+
+// A usage error found after parsing: reported with exit code 2.
+struct UsageError {
+  std::string message;
+};
+
+std::string baseName(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const TableLayout& resolveTable(const std::string& tableName, const std::string& path) {
+  if (!tableName.empty()) {
+    if (const TableLayout* t = findTable(tableName)) return *t;
+    throw UsageError{"unknown table '" + tableName + "' (see 'tblcli tables')"};
+  }
+  if (const TableLayout* t = findTable(baseName(path))) return *t;
+
+  std::string message = "cannot tell the table of '" + path + "' from its name; give --table NAME";
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 4) {
+    std::string fits;
+    for (const TableLayout* t : catalogue()) {
+      if ((st.st_size - 4) % t->recordSize == 0) fits += "\n  " + std::string(t->fileName);
+    }
+    if (!fits.empty()) message += ". Tables whose record size fits its length:" + fits;
+  }
+  throw UsageError{message};
+}
+
+std::size_t parseIndex(const std::string& text) {
+  std::size_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) {
+    throw UsageError{"INDEX must be a decimal record number from 0, not '" + text + "'"};
+  }
+  return value;
+}
+
+// BOX=TEXT assignments checked against the layout's boxes.
+std::map<std::size_t, std::string> parseAssignments(const TableLayout& layout,
+                                                    const std::vector<std::string>& assignments) {
+  const auto rows = layout.editedRows();
+  std::map<std::size_t, std::string> texts;
+  for (const std::string& a : assignments) {
+    auto eq = a.find('=');
+    if (eq == std::string::npos) throw UsageError{"expected BOX=TEXT, got '" + a + "'"};
+    const std::string box = a.substr(0, eq);
+    auto it = std::find_if(rows.begin(), rows.end(), [&](const FieldRow* r) { return r->box == box; });
+    if (it == rows.end()) {
+      std::string names;
+      for (const FieldRow* r : rows) names += " " + std::string(r->box);
+      throw UsageError{"no box '" + box + "' in " + std::string(layout.fileName) + "; its boxes:" + names};
+    }
+    const auto index = static_cast<std::size_t>(it - rows.begin());
+    if (texts.count(index)) throw UsageError{"box '" + box + "' is named twice"};
+    std::string error;
+    auto text = unescapeText(a.substr(eq + 1), error);
+    if (!text) throw UsageError{box + ": " + error};
+    texts[index] = std::move(*text);
+  }
+  return texts;
+}
+
+struct Request {
+  std::string command;
+  std::string table;
+  std::string file;
+  std::string index;
+  std::vector<std::string> assignments;
+};
+
+int listTables(std::ostream& out) {
+  for (const TableLayout* t : catalogue()) {
+    out << t->fileName << '\t' << t->recordSize << '\t' << t->editBoxes << '\t' << t->windowClass
+        << '\n';
+  }
+  return kOk;
+}
+
+int report(const OpResult& r, std::string_view done, std::string_view failed, std::ostream& out,
+           std::ostream& err) {
+  if (r.outcome == Outcome::Done) {
+    out << done << '\n';
+    return kOk;
+  }
+  out << failed << '\n';
+  err << "tblcli: " << r.reason << '\n';
+  return kFailed;
+}
+
+int execute(const Request& rq, std::ostream& out, std::ostream& err) {
+  if (rq.command == "tables") return listTables(out);
+
+  // The command's words first: table, box names and escapes.
+  const TableLayout& layout = resolveTable(rq.table, rq.file);
+  const bool needsIndex = rq.command == "show" || rq.command == "save" || rq.command == "delete";
+  const std::size_t index = needsIndex ? parseIndex(rq.index) : 0;
+  const auto assigned = parseAssignments(layout, rq.assignments);
+
+  // Then the file.
+  const bool writes = rq.command == "add" || rq.command == "save" || rq.command == "delete";
+  TableSession session(layout);
+  std::string error;
+  if (!session.open(rq.file, writes ? OpenMode::ReadWrite : OpenMode::ReadOnly, &error)) {
+    err << "tblcli: cannot open " << error << '\n';
+    return kCannotOpen;
+  }
+
+  // Then INDEX against the file's records.
+  if (needsIndex) {
+    if (index >= session.count()) {
+      err << "tblcli: INDEX " << index << " is not a record of " << rq.file << " ("
+          << session.count() << " records)\n";
+      return kUsage;
+    }
+    if (!session.select(index)) {
+      err << "tblcli: cannot read record " << index << " of " << rq.file << '\n';
+      return kFailed;
+    }
+  }
+
+  if (rq.command == "list") {
+    std::string buffer;
+    const RecordList& list = session.list();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      buffer += std::to_string(list.key(i));
+      buffer += '\t';
+      buffer += escapeText(list.text(i));
+      buffer += '\n';
+      if (buffer.size() > (1 << 16)) {
+        out << buffer;
+        buffer.clear();
+      }
+    }
+    out << buffer;
+    return kOk;
+  }
+  if (rq.command == "show") {
+    const auto rows = layout.editedRows();
+    const auto texts = session.texts();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      out << rows[i]->box << '\t' << rows[i]->caption << '\t' << escapeText(texts[i]) << '\n';
+    }
+    return kOk;
+  }
+  if (rq.command == "delete") {
+    return report(session.remove(), messages::kDeleteDone, messages::kDeleteFailed, out, err);
+  }
+
+  // add starts from empty boxes, save from the record as shown.
+  std::vector<std::string> texts =
+      rq.command == "add" ? std::vector<std::string>(layout.editedRows().size()) : session.texts();
+  for (const auto& [i, text] : assigned) texts[i] = text;
+  if (rq.command == "add") {
+    return report(session.add(texts), messages::kAddDone, messages::kAddFailed, out, err);
+  }
+  return report(session.save(texts), messages::kSaveDone, messages::kSaveFailed, out, err);
+}
+
+constexpr const char* kEscapes =
+    "Texts are UTF-8; \\\\, \\t, \\r, \\n and \\xHH (a raw byte that is not code page 936) "
+    "are escapes, in what tblcli prints and in BOX=TEXT alike.";
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Request rq;
+  CLI::App app{"tblcli: list, show, add, save and delete records of .tbl table files.", "tblcli"};
+  app.require_subcommand(1);
+  app.footer(std::string(kEscapes) +
+             "\nExit status: 0 done, 1 the operation failed, 2 usage error, 3 the file cannot be opened.");
+  app.add_option("--table", rq.table, "Table of the file, by its catalogue file name (default: the file's own name)");
+
+  auto fileOption = [&](CLI::App* c) {
+    c->add_option("FILE", rq.file, "The table file (never created)")->required();
+  };
+  auto indexOption = [&](CLI::App* c) {
+    c->add_option("INDEX", rq.index, "Record number, from 0")->required();
+  };
+  auto assignOption = [&](CLI::App* c) {
+    c->add_option("BOX=TEXT", rq.assignments, "A box's name (Edit1, Memo1, ...) and its text");
+  };
+  auto command = [&](const char* name, const char* about) {
+    CLI::App* c = app.add_subcommand(name, about);
+    c->fallthrough();
+    c->callback([&rq, name] { rq.command = name; });
+    return c;
+  };
+
+  command("tables", "List the 26 tables: FILE, RECORD_SIZE, EDIT_BOXES, WINDOW_CLASS");
+  CLI::App* list = command("list", "One line per record: KEY<TAB>LISTTEXT (read-only)");
+  fileOption(list);
+  CLI::App* show = command("show", "The boxes of record INDEX: BOX<TAB>CAPTION<TAB>TEXT (read-only)");
+  fileOption(show);
+  indexOption(show);
+  CLI::App* add = command("add", "Append a record built from the named boxes; other boxes empty");
+  fileOption(add);
+  assignOption(add);
+  CLI::App* save = command("save", "Save record INDEX as shown, with the named boxes replaced");
+  fileOption(save);
+  indexOption(save);
+  assignOption(save);
+  CLI::App* del = command("delete", "Delete record INDEX");
+  fileOption(del);
+  indexOption(del);
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e, out, err);
+    return code == 0 ? kOk : kUsage;
+  }
+  try {
+    return execute(rq, out, err);
+  } catch (const UsageError& e) {
+    err << "tblcli: " << e.message << '\n';
+    return kUsage;
+  }
+}
+
+}  // namespace tbl::cli

@@ -1,0 +1,105 @@
+#include "text_escape.h"
+
+#include "cp936.h"
+
+namespace tbl::cli {
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string escapeText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '\\': out += "\\\\"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\n': out += "\\n"; continue;
+      default: break;
+    }
+    // A raw byte arrives as the three-byte UTF-8 form of U+F700 + byte.
+    if (c == 0xEF && i + 2 < text.size()) {
+      const auto c1 = static_cast<unsigned char>(text[i + 1]);
+      const auto c2 = static_cast<unsigned char>(text[i + 2]);
+      const char32_t cp = char32_t(c & 0x0F) << 12 | char32_t(c1 & 0x3F) << 6 | char32_t(c2 & 0x3F);
+      if ((c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80 && cp >= cp936::kRawByteBase + 0x80 &&
+          cp <= cp936::kRawByteBase + 0xFF) {
+        const unsigned byte = cp - cp936::kRawByteBase;
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+        i += 2;
+        continue;
+      }
+    }
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
+std::optional<std::string> unescapeText(std::string_view typed, std::string& error) {
+  std::string out;
+  out.reserve(typed.size());
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    if (typed[i] != '\\') {
+      out += typed[i];
+      continue;
+    }
+    if (++i == typed.size()) {
+      error = "a text ends with a lone backslash (write \\\\ for one)";
+      return std::nullopt;
+    }
+    switch (typed[i]) {
+      case '\\': out += '\\'; break;
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      case 'n': out += '\n'; break;
+      case 'x': {
+        int hi = i + 1 < typed.size() ? hexDigit(typed[i + 1]) : -1;
+        int lo = i + 2 < typed.size() ? hexDigit(typed[i + 2]) : -1;
+        if (hi < 0 || lo < 0) {
+          error = "\\x needs two hexadecimal digits";
+          return std::nullopt;
+        }
+        const auto byte = static_cast<unsigned>(hi * 16 + lo);
+        if (byte < 0x80) {
+          out += static_cast<char>(byte);
+        } else {
+          appendUtf8(out, cp936::kRawByteBase + byte);
+        }
+        i += 2;
+        break;
+      }
+      default:
+        error = std::string("unknown escape \\") + typed[i] + " (use \\\\, \\t, \\r, \\n or \\xHH)";
+        return std::nullopt;
+    }
+  }
+  return out;
+}
+
+}  // namespace tbl::cli

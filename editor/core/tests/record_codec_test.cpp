@@ -1,0 +1,142 @@
+#include "record_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "catalogue.h"
+#include "test_files.h"
+
+namespace tbl {
+namespace {
+
+using test::Bytes;
+
+const TableLayout& table(const char* name) {
+  const TableLayout* layout = findTable(name);
+  if (!layout) throw std::runtime_error(name);
+  return *layout;
+}
+
+// Builds a record from box texts given by box name; other boxes empty.
+Bytes build(const TableLayout& layout, const std::vector<std::pair<std::string, std::string>>& boxes) {
+  auto rows = layout.editedRows();
+  std::vector<std::string> texts(rows.size());
+  for (const auto& [box, text] : boxes) {
+    auto it = std::find_if(rows.begin(), rows.end(), [&](const FieldRow* r) { return r->box == box; });
+    if (it == rows.end()) throw std::runtime_error("no box " + box);
+    texts[static_cast<std::size_t>(it - rows.begin())] = text;
+  }
+  Bytes record(static_cast<std::size_t>(layout.recordSize), 0);
+  if (auto r = textsToRecord(layout, texts, record)) throw std::runtime_error(r->describe());
+  return record;
+}
+
+std::string textOf(const TableLayout& layout, const Bytes& record, std::string_view box) {
+  auto rows = layout.editedRows();
+  auto texts = recordToTexts(layout, record);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i]->box == box) return texts[i];
+  }
+  throw std::runtime_error("no box");
+}
+
+Bytes slice(const Bytes& b, std::size_t at, std::size_t n) {
+  return Bytes(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n));
+}
+
+TEST(RecordCodec, FixedValuesAreStoredInRowOrder) {
+  const TableLayout& npc = table("NpcBase.tbl");
+  Bytes record = build(npc, {{"Edit1", "1"}});
+  for (std::size_t at : {5260u, 6284u}) {
+    EXPECT_EQ(record[at], '0');
+    EXPECT_EQ(record[at + 1], 0);
+  }
+  EXPECT_EQ(std::count(record.begin() + 5261, record.begin() + 7296, 0), 2035 - 1);
+
+  const TableLayout& state = table("CharacterStateBase.tbl");
+  record = build(state, {});
+  EXPECT_EQ(slice(record, 36, 16), Bytes(16, 0xFF));  // Edit3, Edit4 default -1; 44, 48 fixed -1
+  EXPECT_EQ(slice(record, 52, 4), Bytes(4, 0));        // Edit5 defaults to 0
+  EXPECT_EQ(recordToTexts(state, record).size(), 7u);
+}
+
+TEST(RecordCodec, SixtyFourBitExperience) {
+  const TableLayout& exp = table("ExperienceBase.tbl");
+  Bytes record = build(exp, {{"Edit1", "1"}, {"Edit2", "3000000000"}, {"Edit3", "7"}});
+  EXPECT_EQ(record, (Bytes{1, 0, 0, 0, 0x00, 0x5E, 0xD0, 0xB2, 0, 0, 0, 0, 7, 0, 0, 0}));
+  EXPECT_EQ(textOf(exp, record, "Edit2"), "3000000000");
+  EXPECT_EQ(listText(exp, record), "3000000000");
+
+  const TableLayout& zhuan = table("ZhuanExperienceBase.tbl");
+  record = build(zhuan, {{"Edit2", "-1"}});
+  EXPECT_EQ(slice(record, 4, 8), Bytes(8, 0xFF));
+  EXPECT_EQ(textOf(zhuan, record, "Edit2"), "-1");
+}
+
+TEST(RecordCodec, TextsFillTheirWidthMinusOne) {
+  const TableLayout& object = table("ObjectBase.tbl");
+  Bytes record = build(object, {{"Edit31", std::string(1023, 'm')}, {"Edit32", "5"}});
+  EXPECT_EQ(record[2047], 0);
+  EXPECT_EQ(test::int32At(record, 2048), 5);
+  EXPECT_EQ(textOf(object, record, "Edit31"), std::string(1023, 'm'));
+
+  // A field whose bytes are all non-zero reads as all of them, and cannot go back as it is.
+  Bytes full(static_cast<std::size_t>(object.recordSize), 0);
+  std::memset(full.data() + 4, 'a', 64);
+  std::string name = textOf(object, full, "Edit2");
+  EXPECT_EQ(name, std::string(64, 'a'));
+  auto refused = checkText(*object.rowAt(4), name);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->why, TextRefusal::Why::TooLong);
+  EXPECT_EQ(refused->bytes, 64u);
+  EXPECT_EQ(refused->limit, 63u);
+}
+
+TEST(RecordCodec, RefusalsSayWhichBoxAndWhy) {
+  const TableLayout& object = table("ObjectBase.tbl");
+  const FieldRow& name = *object.rowAt(4);
+  struct Case {
+    std::string text;
+    TextRefusal::Why why;
+  };
+  const Case cases[] = {
+      {std::string(32, 'x') + "中文中文中文中文中文中文中文中文", TextRefusal::Why::TooLong},  // 32 + 32 bytes
+      {"emoji \xF0\x9F\x98\x80", TextRefusal::Why::Unencodable},
+      {std::string("a\0b", 3), TextRefusal::Why::ZeroByte},
+  };
+  for (const auto& c : cases) {
+    auto r = checkText(name, c.text);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->why, c.why);
+    EXPECT_EQ(r->box, "Edit2");
+    EXPECT_NE(r->describe().find("Edit2"), std::string::npos);
+  }
+  EXPECT_FALSE(checkText(name, std::string(63, 'x')));
+  EXPECT_FALSE(checkText(*object.rowAt(0), "anything"));  // integers never refuse
+}
+
+TEST(RecordCodec, UntouchedTextsKeepTheirBytesAndZeroWhatFollowed) {
+  const TableLayout& object = table("ObjectBase.tbl");
+  Bytes record(static_cast<std::size_t>(object.recordSize), 0);
+  // A name with bytes that are not valid code page 936, then garbage after its zero.
+  const Bytes name = {0xD6, 0xD0, 0x81, 0x20, 0xFF, 0x80, 0xAA, 0xA1, 0x00, 0x77, 0x77};
+  std::copy(name.begin(), name.end(), record.begin() + 4);
+  test::putInt32(record, 0);  // grow; then overwrite the id in place
+  record.resize(static_cast<std::size_t>(object.recordSize));
+  record[0] = 0x2A;
+  std::memset(record.data() + 2060, 0xFF, 4);
+
+  auto texts = recordToTexts(object, record);
+  Bytes rebuilt(record.size(), 0);
+  ASSERT_FALSE(textsToRecord(object, texts, rebuilt));
+  Bytes expected = record;
+  expected[4 + 9] = 0;
+  expected[4 + 10] = 0;
+  EXPECT_EQ(rebuilt, expected);
+  EXPECT_EQ(textOf(object, rebuilt, "Edit35"), "-1");
+  EXPECT_EQ(listText(object, rebuilt), texts[1]);
+}
+
+}  // namespace
+}  // namespace tbl
