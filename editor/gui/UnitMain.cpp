@@ -1,0 +1,126 @@
+#include "UnitMain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "catalogue.h"
+#include "dialogs.h"
+#include "table_windows.h"
+#include "window_font.h"
+
+namespace tblgui {
+namespace {
+
+constexpr int kColumns[] = {10, 170, 330, 490};
+constexpr int kRows[] = {14, 70, 126, 182, 238, 294, 350};
+constexpr int kButtonWidth = 145;
+constexpr int kButtonHeight = 48;
+const QString kExitHint = QStringLiteral("按 Esc 或 Alt+F4 退出程序");
+
+// Shows the launcher again when the editor window is gone, however it ended.
+class ShowAgain {
+ public:
+  explicit ShowAgain(QWidget& launcher) : launcher_(launcher) {}
+  ~ShowAgain() { launcher_.show(); }
+  ShowAgain(const ShowAgain&) = delete;
+  ShowAgain& operator=(const ShowAgain&) = delete;
+
+ private:
+  QWidget& launcher_;
+};
+
+}  // namespace
+
+QString TMainForm::caption() {
+  return applicationTitle() + QStringLiteral(" - 问题与建议请到项目问题跟踪中留言（") + kExitHint +
+         QStringLiteral("）");
+}
+
+TMainForm::TMainForm(const QString& examplesDir, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
+  setObjectName("MainForm");
+  setWindowTitle(caption());
+  setToolTip(kExitHint);
+  setFixedSize(650, 413);
+  setFont(songtiFont(13));
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+  setPalette(colours);
+  setAutoFillBackground(true);
+
+  openDialog_ = new QFileDialog(this, QStringLiteral("选择文件"), examplesDir);
+  openDialog_->setObjectName("OpenDialog1");
+  openDialog_->setFileMode(QFileDialog::ExistingFile);
+  openDialog_->setAcceptMode(QFileDialog::AcceptOpen);
+
+  const auto& tables = tbl::catalogue();
+  for (int i = 0; i < 27; ++i) {
+    const bool about = i == static_cast<int>(tables.size());
+    if (i > static_cast<int>(tables.size())) break;
+    const QString caption =
+        about ? QStringLiteral("关 于 我 们")
+              : QString::fromUtf8(tables[i]->fileName.data(),
+                                  static_cast<qsizetype>(tables[i]->fileName.size()));
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(QStringLiteral("Button%1").arg(i + 1));
+    // Columns fill from top to bottom.
+    button->setGeometry(kColumns[i / 7], kRows[i % 7], kButtonWidth, kButtonHeight);
+    button->setAutoDefault(false);
+    if (about) {
+      button->setToolTip(QStringLiteral("关于本工具。") + kExitHint);
+      connect(button, &QPushButton::clicked, this, &TMainForm::Button27Click);
+    } else {
+      button->setToolTip(QStringLiteral("打开 %1。").arg(caption) + kExitHint);
+      const tbl::TableLayout* layout = tables[i];
+      connect(button, &QPushButton::clicked, this, [this, layout] { TableButtonClick(*layout); });
+    }
+  }
+  centreOnScreen(*this);
+}
+
+void TMainForm::TableButtonClick(const tbl::TableLayout& layout) {
+  const QString fileName =
+      QString::fromUtf8(layout.fileName.data(), static_cast<qsizetype>(layout.fileName.size()));
+  openDialog_->setNameFilter(QStringLiteral("TBL格式文件 (%1)").arg(fileName));
+  openDialog_->selectFile(QString());
+  if (runModal(*openDialog_) != QDialog::Accepted) return;
+  const QStringList chosen = openDialog_->selectedFiles();
+  if (chosen.isEmpty()) return;
+
+  std::unique_ptr<TableWindow> window = createTableWindow(layout, chosen.first(), this);
+  // Declared after the window, so it runs once the window is destroyed.
+  ShowAgain showAgain(*this);
+  hide();
+  runModal(*window);
+  window.reset();
+}
+
+void TMainForm::Button27Click() {
+  auto box = makeAboutBox(this);
+  showBox(*box);
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+QString findExamplesDir() {
+  const QString here = QDir::current().filePath(QStringLiteral("examples"));
+  if (QDir(here).exists()) return here;
+  QDir dir(QCoreApplication::applicationDirPath());
+  do {
+    if (dir.exists(QStringLiteral("examples"))) return dir.filePath(QStringLiteral("examples"));
+  } while (dir.cdUp());
+  return QDir::currentPath();
+}
+
+}  // namespace tblgui

@@ -1,0 +1,73 @@
+#include "dialogs.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace tblgui {
+namespace {
+
+ModalRunner& installedRunner() {
+  static ModalRunner runner;
+  return runner;
+}
+
+std::unique_ptr<QMessageBox> makeBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                     const QString& text) {
+  auto box = std::make_unique<QMessageBox>(icon, title, text, QMessageBox::NoButton, parent);
+  box->setObjectName("Message1");
+  box->setTextFormat(Qt::PlainText);
+  box->setWindowModality(Qt::ApplicationModal);
+  QPushButton* ok = box->addButton(QMessageBox::Ok);
+  box->setDefaultButton(ok);
+  box->setEscapeButton(ok);
+  return box;
+}
+
+}  // namespace
+
+QString applicationTitle() {
+  return QStringLiteral("岚川TBL文件编辑工具");
+}
+
+int runModal(QDialog& dialog) {
+  if (installedRunner()) return installedRunner()(dialog);
+  return dialog.exec();
+}
+
+ModalRunner setModalRunner(ModalRunner runner) {
+  return std::exchange(installedRunner(), std::move(runner));
+}
+
+std::unique_ptr<QMessageBox> makeInformationBox(QWidget* parent, const QString& text) {
+  // The title Windows gives an information box in a Chinese system.
+  return makeBox(parent, QMessageBox::Information, QStringLiteral("信息"), text);
+}
+
+std::unique_ptr<QMessageBox> makeAboutBox(QWidget* parent) {
+  const QString text =
+      QStringLiteral("岚川TBL文件编辑工具\n联系我们：问题与建议请在本项目的问题跟踪中留言");
+  return makeBox(parent, QMessageBox::NoIcon, applicationTitle(), text);
+}
+
+void showBox(QMessageBox& box) {
+  // Lay the box out first so that it can be centred at its final size.
+  if (box.layout()) box.layout()->activate();
+  box.adjustSize();
+  centreOnScreen(box);
+  runModal(box);
+}
+
+void centreOnScreen(QWidget& window) {
+  QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QRect frame = window.frameGeometry();
+  frame.moveCenter(area.center());
+  window.move(frame.topLeft());
+}
+
+}  // namespace tblgui

@@ -1,0 +1,139 @@
+#include "field_box.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <limits>
+
+#include "cp936.h"
+#include "record_codec.h"
+
+namespace tblgui {
+namespace {
+
+QString fromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString refusalText(const tbl::TextRefusal& refusal, int limit) {
+  using Why = tbl::TextRefusal::Why;
+  switch (refusal.why) {
+    case Why::TooLong:
+      return QStringLiteral("文字太长：%1 / %2 字节，请删减到 %2 字节以内")
+          .arg(refusal.bytes)
+          .arg(limit);
+    case Why::Unencodable:
+      return QStringLiteral("“%1”不能用 GBK（代码页 936）保存，请换掉它；此处最多 %2 字节")
+          .arg(QString::fromUcs4(&refusal.character, 1))
+          .arg(limit);
+    case Why::ZeroByte:
+      return QStringLiteral("文字中有零字节，不能保存；此处最多 %1 字节").arg(limit);
+    case Why::WrongTextCount:
+      break;
+  }
+  return fromUtf8(refusal.describe());
+}
+
+}  // namespace
+
+QString storedToMemo(const QString& stored) {
+  QString shown = stored;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  shown.replace(u'\r', u'\n');
+  return shown;
+}
+
+QString memoToStored(const QString& shown) {
+  QString stored = shown;
+  stored.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  return stored;
+}
+
+FieldBox::FieldBox(const tbl::FieldRow& row, QWidget* parent) : QObject(parent), row_(row) {
+  const QRect place(row.boxRect.x, row.boxRect.y, row.boxRect.width, row.boxRect.height);
+  if (row.multiLine) {
+    memo_ = new QPlainTextEdit(parent);
+    memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo_->setTabChangesFocus(true);
+    connect(memo_, &QPlainTextEdit::textChanged, this, &FieldBox::edited);
+  } else {
+    line_ = new QLineEdit(parent);
+    line_->setFrame(false);
+    line_->setMaxLength(std::numeric_limits<int>::max());
+    connect(line_, &QLineEdit::textChanged, this, &FieldBox::edited);
+  }
+  QWidget* box = widget();
+  box->setObjectName(fromUtf8(row.box));
+  box->setGeometry(place);
+  updateToolTip();
+}
+
+QWidget* FieldBox::widget() const {
+  if (memo_) return memo_;
+  return line_;
+}
+
+void FieldBox::setText(const std::string& text) {
+  original_ = text;
+  if (memo_) {
+    memo_->setPlainText(storedToMemo(QString::fromStdString(text)));
+    memo_->document()->setModified(false);
+  } else {
+    line_->setText(QString::fromStdString(text));
+    line_->setModified(false);
+    line_->setCursorPosition(0);
+  }
+  edited();
+}
+
+std::string FieldBox::text() const {
+  const bool modified = memo_ ? memo_->document()->isModified() : line_->isModified();
+  if (!modified) return original_;
+  return shownText().toStdString();
+}
+
+QString FieldBox::shownText() const {
+  if (memo_) return memoToStored(memo_->toPlainText());
+  return line_->text();
+}
+
+bool FieldBox::markIfRefused() {
+  const auto refusal = tbl::checkText(row_, text());
+  if (!refusal) return false;
+  marked_ = true;
+  widget()->setStyleSheet(QStringLiteral("border: 1px solid red;"));
+  widget()->setToolTip(refusalText(*refusal, row_.width - 1));
+  return true;
+}
+
+void FieldBox::edited() {
+  if (marked_) {
+    marked_ = false;
+    widget()->setStyleSheet(QString());
+  }
+  updateToolTip();
+}
+
+void FieldBox::updateToolTip() {
+  switch (row_.kind) {
+    case tbl::FieldKind::Int32:
+      widget()->setToolTip(QStringLiteral("32 位整数"));
+      return;
+    case tbl::FieldKind::Int64:
+      widget()->setToolTip(QStringLiteral("64 位整数"));
+      return;
+    case tbl::FieldKind::Text:
+      break;
+  }
+  const int limit = row_.width - 1;
+  const tbl::cp936::EncodeResult encoded = tbl::cp936::encode(text());
+  if (!encoded.ok) {
+    widget()->setToolTip(QStringLiteral("“%1”不能用 GBK（代码页 936）保存；此处最多 %2 字节")
+                             .arg(QString::fromUcs4(&encoded.badChar, 1))
+                             .arg(limit));
+    return;
+  }
+  widget()->setToolTip(QStringLiteral("%1 / %2 字节").arg(encoded.bytes.size()).arg(limit));
+}
+
+}  // namespace tblgui

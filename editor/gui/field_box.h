@@ -1,0 +1,53 @@
+// One edit box bound to its field: it gives back the exact text it was
+// filled with until the user edits it, shows the text's size in code page
+// 936 against the field's limit, and marks itself when a text was refused.
+#pragma once
+
+#include <QObject>
+#include <string>
+
+#include "layout.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+namespace tblgui {
+
+class FieldBox : public QObject {
+  Q_OBJECT
+
+ public:
+  // Creates the box's widget (a flat line edit, or a memo for a multi-line
+  // field) as a child of parent, named and placed as the row says.
+  FieldBox(const tbl::FieldRow& row, QWidget* parent);
+
+  const tbl::FieldRow& row() const { return row_; }
+  QWidget* widget() const;
+
+  // Shows a text from the session (UTF-8); the box counts as unedited.
+  void setText(const std::string& text);
+  // The text for the session: the one it was filled with while unedited.
+  std::string text() const;
+
+  // Marks the box when its text does not fit its field; returns whether it did.
+  bool markIfRefused();
+  bool isMarked() const { return marked_; }
+
+ private:
+  void edited();
+  void updateToolTip();
+  QString shownText() const;
+
+  const tbl::FieldRow& row_;
+  QLineEdit* line_ = nullptr;
+  QPlainTextEdit* memo_ = nullptr;
+  std::string original_;
+  bool marked_ = false;
+};
+
+// Memo lines are stored joined by CR LF; any line break shows as a new line.
+QString storedToMemo(const QString& stored);
+QString memoToStored(const QString& shown);
+
+}  // namespace tblgui

@@ -1,0 +1,254 @@
+#include "table_window.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "dialogs.h"
+#include "field_box.h"
+#include "messages.h"
+#include "record_list_model.h"
+#include "record_list_view.h"
+#include "window_font.h"
+
+namespace tblgui {
+namespace {
+
+QString fromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr int kListX = 8;
+constexpr int kListY = 8;
+constexpr int kListWidth = 161;
+constexpr int kScrollBarSize = 19;
+constexpr int kLabelHeight = 18;
+
+}  // namespace
+
+TableWindow::TableWindow(const tbl::TableLayout& layout, const QString& path, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      layout_(layout),
+      path_(path),
+      session_(layout) {
+  setObjectName(fromUtf8(layout.windowClass));
+  setWindowTitle(fromUtf8(layout.fileName));
+  setFixedSize(layout.window.clientWidth, layout.window.clientHeight);
+  setFont(songtiFont(12));
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+  setPalette(colours);
+  setAutoFillBackground(true);
+
+  buildControls();
+  FormCreate();
+}
+
+TableWindow::~TableWindow() {
+  if (!closed_) FormClose();
+}
+
+QString TableWindow::helpText() {
+  return QStringLiteral(
+      "问：如何修改\n"
+      "答：在相应的属性框内修改为\n"
+      "你要的内容，再点击保存即可\n"
+      "\n"
+      "问：如何添加\n"
+      "答：在编号属性框中输入新记\n"
+      "录的编号，编号不能与其它记\n"
+      "录重复，然后在其余属性框中\n"
+      "输入相关内容，点击添加记录\n"
+      "即可\n"
+      "\n"
+      "问：如何删除\n"
+      "答：在“列表框”中选中要删\n"
+      "除的记录，点击删除记录即可");
+}
+
+void TableWindow::buildControls() {
+  const tbl::WindowGeometry& geometry = layout_.window;
+
+  list_ = new RecordListView(this);
+  list_->setObjectName("ListView1");
+  list_->setGeometry(kListX, kListY, kListWidth, geometry.listHeight);
+  auto* vertical = new QScrollBar(Qt::Vertical, this);
+  vertical->setObjectName("ScrollBar2");
+  vertical->setGeometry(kListX + kListWidth - 1, kListY, kScrollBarSize, geometry.listHeight);
+  auto* horizontal = new QScrollBar(Qt::Horizontal, this);
+  horizontal->setObjectName("ScrollBar1");
+  horizontal->setGeometry(kListX, kListY + geometry.listHeight, kListWidth + kScrollBarSize - 3,
+                          kScrollBarSize);
+  list_->attachScrollBars(vertical, horizontal);
+
+  for (const tbl::FieldRow* row : layout_.editedRows()) {
+    auto* box = new FieldBox(*row, this);
+    boxes_.push_back(box);
+
+    auto* label = new QLabel(fromUtf8(row->caption), this);
+    label->setObjectName(fromUtf8(row->label));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int right = row->boxRect.x - row->labelGap;
+    const int width = label->fontMetrics().horizontalAdvance(label->text()) + 4;
+    label->setGeometry(right - width, row->boxRect.y, width, kLabelHeight);
+  }
+
+  auto* help = new QPlainTextEdit(this);
+  help->setObjectName(fromUtf8(geometry.helpMemo));
+  help->setReadOnly(true);
+  help->setFrameShape(QFrame::NoFrame);
+  help->setPlainText(helpText());
+  const tbl::Rect& memo = geometry.helpMemoRect;
+  help->setGeometry(memo.x, memo.y, memo.width, memo.height);
+
+  auto* panel = new QFrame(this);
+  panel->setObjectName("spSkinPanel1");
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  const tbl::Rect& place = geometry.panelRect;
+  panel->setGeometry(place.x, place.y, place.width, place.height);
+  // The buttons sit a little further apart in the wider panel.
+  const bool wide = place.width >= 185;
+  const int left = wide ? 12 : 8;
+  const int right = wide ? 100 : 88;
+  connect(addButton(panel, "spSkinXFormButton1", QStringLiteral("增加记录"), left, 16),
+          &QPushButton::clicked, this, &TableWindow::spSkinXFormButton1Click);
+  connect(addButton(panel, "spSkinXFormButton2", QStringLiteral("删除记录"), right, 16),
+          &QPushButton::clicked, this, &TableWindow::spSkinXFormButton2Click);
+  connect(addButton(panel, "spSkinXFormButton3", QStringLiteral("保  存"), left, 56),
+          &QPushButton::clicked, this, &TableWindow::spSkinXFormButton3Click);
+  connect(addButton(panel, "spSkinXFormButton4", QStringLiteral("关  闭"), right, 56),
+          &QPushButton::clicked, this, &TableWindow::spSkinXFormButton4Click);
+}
+
+QPushButton* TableWindow::addButton(QWidget* panel, const QString& name, const QString& caption,
+                                    int x, int y) {
+  auto* button = new QPushButton(caption, panel);
+  button->setObjectName(name);
+  button->setGeometry(x, y, 70, 25);
+  // Enter in an edit box must not press a button.
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+void TableWindow::FormCreate() {
+  // Opened before the model exists, so the model starts from the whole list.
+  session_.open(QFile::encodeName(path_).toStdString());
+  model_ = new RecordListModel(session_, this);
+  list_->setModel(model_);
+  list_->horizontalHeader()->resizeSection(0, 60);
+  list_->horizontalHeader()->resizeSection(1, 100);
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TableWindow::ListView1SelectItem);
+  syncSelection();
+  if (session_.selection()) showRecord();
+}
+
+void TableWindow::FormClose() {
+  closed_ = true;
+  session_.close();
+}
+
+void TableWindow::done(int result) {
+  if (!closed_) FormClose();
+  QDialog::done(result);
+}
+
+void TableWindow::ListView1SelectItem(const QItemSelection& selected, const QItemSelection&) {
+  if (followingSession_) return;
+  if (!selected.isEmpty()) {
+    // Only an entry that becomes selected is read; a failed read keeps the texts.
+    if (session_.select(static_cast<std::size_t>(selected.indexes().first().row()))) showRecord();
+    return;
+  }
+  if (!list_->selectionModel()->hasSelection()) session_.select(std::nullopt);
+}
+
+void TableWindow::spSkinXFormButton1Click() {
+  const tbl::OpResult result = session_.add(texts());
+  syncSelection();
+  report(result, tbl::messages::kAddDone, tbl::messages::kAddFailed);
+}
+
+void TableWindow::spSkinXFormButton2Click() {
+  // The view would select a neighbour of the removed row; nothing may be
+  // selected after a delete, so the view lets go of the row first.
+  followingSession_ = true;
+  list_->selectionModel()->clear();
+  followingSession_ = false;
+  const tbl::OpResult result = session_.remove();
+  syncSelection();
+  report(result, tbl::messages::kDeleteDone, tbl::messages::kDeleteFailed);
+}
+
+void TableWindow::spSkinXFormButton3Click() {
+  const tbl::OpResult result = session_.save(texts());
+  syncSelection();
+  report(result, tbl::messages::kSaveDone, tbl::messages::kSaveFailed);
+}
+
+void TableWindow::spSkinXFormButton4Click() {
+  reject();
+}
+
+void TableWindow::keyPressEvent(QKeyEvent* event) {
+  // Only the Close button ends the window; Esc does not.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TableWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (layout_.window.position)
+    move(layout_.window.position->x, layout_.window.position->y);
+  else
+    centreOnScreen(*this);
+}
+
+std::vector<std::string> TableWindow::texts() const {
+  std::vector<std::string> result;
+  result.reserve(boxes_.size());
+  for (const FieldBox* box : boxes_) result.push_back(box->text());
+  return result;
+}
+
+void TableWindow::showRecord() {
+  const std::vector<std::string> values = session_.texts();
+  for (std::size_t i = 0; i < boxes_.size() && i < values.size(); ++i)
+    boxes_[i]->setText(values[i]);
+}
+
+void TableWindow::syncSelection() {
+  followingSession_ = true;
+  QItemSelectionModel* selection = list_->selectionModel();
+  if (const auto row = session_.selection()) {
+    const QModelIndex index = model_->index(static_cast<int>(*row), 0);
+    selection->setCurrentIndex(index,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  } else {
+    selection->clear();
+  }
+  followingSession_ = false;
+}
+
+void TableWindow::report(const tbl::OpResult& result, std::string_view done,
+                         std::string_view failed) {
+  if (result.outcome == tbl::Outcome::Nothing) return;
+  if (result.outcome == tbl::Outcome::Failed)
+    for (FieldBox* box : boxes_) box->markIfRefused();
+  auto box =
+      makeInformationBox(this, fromUtf8(result.outcome == tbl::Outcome::Done ? done : failed));
+  showBox(*box);
+}
+
+}  // namespace tblgui

@@ -1,0 +1,69 @@
+// The record editor window, built from a table's layout: the record list,
+// the labelled edit boxes, the help memo and the four buttons. It runs one
+// table session on the chosen file for as long as it is open.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <vector>
+
+#include "layout.h"
+#include "table_session.h"
+
+class QItemSelection;
+class QPushButton;
+
+namespace tblgui {
+
+class FieldBox;
+class RecordListModel;
+class RecordListView;
+
+class TableWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  TableWindow(const tbl::TableLayout& layout, const QString& path, QWidget* parent = nullptr);
+  ~TableWindow() override;
+
+  const tbl::TableLayout& layout() const { return layout_; }
+  const QString& path() const { return path_; }
+  RecordListModel* listModel() const { return model_; }
+
+  // Ends the modal showing through FormClose, whatever closed the window.
+  void done(int result) override;
+
+  // The help text, the same in every window.
+  static QString helpText();
+
+ protected:
+  void FormCreate();
+  void FormClose();
+  void ListView1SelectItem(const QItemSelection& selected, const QItemSelection& deselected);
+  void spSkinXFormButton1Click();  // Add
+  void spSkinXFormButton2Click();  // Delete
+  void spSkinXFormButton3Click();  // Save
+  void spSkinXFormButton4Click();  // Close
+
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildControls();
+  QPushButton* addButton(QWidget* panel, const QString& name, const QString& caption, int x, int y);
+  std::vector<std::string> texts() const;
+  void showRecord();
+  void syncSelection();
+  void report(const tbl::OpResult& result, std::string_view done, std::string_view failed);
+
+  const tbl::TableLayout& layout_;
+  const QString path_;
+  tbl::TableSession session_;
+  RecordListView* list_ = nullptr;
+  RecordListModel* model_ = nullptr;
+  std::vector<FieldBox*> boxes_;
+  bool followingSession_ = false;  // selection changes made by the window itself
+  bool closed_ = false;
+};
+
+}  // namespace tblgui
