@@ -168,8 +168,12 @@ std::string& zXMLParser::dump(std::string& s, bool format) const {
     return s;
   }
   std::string text;
+  // Without a declared encoding the text is written as UTF-8 (libxml2 would
+  // otherwise turn every non-ASCII character into a character reference).
+  const char* encoding =
+      doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
   xmlSaveCtxtPtr save =
-      xmlSaveToIO(appendToString, nullptr, &text, nullptr, format ? XML_SAVE_FORMAT : 0);
+      xmlSaveToIO(appendToString, nullptr, &text, encoding, format ? XML_SAVE_FORMAT : 0);
   if (save == nullptr) return s;
   const bool saved = xmlSaveDoc(save, doc) >= 0;
   const bool flushed = xmlSaveClose(save) >= 0;

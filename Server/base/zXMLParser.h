@@ -58,10 +58,9 @@ class zXMLParser {
   // reference, which is not substituted. prop is left untouched on false.
   bool getNodePropStr(const xmlNodePtr node, const char* propName, void* prop, int propSize) const;
 
-  // Replaces s with the whole document as XML text, in the document's own
-  // encoding and with an XML declaration; format indents the elements. s is
-  // cleared when there is no document and left as it was if serialising
-  // fails.
+  // Replaces s with the whole document as XML text, with an XML declaration,
+  // in the document's declared encoding (UTF-8 when it declares none); format indents the elements.
+  // s is cleared when there is no document and left as it was if serialising fails.
   std::string& dump(std::string& s, bool format = false) const;
 
  private:

@@ -62,8 +62,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
 
 std::string readFile(const std::string& path);
 
-// The document as Canonical XML 1.0 with comments; empty if it does not
-// parse. External resources are never loaded.
+// The document as Canonical XML 1.0 with comments, internal entities
+// substituted; empty if it does not parse. Only for the tests' own files.
 std::string canonical(const std::string& xmlText);
 
 // The serialised document without its leading XML declaration line.
