@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "catalogue.h"
+#include "field_codec.h"
+#include "tblcli_app.h"
+#include "text_escape.h"
+#include "../../core/tests/test_files.h"
+
+namespace tbl::cli {
+namespace {
+
+using test::Bytes;
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Result tblcli(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int code = run(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+TEST(TextEscape, RoundTripsEveryEscape) {
+  const std::string text = "a\\b\tc\rd\ne\xEF\x9E\x81" "中";  // U+F781: the raw byte 0x81
+  const std::string printed = escapeText(text);
+  EXPECT_EQ(printed, "a\\\\b\\tc\\rd\\ne\\x81中");
+  std::string error;
+  EXPECT_EQ(unescapeText(printed, error), text);
+  EXPECT_EQ(unescapeText("\\x41\\x0a", error), "A\n");
+  for (const char* bad : {"tail\\", "\\q", "\\x4", "\\xZZ"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(unescapeText(bad, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  std::string file(const std::string& name, const Bytes& content) {
+    std::string p = dir_.file(name);
+    test::writeFile(p, content);
+    return p;
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(Cli, TablesListsTheCatalogueInLauncherOrder) {
+  Result r = tblcli({"tables"});
+  EXPECT_EQ(r.code, kOk);
+  auto l = lines(r.out);
+  ASSERT_EQ(l.size(), 26u);
+  EXPECT_EQ(l[0], "BlueObjectBase.tbl\t2568\t47\tTBlueObjectBase");
+  EXPECT_EQ(l[15], "ObjectBase.tbl\t2352\t44\tTObjectBase");
+  EXPECT_EQ(l[25], "ZhuanGoldObjectBase.tbl\t2568\t47\tTZhuanGoldObjectBase");
+}
+
+TEST_F(Cli, AddShowSaveDeleteAndList) {
+  std::string p = file("ObjectBase.tbl", {});
+  EXPECT_EQ(tblcli({"add", p, "Edit1=1001", "Edit2=青铜剑", "Edit35=-1"}).out, "增加成功\n");
+  EXPECT_EQ(tblcli({"add", p, "Edit1=1002", "Edit2=铁剑"}).code, kOk);
+  EXPECT_EQ(tblcli({"list", p}).out, "1001\t青铜剑\n1002\t铁剑\n");
+
+  auto shown = lines(tblcli({"show", p, "0"}).out);
+  ASSERT_EQ(shown.size(), 44u);
+  EXPECT_EQ(shown[1], "Edit2\t名称\t青铜剑");
+  EXPECT_EQ(shown[34], "Edit35\t爆蓝装几率\t-1");
+
+  EXPECT_EQ(tblcli({"save", p, "1", "Edit2=钢剑"}).out, "保存成功\n");
+  EXPECT_EQ(tblcli({"list", p}).out, "1001\t青铜剑\n1002\t钢剑\n");
+  EXPECT_EQ(tblcli({"delete", p, "0"}).out, "删除成功\n");
+  EXPECT_EQ(tblcli({"list", p}).out, "1002\t钢剑\n");
+  EXPECT_EQ(test::readFile(p).size(), 4u + 2352u);
+}
+
+TEST_F(Cli, ExitCodesAndTheOrderOfChecks) {
+  const Bytes two = [] {
+    Bytes b;
+    for (int v : {2, 1, 10, 2, 20}) test::putInt32(b, v);
+    return b;
+  }();
+  std::string p = file("ObjectUp.tbl", two);
+  std::string renamed = file("backup.bin", two);
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* errorHas;
+  };
+  const Case cases[] = {
+      {{"frobnicate"}, kUsage, ""},
+      {{"show", p}, kUsage, ""},
+      {{"show", p, "x"}, kUsage, "INDEX"},
+      {{"show", p, "2"}, kUsage, "not a record"},
+      {{"delete", p, "-1"}, kUsage, ""},
+      {{"add", p, "Edit3=1"}, kUsage, "Edit3"},
+      {{"add", p, "Edit1=1", "Edit1=2"}, kUsage, "twice"},
+      {{"add", p, "Edit1"}, kUsage, "BOX=TEXT"},
+      {{"add", p, "Edit2=\\q"}, kUsage, "escape"},
+      {{"list", renamed}, kUsage, "ObjectUp.tbl"},
+      {{"list", "--table", "NoSuch.tbl", p}, kUsage, "unknown table"},
+      // A bad word wins over a missing file; a missing file wins over a bad index.
+      {{"add", dir_.file("ObjectUp.tbl.missing"), "--table", "ObjectUp.tbl", "Edit9=1"}, kUsage, "Edit9"},
+      {{"show", dir_.file("missing/ObjectUp.tbl"), "99"}, kCannotOpen, "No such file"},
+      {{"list", dir_.path(), "--table", "ObjectUp.tbl"}, kCannotOpen, "not a regular file"},
+      {{"list", "--table", "objectup.TBL", renamed}, kOk, ""},
+      {{"--help"}, kOk, ""},
+      {{"save", "--help"}, kOk, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Result r = tblcli(c.args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(test::readFile(p), two) << "a refused command touched the file";
+  EXPECT_NE(::access(dir_.file("ObjectUp.tbl.missing").c_str(), F_OK), 0) << "a file was created";
+}
+
+TEST_F(Cli, RefusalsPrintTheFailureMessageAndTheReason) {
+  std::string p = file("ObjectBase.tbl", {});
+  Result r = tblcli({"add", p, "Edit2=" + std::string(64, 'x')});
+  EXPECT_EQ(r.code, kFailed);
+  EXPECT_EQ(r.out, "增加失败\n");
+  EXPECT_NE(r.err.find("63"), std::string::npos);
+  r = tblcli({"add", p, "Edit2=a\\x00b"});
+  EXPECT_EQ(r.code, kFailed);
+  EXPECT_NE(r.err.find("zero byte"), std::string::npos);
+  EXPECT_TRUE(test::readFile(p).empty());
+}
+
+// Random records of every table: what show prints, given back to save,
+// writes the record with only its canonical changes (bytes after a text's
+// zero cleared, fixed values stored).
+TEST_F(Cli, ShowThenSaveKeepsEveryTablesBytes) {
+  std::mt19937 rng(20261215);
+  for (const TableLayout* layout : catalogue()) {
+    SCOPED_TRACE(std::string(layout->fileName));
+    const auto size = static_cast<std::size_t>(layout->recordSize);
+    Bytes record(size);
+    for (auto& b : record) b = static_cast<std::uint8_t>(rng());
+    // Give each text field a zero byte somewhere (or none at all in one of them).
+    Bytes expected = record;
+    for (const FieldRow& row : layout->rows) {
+      if (row.kind != FieldKind::Text) continue;
+      const auto width = static_cast<std::size_t>(row.width);
+      const std::size_t zero = rng() % width;
+      for (std::size_t i = 0; i < width; ++i) {
+        if (record[row.offset + i] == 0) record[row.offset + i] = 1;
+      }
+      record[row.offset + zero] = 0;
+      for (std::size_t i = 0; i < width; ++i) {
+        expected[row.offset + i] = i < zero ? record[row.offset + i] : 0;
+      }
+      if (row.fixed) {
+        std::fill_n(expected.begin() + row.offset, width, 0);
+        std::copy(row.fixed->begin(), row.fixed->end(), expected.begin() + row.offset);
+      }
+    }
+    for (const FieldRow& row : layout->rows) {
+      if (row.kind == FieldKind::Text || row.box.size() || !row.fixed) continue;
+      storeInt32(expected.data() + row.offset, parseInt32(*row.fixed, 0));
+    }
+    Bytes content;
+    test::putInt32(content, 1);
+    content.insert(content.end(), record.begin(), record.end());
+    std::string p = file(std::string(layout->fileName), content);
+
+    auto shown = lines(tblcli({"show", p, "0"}).out);
+    std::vector<std::string> args = {"save", p, "0"};
+    for (const std::string& line : shown) {
+      auto tab1 = line.find('\t');
+      auto tab2 = line.find('\t', tab1 + 1);
+      args.push_back(line.substr(0, tab1) + "=" + line.substr(tab2 + 1));
+    }
+    Result r = tblcli(args);
+    ASSERT_EQ(r.code, kOk) << r.err;
+    Bytes after = test::readFile(p);
+    EXPECT_TRUE(Bytes(after.begin() + 4, after.end()) == expected);
+  }
+}
+
+}  // namespace
+}  // namespace tbl::cli
