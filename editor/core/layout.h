@@ -20,6 +20,7 @@ enum class FieldKind {
 struct Point {
   int x = 0;
   int y = 0;
+  bool operator==(const Point&) const = default;
 };
 
 struct Rect {
@@ -27,6 +28,7 @@ struct Rect {
   int y = 0;
   int width = 0;
   int height = 0;
+  bool operator==(const Rect&) const = default;
 };
 
 // One row of a record layout, in record order. A row either belongs to an
