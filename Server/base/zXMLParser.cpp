@@ -67,7 +67,10 @@ bool zXMLParser::initFile(const char* xmlFile) {
 
 bool zXMLParser::initStr(const std::string& xmlStr) {
   final();
-  if (xmlStr.size() > static_cast<size_t>(INT_MAX)) return false;
+  // libxml2 would stop at a zero byte and drop the rest without a word.
+  if (xmlStr.size() > static_cast<size_t>(INT_MAX) || xmlStr.find('\0') != std::string::npos) {
+    return false;
+  }
   return parse(xmlStr.data(), static_cast<int>(xmlStr.size()), -1, nullptr);
 }
 

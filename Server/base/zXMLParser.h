@@ -30,7 +30,8 @@ class zXMLParser {
   bool initFile(const char* xmlFile);
 
   // Parses XML text, releasing the document held before. The const char*
-  // overload reads up to the first zero byte.
+  // overload reads up to the first zero byte; the std::string overload
+  // refuses text that holds one.
   bool initStr(const std::string& xmlStr);
   bool initStr(const char* xmlStr);
 
