@@ -1,0 +1,267 @@
+// The launcher: its buttons, the file dialog each table button sets up, the
+// modal editor window it shows and the about box.
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "UnitMain.h"
+#include "table_window.h"
+#include "test_support.h"
+
+using tbltest::child;
+
+namespace {
+
+const char* const kCaptions[] = {"BlueObjectBase.tbl",
+                                 "CharacterStateBase.tbl",
+                                 "Civilian.tbl",
+                                 "CountryMaterial.tbl",
+                                 "DropGoldObjectBase.tbl",
+                                 "ExperienceBase.tbl",
+                                 "FiveSetBase.tbl",
+                                 "GoldObjectBase.tbl",
+                                 "HairColour.tbl",
+                                 "HairStyle.tbl",
+                                 "HeadListBase.tbl",
+                                 "HolyObjectBase.tbl",
+                                 "HonorBase.tbl",
+                                 "Knight.tbl",
+                                 "NpcBase.tbl",
+                                 "ObjectBase.tbl",
+                                 "ObjectUp.tbl",
+                                 "PetBase.tbl",
+                                 "SetObjectBase.tbl",
+                                 "SkillBase.tbl",
+                                 "SkillLevelBase.tbl",
+                                 "SoulStoneBase.tbl",
+                                 "UpgradeObjectBase.tbl",
+                                 "WorkSkillBase.tbl",
+                                 "ZhuanExperienceBase.tbl",
+                                 "ZhuanGoldObjectBase.tbl",
+                                 "关 于 我 们"};
+
+const char* const kWindowClasses[] = {"TBlueObjectBase",
+                                      "TCharacterStateBase",
+                                      "TCivilian",
+                                      "TCountryMaterial",
+                                      "TDropGoldObjectBase",
+                                      "TExperienceBase",
+                                      "TFiveSetBase",
+                                      "TGoldObjectBase",
+                                      "THairColour",
+                                      "THairStyle",
+                                      "THeadListBase",
+                                      "THolyObjectBase",
+                                      "THonorBase",
+                                      "TKnight",
+                                      "TNpcBase",
+                                      "TObjectBase",
+                                      "TObjectUp",
+                                      "TPetBase",
+                                      "TSetObjectBase",
+                                      "TSkillBase",
+                                      "TSkillLevelBase",
+                                      "TSoulStoneBase",
+                                      "TUpgradeObjectBase",
+                                      "TWorkSkillBase",
+                                      "TZhuanExperienceBase",
+                                      "TZhuanGoldObjectBase"};
+
+}  // namespace
+
+class LauncherTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void buttons();
+  void eachButtonAsksForItsFile_data();
+  void eachButtonAsksForItsFile();
+  void cancelOpensNothing();
+  void windowIsShownModallyAndLauncherComesBack();
+  void aboutBox();
+  void aboutBoxCloses_data();
+  void aboutBoxCloses();
+  void escEndsTheProgram();
+
+ private:
+  std::unique_ptr<tblgui::TMainForm> launcher_;
+  QTemporaryDir dir_;
+};
+
+void LauncherTest::init() {
+  launcher_ = std::make_unique<tblgui::TMainForm>(dir_.path());
+  launcher_->show();
+}
+
+void LauncherTest::cleanup() {
+  launcher_.reset();
+}
+
+void LauncherTest::buttons() {
+  QCOMPARE(launcher_->size(), QSize(650, 413));
+  QCOMPARE(launcher_->minimumSize(), launcher_->maximumSize());
+  QVERIFY(!(launcher_->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
+  QVERIFY(launcher_->toolTip().contains("Esc"));
+  const QList<QPushButton*> all = launcher_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+  QCOMPARE(all.size(), 27);
+  const int columns[] = {10, 170, 330, 490};
+  const int rows[] = {14, 70, 126, 182, 238, 294, 350};
+  for (int i = 0; i < 27; ++i) {
+    auto* button = child<QPushButton>(launcher_.get(), QString("Button%1").arg(i + 1));
+    QVERIFY(button);
+    QCOMPARE(button->text(), QString(kCaptions[i]));
+    QCOMPARE(button->geometry(), QRect(columns[i / 7], rows[i % 7], 145, 48));
+  }
+}
+
+void LauncherTest::eachButtonAsksForItsFile_data() {
+  QTest::addColumn<int>("index");
+  for (int i = 0; i < 26; ++i) QTest::newRow(kCaptions[i]) << i;
+}
+
+// The dialog lists only the table's own file; on OK its window opens on it.
+void LauncherTest::eachButtonAsksForItsFile() {
+  QFETCH(int, index);
+  const QString path = dir_.filePath(kCaptions[index]);
+  tbltest::writeFile(path, QByteArray());
+  tbltest::ModalScript script;
+  QString title, directory;
+  QStringList filters;
+  QFileDialog::FileMode mode{};
+  script.onFileDialog = [&](QFileDialog& dialog) {
+    title = dialog.windowTitle();
+    filters = dialog.nameFilters();
+    mode = dialog.fileMode();
+    directory = dialog.directory().absolutePath();
+    dialog.selectFile(path);
+    return int(QDialog::Accepted);
+  };
+  QString shownClass, shownPath;
+  script.onWindow = [&](QDialog& window) {
+    shownClass = window.metaObject()->className();
+    shownPath = static_cast<tblgui::TableWindow&>(window).path();
+    return int(QDialog::Rejected);
+  };
+  child<QPushButton>(launcher_.get(), QString("Button%1").arg(index + 1))->click();
+  QCOMPARE(title, QString("选择文件"));
+  QCOMPARE(filters, QStringList{QString("TBL格式文件 (%1)").arg(kCaptions[index])});
+  QCOMPARE(mode, QFileDialog::ExistingFile);
+  QCOMPARE(directory, QDir(dir_.path()).absolutePath());
+  QCOMPARE(shownClass, QString("tblgui::") + kWindowClasses[index]);
+  QCOMPARE(shownPath, path);
+}
+
+void LauncherTest::cancelOpensNothing() {
+  tbltest::ModalScript script;
+  bool asked = false, windowShown = false;
+  script.onFileDialog = [&](QFileDialog&) {
+    asked = true;
+    return int(QDialog::Rejected);
+  };
+  script.onWindow = [&](QDialog&) {
+    windowShown = true;
+    return int(QDialog::Rejected);
+  };
+  child<QPushButton>(launcher_.get(), "Button16")->click();
+  QVERIFY(asked);
+  QVERIFY(!windowShown);
+  QVERIFY(launcher_->isVisible());
+  QVERIFY(launcher_->findChildren<tblgui::TableWindow*>().isEmpty());
+  QVERIFY(script.messages.isEmpty());
+}
+
+void LauncherTest::windowIsShownModallyAndLauncherComesBack() {
+  const QString objects = dir_.filePath("ObjectBase.tbl");
+  const QString honours = dir_.filePath("HonorBase.tbl");
+  tbltest::writeFile(objects, tbltest::tableBytes(0, {}));
+  tbltest::writeFile(honours, tbltest::tableBytes(1, {tbltest::int32le(3) + tbltest::int32le(-1)}));
+  tbltest::ModalScript script;
+  QString next = objects;
+  script.onFileDialog = [&](QFileDialog& dialog) {
+    dialog.selectFile(next);
+    return int(QDialog::Accepted);
+  };
+  QStringList seen;
+  script.onWindow = [&](QDialog& window) {
+    // While the editor is up the launcher is hidden; its Close button ends it.
+    seen << window.windowTitle();
+    if (launcher_->isVisible()) seen << "launcher visible";
+    window.show();
+    child<QPushButton>(&window, "spSkinXFormButton4")->click();
+    if (window.isVisible()) seen << "window still visible";
+    return window.result();
+  };
+  child<QPushButton>(launcher_.get(), "Button16")->click();
+  QVERIFY(launcher_->isVisible());
+  QVERIFY(launcher_->findChildren<tblgui::TableWindow*>().isEmpty());
+
+  next = honours;
+  child<QPushButton>(launcher_.get(), "Button13")->click();
+  QCOMPARE(seen, (QStringList{"ObjectBase.tbl", "HonorBase.tbl"}));
+  QVERIFY(launcher_->isVisible());
+  QVERIFY(launcher_->findChildren<tblgui::TableWindow*>().isEmpty());
+  QVERIFY(script.messages.isEmpty());
+}
+
+void LauncherTest::aboutBox() {
+  tbltest::ModalScript script;
+  QMessageBox::Icon icon = QMessageBox::Warning;
+  int buttons = 0;
+  bool modal = false;
+  script.onMessage = [&](QMessageBox& box) {
+    icon = box.icon();
+    buttons = static_cast<int>(box.buttons().size());
+    modal = box.isModal() || box.windowModality() != Qt::NonModal;
+    return int(QMessageBox::Ok);
+  };
+  child<QPushButton>(launcher_.get(), "Button27")->click();
+  QCOMPARE(script.messages.size(), 1);
+  const QStringList lines = script.messages.first().split('\n');
+  QCOMPARE(lines.size(), 2);
+  QCOMPARE(lines[0], QString("岚川TBL文件编辑工具"));
+  QVERIFY(!lines[1].isEmpty());
+  QCOMPARE(script.titles.first(), QString("岚川TBL文件编辑工具"));
+  QCOMPARE(icon, QMessageBox::NoIcon);
+  QCOMPARE(buttons, 1);
+  QVERIFY(modal);
+}
+
+void LauncherTest::aboutBoxCloses_data() {
+  QTest::addColumn<int>("key");
+  QTest::newRow("OK") << 0;
+  QTest::newRow("Enter") << int(Qt::Key_Return);
+  QTest::newRow("Esc") << int(Qt::Key_Escape);
+}
+
+// The real box, shown and closed with the OK button, Enter or Esc.
+void LauncherTest::aboutBoxCloses() {
+  QFETCH(int, key);
+  tbltest::ModalScript script;
+  bool closed = false;
+  script.onMessage = [&](QMessageBox& box) {
+    box.show();
+    if (!QTest::qWaitForWindowExposed(&box)) return -1;
+    if (key == 0)
+      QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+    else
+      QTest::keyClick(&box, Qt::Key(key));
+    closed = !box.isVisible();
+    box.hide();
+    return box.result();
+  };
+  child<QPushButton>(launcher_.get(), "Button27")->click();
+  QVERIFY(closed);
+}
+
+void LauncherTest::escEndsTheProgram() {
+  QVERIFY(QTest::qWaitForWindowExposed(launcher_.get()));
+  QTest::keyClick(launcher_.get(), Qt::Key_Escape);
+  QVERIFY(!launcher_->isVisible());
+}
+
+QTEST_MAIN(LauncherTest)
+#include "launcher_test.moc"
