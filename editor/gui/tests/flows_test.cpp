@@ -1,0 +1,403 @@
+// Record operations through the widgets, on temporary files, with the
+// message shown and the file's bytes checked after each step.
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "catalogue.h"
+#include "table_windows.h"
+#include "test_support.h"
+
+using namespace tbltest;
+
+namespace {
+
+constexpr int kObjectSize = 2352;
+constexpr int kCharacterSize = 572;
+constexpr int kNpcSize = 7404;
+
+// A zero-filled record with the given bytes placed at their offsets.
+QByteArray record(int size, const QList<QPair<int, QByteArray>>& fields) {
+  QByteArray bytes(size, '\0');
+  for (const auto& [offset, value] : fields) bytes.replace(offset, value.size(), value);
+  return bytes;
+}
+
+QByteArray object(qint32 id, const QString& name, QByteArray nameField = {}) {
+  if (nameField.isEmpty()) nameField = textField(gbk(name), 64);
+  return record(kObjectSize, {{0, int32le(id)}, {4, nameField}, {68, int32le(99)}});
+}
+
+QByteArray recordAt(const QByteArray& file, int index, int size) {
+  return file.mid(4 + index * size, size);
+}
+
+}  // namespace
+
+class FlowsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+  void openShowsFirstRecordAndSaveWritesOneRecord();
+  void addKeepsSelectionAndDeleteLeavesNone();
+  void deselectingKeepsTexts();
+  void fileWithoutRecordsOrWithoutFile();
+  void refusedTextIsMarkedUntilChanged();
+  void tooltipCountsBytes();
+  void characterStateDefaultsAndMemo();
+  void experienceBeyond32Bits();
+  void npcFixedTextsAndRawBytes();
+  void typingDigitsFindsKey();
+
+ private:
+  tblgui::TableWindow* open(const char* windowClass, const QString& path);
+  QLineEdit* edit(int number);
+  QTableView* list();
+  void click(const char* button);
+  void selectRow(int row);
+  QList<int> selectedRows();
+
+  QTemporaryDir dir_;
+  std::unique_ptr<tblgui::TableWindow> window_;
+  std::unique_ptr<ModalScript> script_;
+};
+
+void FlowsTest::init() {
+  script_ = std::make_unique<ModalScript>();
+}
+
+void FlowsTest::cleanup() {
+  if (window_) window_->reject();
+  window_.reset();
+  script_.reset();
+}
+
+tblgui::TableWindow* FlowsTest::open(const char* windowClass, const QString& path) {
+  for (const tbl::TableLayout* layout : tbl::catalogue())
+    if (layout->windowClass == windowClass) window_ = tblgui::createTableWindow(*layout, path);
+  window_->show();
+  if (!QTest::qWaitForWindowExposed(window_.get())) qWarning("window not exposed");
+  return window_.get();
+}
+
+QLineEdit* FlowsTest::edit(int number) {
+  return child<QLineEdit>(window_.get(), QString("Edit%1").arg(number));
+}
+
+QTableView* FlowsTest::list() {
+  return child<QTableView>(window_.get(), "ListView1");
+}
+
+void FlowsTest::click(const char* button) {
+  QTest::mouseClick(child<QPushButton>(window_.get(), button), Qt::LeftButton);
+}
+
+void FlowsTest::selectRow(int row) {
+  QTableView* view = list();
+  const QRect place = view->visualRect(view->model()->index(row, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place.center());
+}
+
+QList<int> FlowsTest::selectedRows() {
+  QList<int> rows;
+  for (const QModelIndex& index : list()->selectionModel()->selectedRows()) rows << index.row();
+  return rows;
+}
+
+void FlowsTest::openShowsFirstRecordAndSaveWritesOneRecord() {
+  const QString path = dir_.filePath("ObjectBase.tbl");
+  // The second name has bytes after its terminating zero; the header
+  // disagrees with the file's length (Save must leave it alone).
+  QByteArray dirtyName = textField(gbk("铁剑"), 64);
+  dirtyName[10] = 'x';
+  const QByteArray start =
+      tableBytes(7, {object(1001, "青铜剑"), object(1002, "", dirtyName), object(2001, "布衣")});
+  writeFile(path, start);
+
+  open("TObjectBase", path);
+  QCOMPARE(list()->model()->rowCount(), 3);
+  QCOMPARE(selectedRows(), QList<int>{0});
+  QCOMPARE(edit(1)->text(), QString("1001"));
+  QCOMPARE(edit(2)->text(), QString("青铜剑"));
+  QCOMPARE(edit(3)->text(), QString("99"));
+  QCOMPARE(list()->model()->index(1, 1).data().toString(), QString("铁剑"));
+  QVERIFY(script_->messages.isEmpty());
+
+  selectRow(1);
+  QCOMPARE(edit(1)->text(), QString("1002"));
+  click("spSkinXFormButton3");
+  QCOMPARE(script_->messages, QStringList{"保存成功"});
+  QCOMPARE(script_->titles, QStringList{"信息"});
+  QByteArray expected = start;
+  expected.replace(4 + kObjectSize, kObjectSize, object(1002, "铁剑"));
+  QCOMPARE(readFile(path), expected);
+
+  typeText(edit(2), "钢剑");
+  typeText(edit(35), "-1");
+  click("spSkinXFormButton3");
+  QCOMPARE(script_->messages.last(), QString("保存成功"));
+  QByteArray saved = object(1002, "钢剑");
+  saved.replace(2060, 4, int32le(-1));
+  expected.replace(4 + kObjectSize, kObjectSize, saved);
+  QCOMPARE(readFile(path), expected);
+  QCOMPARE(list()->model()->index(1, 1).data().toString(), QString("钢剑"));
+
+  // Typed texts give way to the next selected record without a question.
+  typeText(edit(2), "未保存");
+  selectRow(2);
+  QCOMPARE(edit(2)->text(), QString("布衣"));
+  QCOMPARE(script_->messages.size(), 2);
+  QCOMPARE(readFile(path), expected);
+
+  click("spSkinXFormButton4");
+  QVERIFY(!window_->isVisible());
+  QCOMPARE(list()->model()->rowCount(), 0);
+}
+
+void FlowsTest::addKeepsSelectionAndDeleteLeavesNone() {
+  const QString path = dir_.filePath("ObjectBase.tbl");
+  const QByteArray a = object(1001, "青铜剑"), b = object(1002, "铁剑"), c = object(2001, "布衣");
+  writeFile(path, tableBytes(3, {a, b, c}));
+  open("TObjectBase", path);
+
+  // Add with a key another record has: appended, unselected.
+  selectRow(1);
+  typeText(edit(1), "1001");
+  click("spSkinXFormButton1");
+  QCOMPARE(script_->messages, QStringList{"增加成功"});
+  const QByteArray added = object(1001, "铁剑");
+  QCOMPARE(readFile(path), tableBytes(4, {a, b, c, added}));
+  QCOMPARE(list()->model()->rowCount(), 4);
+  QCOMPARE(list()->model()->index(3, 0).data().toString(), QString("1001"));
+  QCOMPARE(selectedRows(), QList<int>{1});
+
+  // A Save right after the Add overwrites the entry still selected.
+  typeText(edit(2), "长剑");
+  click("spSkinXFormButton3");
+  const QByteArray changed = object(1001, "长剑");
+  QCOMPARE(readFile(path), tableBytes(4, {a, changed, c, added}));
+
+  // Delete of record 0: the rest moves down, nothing stays selected.
+  selectRow(0);
+  click("spSkinXFormButton2");
+  QCOMPARE(script_->messages, (QStringList{"增加成功", "保存成功", "删除成功"}));
+  QCOMPARE(readFile(path), tableBytes(3, {changed, c, added}));
+  QVERIFY(selectedRows().isEmpty());
+  QCOMPARE(edit(1)->text(), QString("1001"));
+  QCOMPARE(list()->model()->index(0, 1).data().toString(), QString("长剑"));
+
+  // Save and Delete without a selection: nothing, not even a box.
+  click("spSkinXFormButton3");
+  click("spSkinXFormButton2");
+  QCOMPARE(script_->messages.size(), 3);
+  QCOMPARE(readFile(path), tableBytes(3, {changed, c, added}));
+
+  // Delete of the last record: nothing moves, the file is cut.
+  selectRow(2);
+  click("spSkinXFormButton2");
+  QCOMPARE(readFile(path), tableBytes(2, {changed, c}));
+  QCOMPARE(list()->model()->rowCount(), 2);
+}
+
+void FlowsTest::deselectingKeepsTexts() {
+  const QString path = dir_.filePath("ObjectBase.tbl");
+  const QByteArray start = tableBytes(2, {object(1, "甲"), object(2, "乙")});
+  writeFile(path, start);
+  open("TObjectBase", path);
+  typeText(edit(2), "丙");
+  // A click below the last row drops the selection and nothing else.
+  QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                    QPoint(20, list()->viewport()->height() - 5));
+  QVERIFY(selectedRows().isEmpty());
+  QCOMPARE(edit(2)->text(), QString("丙"));
+  click("spSkinXFormButton3");
+  click("spSkinXFormButton2");
+  QVERIFY(script_->messages.isEmpty());
+  QCOMPARE(readFile(path), start);
+}
+
+void FlowsTest::fileWithoutRecordsOrWithoutFile() {
+  // No file: an empty list, and the buttons do nothing at all.
+  const QString missing = dir_.filePath("missing/ObjectBase.tbl");
+  open("TObjectBase", missing);
+  QCOMPARE(list()->model()->rowCount(), 0);
+  typeText(edit(1), "5");
+  for (const char* button : {"spSkinXFormButton1", "spSkinXFormButton2", "spSkinXFormButton3"})
+    click(button);
+  QVERIFY(script_->messages.isEmpty());
+  QVERIFY(!QFile::exists(missing));
+  window_->reject();
+
+  // An empty file: Add writes the count and the first record.
+  const QString empty = dir_.filePath("CountryMaterial.tbl");
+  writeFile(empty, {});
+  open("TCountryMaterial", empty);
+  QCOMPARE(list()->model()->rowCount(), 0);
+  typeText(edit(1), "7");
+  typeText(edit(2), "-3");
+  click("spSkinXFormButton1");
+  QCOMPARE(script_->messages, QStringList{"增加成功"});
+  const QByteArray first = int32le(7) + int32le(-3) + int32le(0) + int32le(0);
+  QCOMPARE(readFile(empty), tableBytes(1, {first}));
+  QCOMPARE(list()->model()->index(0, 1).data().toString(), QString("-3"));
+  QVERIFY(selectedRows().isEmpty());
+
+  // Deleting the only record leaves the count alone in the file.
+  selectRow(0);
+  click("spSkinXFormButton2");
+  QCOMPARE(script_->messages.last(), QString("删除成功"));
+  QCOMPARE(readFile(empty), int32le(0));
+}
+
+void FlowsTest::refusedTextIsMarkedUntilChanged() {
+  const QString path = dir_.filePath("ObjectBase.tbl");
+  const QByteArray start = tableBytes(1, {object(1, "甲")});
+  writeFile(path, start);
+  open("TObjectBase", path);
+
+  typeText(edit(2), QString(63, 'a'));     // the most the name holds
+  typeText(edit(8), QString(64, 'b'));     // fits the 256-byte mark
+  typeText(edit(22), QString(32, u'孔'));  // 64 bytes: one too many
+  click("spSkinXFormButton3");
+  QCOMPARE(script_->messages, QStringList{"保存失败"});
+  QCOMPARE(readFile(path), start);
+  QVERIFY(edit(22)->styleSheet().contains("red"));
+  QVERIFY(edit(22)->toolTip().contains("64 / 63"));
+  QVERIFY(edit(2)->styleSheet().isEmpty());
+
+  click("spSkinXFormButton1");
+  QCOMPARE(script_->messages.last(), QString("增加失败"));
+  QCOMPARE(readFile(path), start);
+  QCOMPARE(list()->model()->rowCount(), 1);
+
+  // The mark goes with the first change of the text.
+  edit(22)->setFocus();
+  QTest::keyClick(edit(22), Qt::Key_Backspace);
+  QVERIFY(edit(22)->styleSheet().isEmpty());
+  QVERIFY(edit(22)->toolTip().contains("62 / 63"));
+
+  // A character code page 936 has no form for.
+  typeText(edit(30), "剑😀");
+  click("spSkinXFormButton3");
+  QCOMPARE(script_->messages.last(), QString("保存失败"));
+  QCOMPARE(readFile(path), start);
+  QVERIFY(edit(30)->styleSheet().contains("red"));
+  QVERIFY(edit(30)->toolTip().contains("😀"));
+  QVERIFY(edit(30)->toolTip().contains("31"));
+
+  typeText(edit(30), "剑");
+  click("spSkinXFormButton3");
+  QCOMPARE(script_->messages.last(), QString("保存成功"));
+  QCOMPARE(readFile(path).mid(4 + 900, 64), textField(gbk(QString(31, u'孔')), 64));
+}
+
+void FlowsTest::tooltipCountsBytes() {
+  const QString path = dir_.filePath("ObjectBase.tbl");
+  writeFile(path, tableBytes(1, {object(1, "青铜剑")}));
+  open("TObjectBase", path);
+  QCOMPARE(edit(2)->toolTip(), QString("6 / 63 字节"));
+  QCOMPARE(edit(31)->toolTip(), QString("0 / 1023 字节"));
+  typeText(edit(2), "青铜剑abc");
+  QCOMPARE(edit(2)->toolTip(), QString("9 / 63 字节"));
+  QVERIFY(!edit(1)->toolTip().contains("字节"));
+}
+
+void FlowsTest::characterStateDefaultsAndMemo() {
+  const QString path = dir_.filePath("CharacterStateBase.tbl");
+  const QByteArray first = record(kCharacterSize, {{0, int32le(1)},
+                                                   {4, textField(gbk("中毒"), 32)},
+                                                   {36, int32le(5)},
+                                                   {44, QByteArray(8, '\x11')},
+                                                   {56, textField(gbk("第一行\r\n第二行"), 512)}});
+  // A lone line feed must survive a save that touches nothing.
+  const QByteArray second = record(kCharacterSize, {{0, int32le(2)},
+                                                    {4, textField(gbk("眩晕"), 32)},
+                                                    {44, QByteArray(8, '\xff')},
+                                                    {56, textField("a\nb", 512)}});
+  writeFile(path, tableBytes(2, {first, second}));
+  open("TCharacterStateBase", path);
+  auto* memo = child<QPlainTextEdit>(window_.get(), "Memo1");
+  QCOMPARE(memo->toPlainText(), QString("第一行\n第二行"));
+
+  typeText(memo, "甲\n乙\n丙");
+  typeText(edit(3), "");
+  typeText(edit(5), "");
+  click("spSkinXFormButton3");
+  QCOMPARE(script_->messages, QStringList{"保存成功"});
+  const QByteArray saved = record(kCharacterSize, {{0, int32le(1)},
+                                                   {4, textField(gbk("中毒"), 32)},
+                                                   {36, int32le(-1)},
+                                                   {40, int32le(0)},
+                                                   {44, QByteArray(8, '\xff')},
+                                                   {56, textField(gbk("甲\r\n乙\r\n丙"), 512)}});
+  QCOMPARE(recordAt(readFile(path), 0, kCharacterSize), saved);
+
+  selectRow(1);
+  QCOMPARE(memo->toPlainText(), QString("a\nb"));
+  click("spSkinXFormButton3");
+  QCOMPARE(recordAt(readFile(path), 1, kCharacterSize), second);
+
+  selectRow(0);
+  QCOMPARE(memo->toPlainText(), QString("甲\n乙\n丙"));
+  QCOMPARE(edit(3)->text(), QString("-1"));
+}
+
+void FlowsTest::experienceBeyond32Bits() {
+  const QString path = dir_.filePath("ExperienceBase.tbl");
+  writeFile(path, tableBytes(1, {int32le(9) + int64le(-1) + int32le(0)}));
+  open("TExperienceBase", path);
+  QCOMPARE(edit(2)->text(), QString("-1"));
+  QCOMPARE(list()->model()->index(0, 1).data().toString(), QString("-1"));
+  typeText(edit(1), "1");
+  typeText(edit(2), "3000000000");
+  typeText(edit(3), "7");
+  click("spSkinXFormButton1");
+  QCOMPARE(script_->messages, QStringList{"增加成功"});
+  QCOMPARE(recordAt(readFile(path), 1, 16), QByteArray::fromHex("01000000"
+                                                                "005ED0B200000000"
+                                                                "07000000"));
+  QCOMPARE(list()->model()->index(1, 1).data().toString(), QString("3000000000"));
+  QCOMPARE(list()->model()->index(1, 0).data().toString(), QString("1"));
+}
+
+void FlowsTest::npcFixedTextsAndRawBytes() {
+  const QString path = dir_.filePath("NpcBase.tbl");
+  // A name with a byte that starts no character in code page 936.
+  QByteArray name = textField(QByteArray("\x81 ") + gbk("狼"), 32);
+  const QByteArray start = record(kNpcSize, {{0, int32le(30001)},
+                                             {4, name},
+                                             {5260, QByteArray(1024, 'z')},
+                                             {6284, QByteArray(1012, 'y')},
+                                             {7400, int32le(-2)}});
+  writeFile(path, tableBytes(1, {start}));
+  open("TNpcBase", path);
+  click("spSkinXFormButton3");
+  QCOMPARE(script_->messages, QStringList{"保存成功"});
+  const QByteArray saved = record(
+      kNpcSize, {{0, int32le(30001)}, {4, name}, {5260, "0"}, {6284, "0"}, {7400, int32le(-2)}});
+  QCOMPARE(readFile(path), tableBytes(1, {saved}));
+  QCOMPARE(edit(41)->text(), QString("-2"));
+}
+
+void FlowsTest::typingDigitsFindsKey() {
+  const QString path = dir_.filePath("ObjectBase.tbl");
+  writeFile(path, tableBytes(4, {object(1001, "甲"), object(1002, "乙"), object(2001, "丙"),
+                                 object(2015, "丁")}));
+  open("TObjectBase", path);
+  list()->setFocus();
+  QTest::keyClicks(list(), "20");
+  QCOMPARE(selectedRows(), QList<int>{2});
+  QCOMPARE(edit(2)->text(), QString("丙"));
+  QTest::keyClicks(list(), "15");
+  QCOMPARE(selectedRows(), QList<int>{3});
+  QVERIFY(script_->messages.isEmpty());
+}
+
+QTEST_MAIN(FlowsTest)
+#include "flows_test.moc"
