@@ -79,29 +79,6 @@ std::int64_t parseInt64(std::string_view text, std::int64_t fallback) {
   return parseInteger(text, 64, v) ? v : fallback;
 }
 
-std::int32_t loadInt32(const std::uint8_t* p) {
-  std::uint32_t v = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-                    std::uint32_t{p[3]} << 24;
-  return static_cast<std::int32_t>(v);
-}
-
-std::int64_t loadInt64(const std::uint8_t* p) {
-  std::uint64_t low = static_cast<std::uint32_t>(loadInt32(p));
-  std::uint64_t high = static_cast<std::uint32_t>(loadInt32(p + 4));
-  return static_cast<std::int64_t>(high << 32 | low);
-}
-
-void storeInt32(std::uint8_t* p, std::int32_t v) {
-  auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-
-void storeInt64(std::uint8_t* p, std::int64_t v) {
-  auto u = static_cast<std::uint64_t>(v);
-  storeInt32(p, static_cast<std::int32_t>(static_cast<std::uint32_t>(u)));
-  storeInt32(p + 4, static_cast<std::int32_t>(static_cast<std::uint32_t>(u >> 32)));
-}
-
 std::string_view textBytes(std::span<const std::uint8_t> field) {
   const auto* begin = reinterpret_cast<const char*>(field.data());
   const void* zero = std::memchr(begin, 0, field.size());

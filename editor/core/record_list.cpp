@@ -9,7 +9,8 @@ RecordList::RecordList(const TableLayout& layout) : field_(&layout.listField()) 
 
 void RecordList::clear() {
   keys_.clear();
-  numbers_.clear();
+  numbers32_.clear();
+  numbers64_.clear();
   texts_.clear();
   pool_.clear();
   poolGarbage_ = 0;
@@ -17,10 +18,10 @@ void RecordList::clear() {
 
 void RecordList::reserve(std::size_t n) {
   keys_.reserve(n);
-  if (field_->kind == FieldKind::Text) {
-    texts_.reserve(n);
-  } else {
-    numbers_.reserve(n);
+  switch (field_->kind) {
+    case FieldKind::Int32: numbers32_.reserve(n); break;
+    case FieldKind::Int64: numbers64_.reserve(n); break;
+    case FieldKind::Text: texts_.reserve(n); break;
   }
 }
 
@@ -33,17 +34,44 @@ RecordList::TextRef RecordList::storeText(std::span<const std::uint8_t> record) 
 }
 
 void RecordList::append(std::span<const std::uint8_t> record) {
-  keys_.push_back(loadInt32(record.data()));
-  const std::uint8_t* p = record.data() + field_->offset;
+  appendRecords(record.data(), 1, record.size());
+}
+
+void RecordList::appendRecords(const std::uint8_t* records, std::size_t count,
+                               std::size_t recordSize) {
+  const std::size_t first = keys_.size();
+  keys_.resize(first + count);
+  std::int32_t* keys = keys_.data() + first;
+  const std::size_t at = static_cast<std::size_t>(field_->offset);
+  // One pass per kind, key and list field together.
   switch (field_->kind) {
-    case FieldKind::Int32:
-      numbers_.push_back(loadInt32(p));
+    case FieldKind::Int32: {
+      numbers32_.resize(first + count);
+      std::int32_t* out = numbers32_.data() + first;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* r = records + i * recordSize;
+        keys[i] = loadInt32(r);
+        out[i] = loadInt32(r + at);
+      }
       break;
-    case FieldKind::Int64:
-      numbers_.push_back(loadInt64(p));
+    }
+    case FieldKind::Int64: {
+      numbers64_.resize(first + count);
+      std::int64_t* out = numbers64_.data() + first;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* r = records + i * recordSize;
+        keys[i] = loadInt32(r);
+        out[i] = loadInt64(r + at);
+      }
       break;
+    }
     case FieldKind::Text:
-      texts_.push_back(storeText(record));
+      texts_.resize(first + count);
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* r = records + i * recordSize;
+        keys[i] = loadInt32(r);
+        texts_[first + i] = storeText(std::span(r, recordSize));
+      }
       break;
   }
 }
@@ -53,10 +81,10 @@ void RecordList::set(std::size_t index, std::span<const std::uint8_t> record) {
   const std::uint8_t* p = record.data() + field_->offset;
   switch (field_->kind) {
     case FieldKind::Int32:
-      numbers_[index] = loadInt32(p);
+      numbers32_[index] = loadInt32(p);
       break;
     case FieldKind::Int64:
-      numbers_[index] = loadInt64(p);
+      numbers64_[index] = loadInt64(p);
       break;
     case FieldKind::Text:
       poolGarbage_ += texts_[index].length;
@@ -67,13 +95,16 @@ void RecordList::set(std::size_t index, std::span<const std::uint8_t> record) {
 }
 
 void RecordList::erase(std::size_t index) {
-  keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index));
-  if (field_->kind == FieldKind::Text) {
-    poolGarbage_ += texts_[index].length;
-    texts_.erase(texts_.begin() + static_cast<std::ptrdiff_t>(index));
-    compactPool();
-  } else {
-    numbers_.erase(numbers_.begin() + static_cast<std::ptrdiff_t>(index));
+  const auto at = static_cast<std::ptrdiff_t>(index);
+  keys_.erase(keys_.begin() + at);
+  switch (field_->kind) {
+    case FieldKind::Int32: numbers32_.erase(numbers32_.begin() + at); break;
+    case FieldKind::Int64: numbers64_.erase(numbers64_.begin() + at); break;
+    case FieldKind::Text:
+      poolGarbage_ += texts_[index].length;
+      texts_.erase(texts_.begin() + at);
+      compactPool();
+      break;
   }
 }
 
@@ -97,11 +128,13 @@ std::string RecordList::text(std::size_t index) const {
     const TextRef& ref = texts_[index];
     return cp936::decode(std::string_view(pool_).substr(ref.offset, ref.length));
   }
-  return std::to_string(numbers_[index]);
+  return field_->kind == FieldKind::Int32 ? std::to_string(numbers32_[index])
+                                          : std::to_string(numbers64_[index]);
 }
 
 std::size_t RecordList::bytesUsed() const {
-  return keys_.capacity() * sizeof(std::int32_t) + numbers_.capacity() * sizeof(std::int64_t) +
+  return keys_.capacity() * sizeof(std::int32_t) + numbers32_.capacity() * sizeof(std::int32_t) +
+         numbers64_.capacity() * sizeof(std::int64_t) +
          texts_.capacity() * sizeof(TextRef) + pool_.capacity();
 }
 

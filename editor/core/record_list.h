@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ class RecordList {
 
   // Adds or replaces the entry of a whole record.
   void append(std::span<const std::uint8_t> record);
+  // Adds the entries of count packed records in one pass.
+  void appendRecords(const std::uint8_t* records, std::size_t count, std::size_t recordSize);
   void set(std::size_t index, std::span<const std::uint8_t> record);
   void erase(std::size_t index);
 
@@ -43,10 +46,32 @@ class RecordList {
   TextRef storeText(std::span<const std::uint8_t> record);
   void compactPool();
 
+  // Vectors that leave new elements uninitialised: a batch of entries is
+  // written once, not zeroed first.
+  template <class T>
+  struct NoInit : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = NoInit<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <class U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+  template <class T>
+  using Column = std::vector<T, NoInit<T>>;
+
   const FieldRow* field_;
-  std::vector<std::int32_t> keys_;
-  std::vector<std::int64_t> numbers_;  // numeric list fields
-  std::vector<TextRef> texts_;         // text list fields
+  Column<std::int32_t> keys_;
+  Column<std::int32_t> numbers32_;  // int32 list fields
+  Column<std::int64_t> numbers64_;  // int64 list fields
+  Column<TextRef> texts_;           // text list fields
   std::string pool_;
   std::size_t poolGarbage_ = 0;
 };

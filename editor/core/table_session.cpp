@@ -11,6 +11,8 @@ namespace {
 constexpr std::int64_t kHeaderSize = 4;
 constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 31;
 constexpr std::size_t kChunkSize = std::size_t{4} << 20;
+// Opening reads in pieces that stay in the processor's cache.
+constexpr std::size_t kOpenChunkSize = std::size_t{256} << 10;
 
 std::string stepFailed(const std::string& step, IoStatus status) {
   return step + ": " + errorText(status.error);
@@ -47,7 +49,8 @@ bool TableSession::open(std::unique_ptr<TableFile> file, std::string* error) {
   RecordList fresh(layout_);
   fresh.reserve(static_cast<std::size_t>(count));
   if (count > 0) {
-    const std::int64_t perChunk = std::max<std::int64_t>(1, static_cast<std::int64_t>(kChunkSize) / recordSize);
+    const std::int64_t perChunk =
+        std::max<std::int64_t>(1, static_cast<std::int64_t>(kOpenChunkSize) / recordSize);
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(count, perChunk) * recordSize));
     for (std::int64_t first = 0; first < count; first += perChunk) {
       const std::int64_t n = std::min(perChunk, count - first);
@@ -56,10 +59,7 @@ bool TableSession::open(std::unique_ptr<TableFile> file, std::string* error) {
         if (error) *error = stepFailed("read records", s);
         return false;
       }
-      for (std::int64_t i = 0; i < n; ++i) {
-        fresh.append(std::span<const std::uint8_t>(buffer.data() + i * recordSize,
-                                                   static_cast<std::size_t>(recordSize)));
-      }
+      fresh.appendRecords(buffer.data(), static_cast<std::size_t>(n), static_cast<std::size_t>(recordSize));
     }
   }
 
