@@ -9,7 +9,8 @@
 
 namespace tbl {
 
-// errno-style result of one file call: 0 on success.
+// Result of one file call: 0 on success, else the system's error code
+// (errno on POSIX, GetLastError() on Windows).
 struct IoStatus {
   int error = 0;
   explicit operator bool() const { return error == 0; }

@@ -2,6 +2,8 @@
 // memory mapping (a file shrunk by another program while mapped would kill
 // the process with SIGBUS). Other writers are kept out with an exclusive
 // flock held for as long as the file is open; readers take no lock.
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -108,3 +110,5 @@ OpenResult openTableFile(const std::string& path, OpenMode mode) {
 }
 
 }  // namespace tbl
+
+#endif  // !_WIN32

@@ -1,0 +1,67 @@
+// One contract for every implementation of the file layer: the platform's
+// real files and the in-memory file the session tests inject faults with.
+#include <gtest/gtest.h>
+
+#include "table_file.h"
+#include "test_files.h"
+
+namespace tbl {
+namespace {
+
+using test::Bytes;
+
+struct RealFile {
+  test::TempDir dir;
+  std::unique_ptr<TableFile> open(const Bytes& content) {
+    std::string p = dir.file("t.tbl");
+    test::writeFile(p, content);
+    return openTableFile(p, OpenMode::ReadWrite).file;
+  }
+  Bytes bytes() { return test::readFile(dir.file("t.tbl")); }
+};
+
+struct InMemory {
+  Bytes content;
+  std::unique_ptr<TableFile> open(const Bytes& initial) {
+    content = initial;
+    return std::make_unique<test::MemoryFile>(&content);
+  }
+  Bytes bytes() { return content; }
+};
+
+template <class Impl>
+class TableFileContract : public ::testing::Test {
+ protected:
+  Impl impl_;
+};
+
+using Implementations = ::testing::Types<RealFile, InMemory>;
+TYPED_TEST_SUITE(TableFileContract, Implementations);
+
+TYPED_TEST(TableFileContract, ReadsWritesAndSetsTheEnd) {
+  auto file = this->impl_.open({1, 2, 3, 4, 5, 6});
+  ASSERT_TRUE(file);
+  std::int64_t length = 0;
+  ASSERT_TRUE(file->length(length));
+  EXPECT_EQ(length, 6);
+
+  std::uint8_t two[2] = {};
+  ASSERT_TRUE(file->readAt(2, two, 2));
+  EXPECT_EQ(two[0], 3);
+  EXPECT_FALSE(file->readAt(5, two, 2)) << "a read past the end must fail, not come up short";
+
+  const std::uint8_t nine[2] = {9, 9};
+  ASSERT_TRUE(file->writeAt(1, nine, 2));
+  ASSERT_TRUE(file->setEnd(8));  // extends with zeros
+  EXPECT_EQ(this->impl_.bytes(), (Bytes{1, 9, 9, 4, 5, 6, 0, 0}));
+  ASSERT_TRUE(file->setEnd(3));  // cuts
+  ASSERT_TRUE(file->length(length));
+  EXPECT_EQ(length, 3);
+  ASSERT_TRUE(file->writeAt(4, nine, 1));  // writing past the end fills the gap
+  file.reset();
+  EXPECT_EQ(this->impl_.bytes().size(), 5u);
+  EXPECT_EQ(this->impl_.bytes()[4], 9);
+}
+
+}  // namespace
+}  // namespace tbl
