@@ -71,6 +71,14 @@ TMainForm::TMainForm(const QString& examplesDir, QWidget* parent)
     // Columns fill from top to bottom.
     button->setGeometry(kColumns[i / 7], kRows[i % 7], kButtonWidth, kButtonHeight);
     button->setAutoDefault(false);
+    // A long file name gets a smaller font rather than a cut-off caption
+    // where the CJK fallback font is wider than 宋体.
+    for (QFont small = button->font();
+         button->fontMetrics().horizontalAdvance(caption) > kButtonWidth - 8 &&
+         small.pixelSize() > 9;) {
+      small.setPixelSize(small.pixelSize() - 1);
+      button->setFont(small);
+    }
     if (about) {
       button->setToolTip(QStringLiteral("关于本工具。") + kExitHint);
       connect(button, &QPushButton::clicked, this, &TMainForm::Button27Click);

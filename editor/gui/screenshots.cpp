@@ -1,0 +1,52 @@
+// Renders the launcher and two editor windows, opened on the sample tables,
+// into PNG images. Usage: tbl_screenshots EXAMPLES_DIR OUTPUT_DIR
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <cstdio>
+
+#include "UnitMain.h"
+#include "catalogue.h"
+#include "dialogs.h"
+#include "table_windows.h"
+
+namespace {
+
+bool save(QWidget& window, const QString& file) {
+  window.show();
+  QApplication::processEvents();
+  if (!window.grab().save(file)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(file));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationDisplayName(tblgui::applicationTitle());
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s EXAMPLES_DIR OUTPUT_DIR\n", argv[0]);
+    return 2;
+  }
+  const QDir examples(QString::fromLocal8Bit(argv[1]));
+  const QDir output(QString::fromLocal8Bit(argv[2]));
+
+  bool ok = true;
+  tblgui::TMainForm launcher(examples.path());
+  ok &= save(launcher, output.filePath("launcher.png"));
+  launcher.hide();
+
+  for (const char* table : {"ObjectBase.tbl", "SkillLevelBase.tbl"}) {
+    const tbl::TableLayout* layout = tbl::findTable(table);
+    auto window = tblgui::createTableWindow(*layout, examples.filePath(table));
+    const QString name = QString::fromUtf8(layout->windowClass.data(),
+                                           static_cast<qsizetype>(layout->windowClass.size()));
+    ok &= save(*window, output.filePath(name + ".png"));
+    window->reject();
+  }
+  return ok ? 0 : 1;
+}

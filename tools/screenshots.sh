@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Renders docs/launcher.png, docs/TObjectBase.png and docs/TSkillLevelBase.png
+# from the sample tables in examples/, on Qt's offscreen platform.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build-release}
+if [ ! -x "$build/editor/gui/tbl_screenshots" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTBL_BUILD_TESTS=OFF -DTBL_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build" --target tbl_screenshots >/dev/null
+fi
+mkdir -p docs
+QT_QPA_PLATFORM=offscreen "$build/editor/gui/tbl_screenshots" examples docs
