@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "xmlAdopt.h"
+
 // parser is constructed first and destroyed last.
 zXMLParser zIncludeXML::parser;
 zXMLParser zIncludeXML::childparser;
@@ -66,11 +68,13 @@ bool zIncludeXML::expand(zXMLParser* pParser, xmlNodePtr parent) {
     if (childparser.initFile(filename)) {
       xmlNodePtr root = childparser.getRootNode(nullptr);
       if (root != nullptr) {
-        // A copy owned by the main document: linking the included root itself
-        // would leave names, text and the xml namespace pointing into the
-        // included document, which final() frees.
-        xmlNodePtr copy = xmlDocCopyNode(root, include->doc, 1);
-        if (copy != nullptr && xmlAddNextSibling(include, copy) == nullptr) xmlFreeNode(copy);
+        // Linked as it is, the subtree would keep pointing into the included
+        // document, which final() frees.
+        if (adoptSubtree(root, include)) {
+          xmlAddNextSibling(include, root);
+        } else {
+          xmlUnlinkNode(root);  // out of memory: left to leak, never freed
+        }
       }
     }
     childparser.final();

@@ -2,8 +2,8 @@
 // zIncludeXML: assembles one XML document out of several files.
 //
 // An element <include filename="NAME"/> stands for the root element of the
-// XML file NAME. Expansion puts a copy of that root element where the
-// include element stood and removes the include element. Details:
+// XML file NAME. Expansion puts that root element where the include element
+// stood and removes the include element. Details:
 // - "include" is matched case-sensitively against the element's local name;
 //   only elements count (a processing instruction or entity reference named
 //   include is left alone).
@@ -19,9 +19,11 @@
 // - Only the included root element is taken, not the comments or processing
 //   instructions around it. The document's own root is never replaced.
 //
-// The inserted element is a copy made in the main document, so nothing in it
-// (names, namespaces, xml:lang) depends on the included document, which is
-// released as soon as its root has been copied.
+// The included root element moves into the main document; before it is
+// linked, everything in it that pointed into the included document (names
+// in that document's dictionary, the xml namespace of xml:lang, entity
+// declarations) is made the main document's, so it stays valid once the
+// included document has been released.
 //
 // Not reentrant: the parsers are shared static objects. Call from one thread
 // at a time.
@@ -54,5 +56,5 @@ class zIncludeXML {
   static void replaceInclude(zXMLParser* pParser, xmlNodePtr include);
 
   static zXMLParser parser;       // the document being expanded
-  static zXMLParser childparser;  // one included file, while it is copied
+  static zXMLParser childparser;  // one included file, until its root has moved
 };

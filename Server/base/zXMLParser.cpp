@@ -1,6 +1,7 @@
 #include "zXMLParser.h"
 
 #include <fcntl.h>
+#include <libxml/dict.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -30,9 +32,36 @@ bool isElement(const xmlNode* node, const char* name) {
   return node->type == XML_ELEMENT_NODE && nameMatches(node, name);
 }
 
+int countBytes(void* context, const char*, int len) {
+  *static_cast<size_t*>(context) += static_cast<size_t>(len);
+  return len;
+}
+
 int appendToString(void* context, const char* buffer, int len) {
   static_cast<std::string*>(context)->append(buffer, static_cast<size_t>(len));
   return len;
+}
+
+struct FreeContext {
+  void operator()(xmlParserCtxtPtr ctxt) const { xmlFreeParserCtxt(ctxt); }
+};
+
+// Once the dictionary holds this many names a fresh context is started, so
+// that a long-running thread does not keep every name it ever parsed.
+constexpr size_t kMaxDictionarySize = 100000;
+
+// One parser context per thread, reused: every document that a thread
+// parses then interns its names in the same dictionary (each document holds
+// a reference to it), so moving a subtree between them needs no copying of
+// names, and a parse does not set up a context of its own.
+xmlParserCtxtPtr threadContext() {
+  thread_local std::unique_ptr<xmlParserCtxt, FreeContext> context;
+  if (context != nullptr && context->dict != nullptr &&
+      xmlDictSize(context->dict) > static_cast<int>(kMaxDictionarySize)) {
+    context.reset();
+  }
+  if (context == nullptr) context.reset(xmlNewParserCtxt());
+  return context.get();
 }
 
 }  // namespace
@@ -83,12 +112,11 @@ bool zXMLParser::initStr(const char* xmlStr) {
 }
 
 bool zXMLParser::parse(const char* text, int len, int fd, const char* url) {
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  xmlParserCtxtPtr ctxt = threadContext();
   if (ctxt == nullptr) return false;
   ctxt->sax->resolveEntity = refuseExternal;
   doc = fd >= 0 ? xmlCtxtReadFd(ctxt, fd, url, nullptr, kParseOptions)
                 : xmlCtxtReadMemory(ctxt, text, len, url, nullptr, kParseOptions);
-  xmlFreeParserCtxt(ctxt);
   return doc != nullptr;
 }
 
@@ -170,16 +198,25 @@ std::string& zXMLParser::dump(std::string& s, bool format) const {
     s.clear();
     return s;
   }
+  // Measured first, then written into a string of that size: a large
+  // document would otherwise be copied and faulted in again at every growth.
+  size_t size = 0;
+  if (!save(countBytes, &size, format)) return s;
   std::string text;
+  text.reserve(size);
+  if (save(appendToString, &text, format)) s.swap(text);
+  return s;
+}
+
+bool zXMLParser::save(xmlOutputWriteCallback write, void* context, bool format) const {
   // Without a declared encoding the text is written as UTF-8 (libxml2 would
   // otherwise turn every non-ASCII character into a character reference).
   const char* encoding =
       doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
-  xmlSaveCtxtPtr save =
-      xmlSaveToIO(appendToString, nullptr, &text, encoding, format ? XML_SAVE_FORMAT : 0);
-  if (save == nullptr) return s;
-  const bool saved = xmlSaveDoc(save, doc) >= 0;
-  const bool flushed = xmlSaveClose(save) >= 0;
-  if (saved && flushed) s.swap(text);
-  return s;
+  xmlSaveCtxtPtr ctxt =
+      xmlSaveToIO(write, nullptr, context, encoding, format ? XML_SAVE_FORMAT : 0);
+  if (ctxt == nullptr) return false;
+  const bool saved = xmlSaveDoc(ctxt, doc) >= 0;
+  const bool flushed = xmlSaveClose(ctxt) >= 0;
+  return saved && flushed;
 }

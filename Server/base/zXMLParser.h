@@ -9,9 +9,13 @@
 // Node access walks elements only: getChildNode and getNextNode skip text,
 // comments, processing instructions and entity references.
 //
+// The documents that one thread parses share one name dictionary, so a
+// subtree can move between them without copying its names.
+//
 // Not thread-safe: one object is used from one thread at a time.
 
 #include <libxml/tree.h>
+#include <libxml/xmlIO.h>
 
 #include <string>
 
@@ -66,6 +70,7 @@ class zXMLParser {
 
  private:
   bool parse(const char* text, int len, int fd, const char* url);
+  bool save(xmlOutputWriteCallback write, void* context, bool format) const;
 
   xmlDocPtr doc = nullptr;
 };
