@@ -36,8 +36,9 @@ std::string makeTable(const char* table, int n) {
       tbl::storeInt32(r + 4, -i);
     }
   }
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 
@@ -69,10 +70,18 @@ void sessionOpen(benchmark::State& state, const char* table, const std::string& 
   }
 }
 
-void BM_PlainRead_ObjectUp1M(benchmark::State& s) { plainRead(s, objectUp()); }
-void BM_SessionOpen_ObjectUp1M(benchmark::State& s) { sessionOpen(s, "ObjectUp.tbl", objectUp()); }
-void BM_PlainRead_NpcBase20k(benchmark::State& s) { plainRead(s, npcBase()); }
-void BM_SessionOpen_NpcBase20k(benchmark::State& s) { sessionOpen(s, "NpcBase.tbl", npcBase()); }
+void BM_PlainRead_ObjectUp1M(benchmark::State& s) {
+  plainRead(s, objectUp());
+}
+void BM_SessionOpen_ObjectUp1M(benchmark::State& s) {
+  sessionOpen(s, "ObjectUp.tbl", objectUp());
+}
+void BM_PlainRead_NpcBase20k(benchmark::State& s) {
+  plainRead(s, npcBase());
+}
+void BM_SessionOpen_NpcBase20k(benchmark::State& s) {
+  sessionOpen(s, "NpcBase.tbl", npcBase());
+}
 
 // Moving all records after the first down by one record, by hand.
 void BM_PreadPwriteCopy_NpcBase20k(benchmark::State& state) {

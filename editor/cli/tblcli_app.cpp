@@ -35,7 +35,7 @@ const TableLayout& resolveTable(const std::string& tableName, const std::string&
   if (const TableLayout* t = findTable(baseName(path))) return *t;
 
   std::string message = "cannot tell the table of '" + path + "' from its name; give --table NAME";
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 4) {
     std::string fits;
     for (const TableLayout* t : catalogue()) {
@@ -65,11 +65,13 @@ std::map<std::size_t, std::string> parseAssignments(const TableLayout& layout,
     auto eq = a.find('=');
     if (eq == std::string::npos) throw UsageError{"expected BOX=TEXT, got '" + a + "'"};
     const std::string box = a.substr(0, eq);
-    auto it = std::find_if(rows.begin(), rows.end(), [&](const FieldRow* r) { return r->box == box; });
+    auto it =
+        std::find_if(rows.begin(), rows.end(), [&](const FieldRow* r) { return r->box == box; });
     if (it == rows.end()) {
       std::string names;
       for (const FieldRow* r : rows) names += " " + std::string(r->box);
-      throw UsageError{"no box '" + box + "' in " + std::string(layout.fileName) + "; its boxes:" + names};
+      throw UsageError{"no box '" + box + "' in " + std::string(layout.fileName) +
+                       "; its boxes:" + names};
     }
     const auto index = static_cast<std::size_t>(it - rows.begin());
     if (texts.count(index)) throw UsageError{"box '" + box + "' is named twice"};
@@ -187,9 +189,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   Request rq;
   CLI::App app{"tblcli: list, show, add, save and delete records of .tbl table files.", "tblcli"};
   app.require_subcommand(1);
-  app.footer(std::string(kEscapes) +
-             "\nExit status: 0 done, 1 the operation failed, 2 usage error, 3 the file cannot be opened.");
-  app.add_option("--table", rq.table, "Table of the file, by its catalogue file name (default: the file's own name)");
+  app.footer(
+      std::string(kEscapes) +
+      "\nExit status: 0 done, 1 the operation failed, 2 usage error, 3 the file cannot be opened.");
+  app.add_option("--table", rq.table,
+                 "Table of the file, by its catalogue file name (default: the file's own name)");
 
   auto fileOption = [&](CLI::App* c) {
     c->add_option("FILE", rq.file, "The table file (never created)")->required();
@@ -210,7 +214,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   command("tables", "List the 26 tables: FILE, RECORD_SIZE, EDIT_BOXES, WINDOW_CLASS");
   CLI::App* list = command("list", "One line per record: KEY<TAB>LISTTEXT (read-only)");
   fileOption(list);
-  CLI::App* show = command("show", "The boxes of record INDEX: BOX<TAB>CAPTION<TAB>TEXT (read-only)");
+  CLI::App* show =
+      command("show", "The boxes of record INDEX: BOX<TAB>CAPTION<TAB>TEXT (read-only)");
   fileOption(show);
   indexOption(show);
   CLI::App* add = command("add", "Append a record built from the named boxes; other boxes empty");

@@ -35,11 +35,20 @@ std::string escapeText(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '\\': out += "\\\\"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\n': out += "\\n"; continue;
-      default: break;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      default:
+        break;
     }
     // A raw byte arrives as the three-byte UTF-8 form of U+F700 + byte.
     if (c == 0xEF && i + 2 < text.size()) {
@@ -74,10 +83,18 @@ std::optional<std::string> unescapeText(std::string_view typed, std::string& err
       return std::nullopt;
     }
     switch (typed[i]) {
-      case '\\': out += '\\'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case 'n': out += '\n'; break;
+      case '\\':
+        out += '\\';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'n':
+        out += '\n';
+        break;
       case 'x': {
         int hi = i + 1 < typed.size() ? hexDigit(typed[i + 1]) : -1;
         int lo = i + 2 < typed.size() ? hexDigit(typed[i + 2]) : -1;

@@ -6,7 +6,9 @@ namespace tbl {
 namespace {
 
 // Only the space counts as a leading blank, as in the original integer rule.
-bool isBlank(char c) { return c == ' '; }
+bool isBlank(char c) {
+  return c == ' ';
+}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -82,7 +84,8 @@ std::int64_t parseInt64(std::string_view text, std::int64_t fallback) {
 std::string_view textBytes(std::span<const std::uint8_t> field) {
   const auto* begin = reinterpret_cast<const char*>(field.data());
   const void* zero = std::memchr(begin, 0, field.size());
-  std::size_t n = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - begin) : field.size();
+  std::size_t n =
+      zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - begin) : field.size();
   return {begin, n};
 }
 

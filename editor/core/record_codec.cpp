@@ -44,7 +44,8 @@ std::optional<TextRefusal> encodeText(const FieldRow& row, const std::string& te
     r.character = encoded.badChar;
     return r;
   }
-  if (encoded.bytes.find('\0') != std::string::npos) return refusal(row, TextRefusal::Why::ZeroByte);
+  if (encoded.bytes.find('\0') != std::string::npos)
+    return refusal(row, TextRefusal::Why::ZeroByte);
   if (encoded.bytes.size() + 1 > static_cast<std::size_t>(row.width)) {
     TextRefusal r = refusal(row, TextRefusal::Why::TooLong);
     r.bytes = encoded.bytes.size();
@@ -68,8 +69,8 @@ std::string TextRefusal::describe() const {
   std::string where = box + " (" + caption + ")";
   switch (why) {
     case Why::TooLong:
-      return where + ": text is " + std::to_string(bytes) + " bytes in code page 936, the field holds at most " +
-             std::to_string(limit);
+      return where + ": text is " + std::to_string(bytes) +
+             " bytes in code page 936, the field holds at most " + std::to_string(limit);
     case Why::Unencodable:
       return where + ": character " + hexCodePoint(character) + " has no code page 936 form";
     case Why::ZeroByte:
@@ -151,7 +152,9 @@ std::optional<TextRefusal> textsToRecord(const TableLayout& layout,
   return std::nullopt;
 }
 
-std::int32_t recordKey(std::span<const std::uint8_t> record) { return loadInt32(record.data()); }
+std::int32_t recordKey(std::span<const std::uint8_t> record) {
+  return loadInt32(record.data());
+}
 
 std::string listText(const TableLayout& layout, std::span<const std::uint8_t> record) {
   return fieldText(layout.listField(), record);

@@ -17,12 +17,12 @@ std::vector<std::string> recordToTexts(const TableLayout& layout,
 
 // Why a text was refused.
 struct TextRefusal {
-  std::string box;           // "Edit2"
-  std::string caption;       // "名称"
+  std::string box;      // "Edit2"
+  std::string caption;  // "名称"
   enum class Why { TooLong, Unencodable, ZeroByte, WrongTextCount } why = Why::TooLong;
-  std::size_t bytes = 0;     // the text's size in code page 936 (TooLong)
-  std::size_t limit = 0;     // the most bytes the field holds: width - 1
-  char32_t character = 0;    // the character that has no code page 936 form (Unencodable)
+  std::size_t bytes = 0;   // the text's size in code page 936 (TooLong)
+  std::size_t limit = 0;   // the most bytes the field holds: width - 1
+  char32_t character = 0;  // the character that has no code page 936 form (Unencodable)
 
   std::string describe() const;
 };

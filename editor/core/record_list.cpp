@@ -19,9 +19,15 @@ void RecordList::clear() {
 void RecordList::reserve(std::size_t n) {
   keys_.reserve(n);
   switch (field_->kind) {
-    case FieldKind::Int32: numbers32_.reserve(n); break;
-    case FieldKind::Int64: numbers64_.reserve(n); break;
-    case FieldKind::Text: texts_.reserve(n); break;
+    case FieldKind::Int32:
+      numbers32_.reserve(n);
+      break;
+    case FieldKind::Int64:
+      numbers64_.reserve(n);
+      break;
+    case FieldKind::Text:
+      texts_.reserve(n);
+      break;
   }
 }
 
@@ -98,8 +104,12 @@ void RecordList::erase(std::size_t index) {
   const auto at = static_cast<std::ptrdiff_t>(index);
   keys_.erase(keys_.begin() + at);
   switch (field_->kind) {
-    case FieldKind::Int32: numbers32_.erase(numbers32_.begin() + at); break;
-    case FieldKind::Int64: numbers64_.erase(numbers64_.begin() + at); break;
+    case FieldKind::Int32:
+      numbers32_.erase(numbers32_.begin() + at);
+      break;
+    case FieldKind::Int64:
+      numbers64_.erase(numbers64_.begin() + at);
+      break;
     case FieldKind::Text:
       poolGarbage_ += texts_[index].length;
       texts_.erase(texts_.begin() + at);
@@ -134,8 +144,8 @@ std::string RecordList::text(std::size_t index) const {
 
 std::size_t RecordList::bytesUsed() const {
   return keys_.capacity() * sizeof(std::int32_t) + numbers32_.capacity() * sizeof(std::int32_t) +
-         numbers64_.capacity() * sizeof(std::int64_t) +
-         texts_.capacity() * sizeof(TextRef) + pool_.capacity();
+         numbers64_.capacity() * sizeof(std::int64_t) + texts_.capacity() * sizeof(TextRef) +
+         pool_.capacity();
 }
 
 }  // namespace tbl

@@ -28,7 +28,7 @@ class PosixTableFile final : public TableFile {
   PosixTableFile& operator=(const PosixTableFile&) = delete;
 
   IoStatus length(std::int64_t& out) override {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) != 0) return {errno};
     out = st.st_size;
     return {};
@@ -78,7 +78,9 @@ class PosixTableFile final : public TableFile {
 
 }  // namespace
 
-std::string errorText(int error) { return std::strerror(error); }
+std::string errorText(int error) {
+  return std::strerror(error);
+}
 
 OpenResult openTableFile(const std::string& path, OpenMode mode) {
   OpenResult result;
@@ -95,7 +97,7 @@ OpenResult openTableFile(const std::string& path, OpenMode mode) {
     result.error = path + ": " + std::move(why);
     return std::move(result);
   };
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(errorText(errno));
   if (!S_ISREG(st.st_mode)) return fail("not a regular file");
   if (st.st_size >= kMaxFileSize) return fail("file of 2 GiB or more");

@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 31;
 
-IoStatus lastError() { return {static_cast<int>(::GetLastError())}; }
+IoStatus lastError() {
+  return {static_cast<int>(::GetLastError())};
+}
 
 class Win32TableFile final : public TableFile {
  public:
@@ -83,13 +85,15 @@ std::string errorText(int error) {
 OpenResult openTableFile(const std::string& path, OpenMode mode) {
   OpenResult result;
   const DWORD access = mode == OpenMode::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-  const DWORD share = mode == OpenMode::ReadWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  const DWORD share =
+      mode == OpenMode::ReadWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
   HANDLE file = ::CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD e = ::GetLastError();
-    result.error = path + ": " + (e == ERROR_SHARING_VIOLATION ? "held by another writer"
-                                                              : errorText(static_cast<int>(e)));
+    result.error =
+        path + ": " +
+        (e == ERROR_SHARING_VIOLATION ? "held by another writer" : errorText(static_cast<int>(e)));
     return result;
   }
   LARGE_INTEGER size;

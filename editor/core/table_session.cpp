@@ -51,7 +51,8 @@ bool TableSession::open(std::unique_ptr<TableFile> file, std::string* error) {
   if (count > 0) {
     const std::int64_t perChunk =
         std::max<std::int64_t>(1, static_cast<std::int64_t>(kOpenChunkSize) / recordSize);
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(count, perChunk) * recordSize));
+    std::vector<std::uint8_t> buffer(
+        static_cast<std::size_t>(std::min(count, perChunk) * recordSize));
     for (std::int64_t first = 0; first < count; first += perChunk) {
       const std::int64_t n = std::min(perChunk, count - first);
       const auto bytes = static_cast<std::size_t>(n * recordSize);
@@ -59,7 +60,8 @@ bool TableSession::open(std::unique_ptr<TableFile> file, std::string* error) {
         if (error) *error = stepFailed("read records", s);
         return false;
       }
-      fresh.appendRecords(buffer.data(), static_cast<std::size_t>(n), static_cast<std::size_t>(recordSize));
+      fresh.appendRecords(buffer.data(), static_cast<std::size_t>(n),
+                          static_cast<std::size_t>(recordSize));
     }
   }
 
@@ -98,7 +100,9 @@ bool TableSession::read(std::size_t index) {
   return true;
 }
 
-std::vector<std::string> TableSession::texts() const { return recordToTexts(layout_, record_); }
+std::vector<std::string> TableSession::texts() const {
+  return recordToTexts(layout_, record_);
+}
 
 // Builds a record from the texts into a zero-filled buffer; the record
 // buffer takes it only when every text fits.
@@ -109,7 +113,9 @@ std::optional<std::string> TableSession::build(const std::vector<std::string>& t
   return std::nullopt;
 }
 
-OpResult TableSession::fail(std::string reason) { return {Outcome::Failed, std::move(reason)}; }
+OpResult TableSession::fail(std::string reason) {
+  return {Outcome::Failed, std::move(reason)};
+}
 
 OpResult TableSession::add(const std::vector<std::string>& texts) {
   if (!file_) return {};
@@ -122,7 +128,8 @@ OpResult TableSession::add(const std::vector<std::string>& texts) {
   // The length first (cutting stray bytes or making room), then the record,
   // then the count.
   if (IoStatus s = file_->setEnd(end); !s) return fail(stepFailed("set the file's end", s));
-  if (IoStatus s = file_->writeAt(kHeaderSize + c * recordSize, record_.data(), record_.size()); !s) {
+  if (IoStatus s = file_->writeAt(kHeaderSize + c * recordSize, record_.data(), record_.size());
+      !s) {
     return fail(stepFailed("write the record", s));
   }
   std::uint8_t header[4];
@@ -189,10 +196,12 @@ std::optional<std::string> TableSession::moveTailDown(std::int64_t to, std::int6
   if (IoStatus s = file_->readAt(to, doomed.data(), doomed.size()); !s) {
     return stepFailed("read the deleted record", s);
   }
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(length, kChunkSize)));
+  std::vector<std::uint8_t> buffer(
+      static_cast<std::size_t>(std::min<std::int64_t>(length, kChunkSize)));
   std::int64_t done = 0;
   while (done < length) {
-    const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), length - done);
+    const std::int64_t n =
+        std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), length - done);
     if (IoStatus s = file_->readAt(from + done, buffer.data(), static_cast<std::size_t>(n)); !s) {
       return stepFailed("move the following records", s) + restoreTail(to, done, {}, doomed);
     }
@@ -219,7 +228,8 @@ std::string TableSession::restoreTail(std::int64_t to, std::int64_t done,
     if (!file_->writeAt(to + done + recordSize, failed.data(), overlap)) return broken;
   }
   // Move the completed part back up, highest chunk first.
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(done, kChunkSize)));
+  std::vector<std::uint8_t> buffer(
+      static_cast<std::size_t>(std::min<std::int64_t>(done, kChunkSize)));
   for (std::int64_t end = done; end > 0;) {
     const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), end);
     const std::int64_t start = end - n;

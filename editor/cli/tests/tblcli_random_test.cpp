@@ -7,9 +7,9 @@
 #include <random>
 #include <sstream>
 
+#include "../../core/tests/test_files.h"
 #include "catalogue.h"
 #include "tblcli_app.h"
-#include "../../core/tests/test_files.h"
 
 namespace tbl::cli {
 namespace {
@@ -33,7 +33,8 @@ const Sample kSamples[] = {
 };
 
 void putLittleEndian(Bytes& b, std::size_t at, std::uint64_t v, int width) {
-  for (int i = 0; i < width; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  for (int i = 0; i < width; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 class Model {
@@ -56,7 +57,8 @@ class Model {
     for (std::size_t i = 0; i < n; ++i) {
       for (const FieldRow& row : layout_.rows) {
         if (row.kind != FieldKind::Text || rng_() % 10 == 0) continue;
-        b[4 + i * r + static_cast<std::size_t>(row.offset) + rng_() % static_cast<std::size_t>(row.width)] = 0;
+        b[4 + i * r + static_cast<std::size_t>(row.offset) +
+          rng_() % static_cast<std::size_t>(row.width)] = 0;
       }
     }
     return b;
@@ -72,7 +74,8 @@ class Model {
     std::vector<Assignment> result;
     for (const FieldRow* row : layout_.editedRows()) {
       if (rng_() % 3 != 0) continue;
-      Assignment a{std::string(row->box) + "=", row, Bytes(static_cast<std::size_t>(row->width), 0)};
+      Assignment a{std::string(row->box) + "=", row,
+                   Bytes(static_cast<std::size_t>(row->width), 0)};
       if (row->kind == FieldKind::Text) {
         const Sample& s = kSamples[rng_() % std::size(kSamples)];
         if (s.bytes.size() + 1 > a.bytes.size()) continue;
@@ -100,27 +103,34 @@ class Model {
     for (const FieldRow& row : layout_.rows) {
       const auto at = static_cast<std::size_t>(row.offset);
       const auto width = static_cast<std::size_t>(row.width);
-      auto it = std::find_if(assigned.begin(), assigned.end(), [&](const Assignment& a) { return a.row == &row; });
+      auto it = std::find_if(assigned.begin(), assigned.end(),
+                             [&](const Assignment& a) { return a.row == &row; });
       if (it != assigned.end()) {
-        std::copy(it->bytes.begin(), it->bytes.end(), record.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy(it->bytes.begin(), it->bytes.end(),
+                  record.begin() + static_cast<std::ptrdiff_t>(at));
       } else if (!row.box.empty()) {
         if (row.kind != FieldKind::Text && !shownRecord) {
           putLittleEndian(record, at, static_cast<std::uint64_t>(row.parseDefault), row.width);
           continue;
         }
         if (row.kind != FieldKind::Text) {
-          std::copy_n(shown.begin() + static_cast<std::ptrdiff_t>(at), width, record.begin() + static_cast<std::ptrdiff_t>(at));
+          std::copy_n(shown.begin() + static_cast<std::ptrdiff_t>(at), width,
+                      record.begin() + static_cast<std::ptrdiff_t>(at));
           continue;
         }
         std::size_t n = 0;
         while (n < width && shown[at + n] != 0) ++n;
         if (n == width) return std::nullopt;  // no room for the zero
-        std::copy_n(shown.begin() + static_cast<std::ptrdiff_t>(at), n, record.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy_n(shown.begin() + static_cast<std::ptrdiff_t>(at), n,
+                    record.begin() + static_cast<std::ptrdiff_t>(at));
       } else if (row.fixed) {
         if (row.kind == FieldKind::Text) {
-          std::copy(row.fixed->begin(), row.fixed->end(), record.begin() + static_cast<std::ptrdiff_t>(at));
+          std::copy(row.fixed->begin(), row.fixed->end(),
+                    record.begin() + static_cast<std::ptrdiff_t>(at));
         } else {
-          putLittleEndian(record, at, static_cast<std::uint64_t>(std::stoll(std::string(*row.fixed))), row.width);
+          putLittleEndian(record, at,
+                          static_cast<std::uint64_t>(std::stoll(std::string(*row.fixed))),
+                          row.width);
         }
       }
     }
@@ -172,7 +182,8 @@ TEST(TblcliRandom, EveryTableByteForByte) {
           Bytes shown(file.begin() + static_cast<std::ptrdiff_t>(4 + index * r),
                       file.begin() + static_cast<std::ptrdiff_t>(4 + (index + 1) * r));
           if (auto record = model.rebuild(shown, assigned)) {
-            std::copy(record->begin(), record->end(), expected.begin() + static_cast<std::ptrdiff_t>(4 + index * r));
+            std::copy(record->begin(), record->end(),
+                      expected.begin() + static_cast<std::ptrdiff_t>(4 + index * r));
           } else {
             expectedCode = kFailed;
           }

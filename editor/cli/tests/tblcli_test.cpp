@@ -3,11 +3,11 @@
 #include <random>
 #include <sstream>
 
+#include "../../core/tests/test_files.h"
 #include "catalogue.h"
 #include "field_codec.h"
 #include "tblcli_app.h"
 #include "text_escape.h"
-#include "../../core/tests/test_files.h"
 
 namespace tbl::cli {
 namespace {
@@ -34,7 +34,9 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST(TextEscape, RoundTripsEveryEscape) {
-  const std::string text = "a\\b\tc\rd\ne\xEF\x9E\x81" "中";  // U+F781: the raw byte 0x81
+  const std::string text =
+      "a\\b\tc\rd\ne\xEF\x9E\x81"
+      "中";  // U+F781: the raw byte 0x81
   const std::string printed = escapeText(text);
   EXPECT_EQ(printed, "a\\\\b\\tc\\rd\\ne\\x81中");
   std::string error;
@@ -111,7 +113,9 @@ TEST_F(Cli, ExitCodesAndTheOrderOfChecks) {
       {{"list", renamed}, kUsage, "ObjectUp.tbl"},
       {{"list", "--table", "NoSuch.tbl", p}, kUsage, "unknown table"},
       // A bad word wins over a missing file; a missing file wins over a bad index.
-      {{"add", dir_.file("ObjectUp.tbl.missing"), "--table", "ObjectUp.tbl", "Edit9=1"}, kUsage, "Edit9"},
+      {{"add", dir_.file("ObjectUp.tbl.missing"), "--table", "ObjectUp.tbl", "Edit9=1"},
+       kUsage,
+       "Edit9"},
       {{"show", dir_.file("missing/ObjectUp.tbl"), "99"}, kCannotOpen, "No such file"},
       {{"list", dir_.path(), "--table", "ObjectUp.tbl"}, kCannotOpen, "not a regular file"},
       {{"list", "--table", "objectup.TBL", renamed}, kOk, ""},

@@ -19,11 +19,13 @@ const TableLayout& table(const char* name) {
 }
 
 // Builds a record from box texts given by box name; other boxes empty.
-Bytes build(const TableLayout& layout, const std::vector<std::pair<std::string, std::string>>& boxes) {
+Bytes build(const TableLayout& layout,
+            const std::vector<std::pair<std::string, std::string>>& boxes) {
   auto rows = layout.editedRows();
   std::vector<std::string> texts(rows.size());
   for (const auto& [box, text] : boxes) {
-    auto it = std::find_if(rows.begin(), rows.end(), [&](const FieldRow* r) { return r->box == box; });
+    auto it =
+        std::find_if(rows.begin(), rows.end(), [&](const FieldRow* r) { return r->box == box; });
     if (it == rows.end()) throw std::runtime_error("no box " + box);
     texts[static_cast<std::size_t>(it - rows.begin())] = text;
   }
@@ -42,7 +44,8 @@ std::string textOf(const TableLayout& layout, const Bytes& record, std::string_v
 }
 
 Bytes slice(const Bytes& b, std::size_t at, std::size_t n) {
-  return Bytes(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n));
+  return Bytes(b.begin() + static_cast<std::ptrdiff_t>(at),
+               b.begin() + static_cast<std::ptrdiff_t>(at + n));
 }
 
 TEST(RecordCodec, FixedValuesAreStoredInRowOrder) {
@@ -57,7 +60,7 @@ TEST(RecordCodec, FixedValuesAreStoredInRowOrder) {
   const TableLayout& state = table("CharacterStateBase.tbl");
   record = build(state, {});
   EXPECT_EQ(slice(record, 36, 16), Bytes(16, 0xFF));  // Edit3, Edit4 default -1; 44, 48 fixed -1
-  EXPECT_EQ(slice(record, 52, 4), Bytes(4, 0));        // Edit5 defaults to 0
+  EXPECT_EQ(slice(record, 52, 4), Bytes(4, 0));       // Edit5 defaults to 0
   EXPECT_EQ(recordToTexts(state, record).size(), 7u);
 }
 
@@ -101,7 +104,8 @@ TEST(RecordCodec, RefusalsSayWhichBoxAndWhy) {
     TextRefusal::Why why;
   };
   const Case cases[] = {
-      {std::string(32, 'x') + "中文中文中文中文中文中文中文中文", TextRefusal::Why::TooLong},  // 32 + 32 bytes
+      {std::string(32, 'x') + "中文中文中文中文中文中文中文中文",
+       TextRefusal::Why::TooLong},  // 32 + 32 bytes
       {"emoji \xF0\x9F\x98\x80", TextRefusal::Why::Unencodable},
       {std::string("a\0b", 3), TextRefusal::Why::ZeroByte},
   };

@@ -1,8 +1,9 @@
 // One contract for every implementation of the file layer: the platform's
 // real files and the in-memory file the session tests inject faults with.
+#include "table_file.h"
+
 #include <gtest/gtest.h>
 
-#include "table_file.h"
 #include "test_files.h"
 
 namespace tbl {

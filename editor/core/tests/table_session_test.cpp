@@ -1,11 +1,11 @@
 #include "table_session.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "catalogue.h"
@@ -19,7 +19,9 @@ using test::MemoryFile;
 using Op = MemoryFile::Op;
 
 // ObjectUp.tbl: 8-byte records of two int32, the second shown in the list.
-const TableLayout& objectUp() { return *findTable("ObjectUp.tbl"); }
+const TableLayout& objectUp() {
+  return *findTable("ObjectUp.tbl");
+}
 constexpr std::size_t R = 8;
 
 Bytes objectUpFile(const std::vector<std::pair<int, int>>& records, int header = -1) {
@@ -59,12 +61,8 @@ TEST_F(SessionOnFile, CountsRecordsFromTheLengthNotTheHeader) {
   Bytes stray = objectUpFile({{1, 10}, {2, 20}});
   stray.insert(stray.end(), {9, 9, 9, 9, 9});
   const Case cases[] = {
-      {{}, 0},
-      {{7}, 0},
-      {{7, 0, 0}, 0},
-      {{5, 0, 0, 0}, 0},
-      {stray, 2},
-      {objectUpFile({{1, 10}, {2, 20}, {3, 30}}, 7), 3},
+      {{}, 0},           {{7}, 0},   {{7, 0, 0}, 0},
+      {{5, 0, 0, 0}, 0}, {stray, 2}, {objectUpFile({{1, 10}, {2, 20}, {3, 30}}, 7), 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content.size());
@@ -219,9 +217,15 @@ TEST_P(SessionFailure, StopsAtTheFailingStep) {
 
   OpResult r;
   switch (c.operation) {
-    case FailCase::Add: r = session.add({"4", "40"}); break;
-    case FailCase::Save: r = session.save({"4", "40"}); break;
-    case FailCase::Delete: r = session.remove(); break;
+    case FailCase::Add:
+      r = session.add({"4", "40"});
+      break;
+    case FailCase::Save:
+      r = session.save({"4", "40"});
+      break;
+    case FailCase::Delete:
+      r = session.remove();
+      break;
   }
   EXPECT_EQ(r.outcome, Outcome::Failed);
   EXPECT_NE(r.reason.find(errorText(EIO)), std::string::npos) << r.reason;
@@ -270,7 +274,7 @@ TEST(SessionFailure, DeleteRestoresAPartlyMovedTail) {
     test::putInt32(original, -i);
   }
   // Read 1 fetches the deleted record; reads 2.. and writes 1.. move chunks.
-  const std::pair<Op, int> failures[] = {{Op::Read, 2}, {Op::Read, 3}, {Op::Read, 4},
+  const std::pair<Op, int> failures[] = {{Op::Read, 2},  {Op::Read, 3},  {Op::Read, 4},
                                          {Op::Write, 1}, {Op::Write, 2}, {Op::Write, 3}};
   for (auto [op, nth] : failures) {
     {
@@ -311,7 +315,7 @@ TEST(SessionFailure, FileSizeLimitFailsAdd) {
   TableSession session(objectUp());
   ASSERT_TRUE(session.open(p));
 
-  struct rlimit saved{};
+  struct rlimit saved {};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   auto* previous = ::signal(SIGXFSZ, SIG_IGN);
   struct rlimit tight = saved;
