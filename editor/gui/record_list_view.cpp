@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 #include <charconv>
 
+#include "record_list_delegate.h"
 #include "record_list_model.h"
 
 namespace tblgui {
@@ -27,32 +30,38 @@ void mirror(QScrollBar* inner, QScrollBar* outer) {
   follow();
 }
 
+// Row positions far outside the viewport are clamped to stay within int on
+// tables of hundreds of millions of rows.
+constexpr qint64 kFar = 1 << 28;
+
+int clampToInt(qint64 value) {
+  return static_cast<int>(std::clamp(value, -kFar, kFar));
+}
+
 }  // namespace
 
-RecordListView::RecordListView(QWidget* parent) : QTableView(parent) {
+RecordListView::RecordListView(QWidget* parent)
+    : QAbstractItemView(parent),
+      header_(new QHeaderView(Qt::Horizontal, this)),
+      rowHeight_(fontMetrics().height() + 4) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setSortingEnabled(false);
-  setShowGrid(false);
-  setWordWrap(false);
   setTabKeyNavigation(false);
-  setCornerButtonEnabled(false);
   setFrameShape(QFrame::NoFrame);
+  // Vertically the scroll bar's value is the top row; horizontally pixels.
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setItemDelegate(new RecordListDelegate(this));
 
-  QHeaderView* rows = verticalHeader();
-  rows->hide();
-  rows->setSectionResizeMode(QHeaderView::Fixed);
-  rows->setDefaultSectionSize(fontMetrics().height() + 4);
-
-  QHeaderView* columns = horizontalHeader();
-  columns->setSectionsClickable(false);
-  columns->setSortIndicatorShown(false);
-  columns->setHighlightSections(false);
-  columns->setStretchLastSection(false);
-  columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  columns->setMinimumSectionSize(0);
+  header_->setObjectName("ListView1Header");
+  header_->setSectionsClickable(false);
+  header_->setSortIndicatorShown(false);
+  header_->setHighlightSections(false);
+  header_->setStretchLastSection(false);
+  header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  header_->setMinimumSectionSize(0);
+  connect(header_, &QHeaderView::sectionResized, this, &RecordListView::relayout);
 
   // The selected row stays marked when the list loses the focus.
   QPalette colours = palette();
@@ -61,11 +70,281 @@ RecordListView::RecordListView(QWidget* parent) : QTableView(parent) {
   setPalette(colours);
 }
 
+void RecordListView::setModel(QAbstractItemModel* model) {
+  QObject::disconnect(rowsRemoved_);
+  QAbstractItemView::setModel(model);
+  header_->setModel(model);
+  if (model)
+    rowsRemoved_ =
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &RecordListView::relayout);
+  relayout();
+}
+
+void RecordListView::reset() {
+  QAbstractItemView::reset();
+  relayout();
+}
+
+void RecordListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+  QAbstractItemView::rowsInserted(parent, start, end);
+  relayout();
+}
+
+int RecordListView::columnWidth(int column) const {
+  return header_->sectionSize(column);
+}
+
 void RecordListView::attachScrollBars(QScrollBar* vertical, QScrollBar* horizontal) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mirror(verticalScrollBar(), vertical);
   mirror(horizontalScrollBar(), horizontal);
+}
+
+int RecordListView::rowCount() const {
+  return model() ? model()->rowCount(rootIndex()) : 0;
+}
+
+int RecordListView::topRow() const {
+  return verticalScrollBar()->value();
+}
+
+int RecordListView::fullRows() const {
+  return std::max(1, viewport()->height() / rowHeight_);
+}
+
+int RecordListView::rowY(int row) const {
+  return clampToInt((qint64{row} - topRow()) * rowHeight_);
+}
+
+int RecordListView::rowAt(int y) const {
+  if (y < 0) return -1;
+  const qint64 row = qint64{topRow()} + y / rowHeight_;
+  return row < rowCount() ? static_cast<int>(row) : -1;
+}
+
+// The rows first..last across all columns, cut to the rows in view.
+QRect RecordListView::rowsRect(int first, int last) const {
+  first = std::max(first, topRow());
+  last = std::min(last, topRow() + fullRows());
+  if (first > last || header_->count() == 0) return {};
+  const int left = header_->sectionViewportPosition(0);
+  return QRect(left, rowY(first), header_->length(), (last - first + 1) * rowHeight_);
+}
+
+void RecordListView::relayout() {
+  updateGeometries();
+  viewport()->update();
+}
+
+void RecordListView::updateGeometries() {
+  if (layingOut_) return;
+  layingOut_ = true;
+  const int headerHeight = header_->isHidden() ? 0 : header_->sizeHint().height();
+  setViewportMargins(0, headerHeight, 0, 0);
+  const QRect place = viewport()->geometry();
+  header_->setGeometry(place.left(), place.top() - headerHeight, place.width(), headerHeight);
+
+  const int page = fullRows();
+  QScrollBar* vertical = verticalScrollBar();
+  vertical->setSingleStep(1);
+  vertical->setPageStep(page);
+  vertical->setRange(0, std::max(0, rowCount() - page));
+
+  QScrollBar* horizontal = horizontalScrollBar();
+  horizontal->setSingleStep(std::max(1, place.width() / 10));
+  horizontal->setPageStep(place.width());
+  horizontal->setRange(0, std::max(0, header_->length() - place.width()));
+  header_->setOffset(horizontal->value());
+  layingOut_ = false;
+  QAbstractItemView::updateGeometries();
+}
+
+void RecordListView::scrollContentsBy(int dx, int dy) {
+  if (dx) header_->setOffset(horizontalOffset());
+  // dy counts rows; a jump further than a page repaints everything.
+  if (std::abs(dy) > fullRows()) {
+    viewport()->update();
+    if (dx) viewport()->scroll(dx, 0);
+    return;
+  }
+  viewport()->scroll(isRightToLeft() ? -dx : dx, dy * rowHeight_);
+}
+
+int RecordListView::horizontalOffset() const {
+  return horizontalScrollBar()->value();
+}
+
+int RecordListView::verticalOffset() const {
+  return clampToInt(qint64{topRow()} * rowHeight_);
+}
+
+bool RecordListView::isIndexHidden(const QModelIndex&) const {
+  return false;
+}
+
+QRect RecordListView::visualRect(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != model() || index.parent() != rootIndex()) return {};
+  return QRect(header_->sectionViewportPosition(index.column()), rowY(index.row()),
+               header_->sectionSize(index.column()), rowHeight_);
+}
+
+QModelIndex RecordListView::indexAt(const QPoint& point) const {
+  const int row = rowAt(point.y());
+  const int column = header_->logicalIndexAt(point.x());
+  if (row < 0 || column < 0) return {};
+  return model()->index(row, column, rootIndex());
+}
+
+void RecordListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  if (!index.isValid() || index.model() != model()) return;
+  const int row = index.row();
+  const int top = topRow();
+  const int page = fullRows();
+  int newTop = top;
+  switch (hint) {
+    case EnsureVisible:
+      if (row < top)
+        newTop = row;
+      else if (row >= top + page)
+        newTop = row - page + 1;
+      break;
+    case PositionAtTop:
+      newTop = row;
+      break;
+    case PositionAtBottom:
+      newTop = row - page + 1;
+      break;
+    case PositionAtCenter:
+      newTop = row - page / 2;
+      break;
+  }
+  verticalScrollBar()->setValue(newTop);
+
+  const int x = header_->sectionPosition(index.column());
+  const int width = header_->sectionSize(index.column());
+  const int left = horizontalOffset();
+  const int visible = viewport()->width();
+  if (x < left)
+    horizontalScrollBar()->setValue(x);
+  else if (x + width > left + visible)
+    horizontalScrollBar()->setValue(std::min(x, x + width - visible));
+}
+
+QModelIndex RecordListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+  const int rows = rowCount();
+  const int columns = header_->count();
+  if (!model() || rows == 0 || columns == 0) return {};
+  const QModelIndex current = currentIndex();
+  if (!current.isValid()) return model()->index(0, 0, rootIndex());
+  int row = current.row();
+  int column = current.column();
+  switch (action) {
+    case MoveUp:
+      --row;
+      break;
+    case MoveDown:
+      ++row;
+      break;
+    case MovePageUp:
+      row -= fullRows();
+      break;
+    case MovePageDown:
+      row += fullRows();
+      break;
+    case MoveHome:
+      row = 0;
+      break;
+    case MoveEnd:
+      row = rows - 1;
+      break;
+    case MoveLeft:
+    case MovePrevious:
+      --column;
+      break;
+    case MoveRight:
+    case MoveNext:
+      ++column;
+      break;
+  }
+  return model()->index(std::clamp(row, 0, rows - 1), std::clamp(column, 0, columns - 1),
+                        rootIndex());
+}
+
+void RecordListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+  QItemSelectionModel* selection = selectionModel();
+  const int rows = rowCount();
+  if (!selection || rows == 0 || header_->count() == 0) return;
+  const QRect area = rect.normalized();
+  // Rows touched by the rectangle, which may reach beyond the viewport.
+  auto rowOf = [this](int y) {
+    const qint64 offset = y < 0 ? (qint64{y} - rowHeight_ + 1) / rowHeight_ : y / rowHeight_;
+    return qint64{topRow()} + offset;
+  };
+  const qint64 first = std::max<qint64>(0, rowOf(area.top()));
+  const qint64 last = std::min<qint64>(rows - 1, rowOf(area.bottom()));
+  if (first > last) {
+    selection->select(QItemSelection(), command);
+    return;
+  }
+  const QModelIndex topLeft = model()->index(static_cast<int>(first), 0, rootIndex());
+  const QModelIndex bottomRight =
+      model()->index(static_cast<int>(last), header_->count() - 1, rootIndex());
+  selection->select(QItemSelection(topLeft, bottomRight), command);
+}
+
+QRegion RecordListView::visualRegionForSelection(const QItemSelection& selection) const {
+  QRegion region;
+  for (const QItemSelectionRange& range : selection)
+    if (range.isValid() && range.parent() == rootIndex())
+      region += rowsRect(range.top(), range.bottom());
+  return region;
+}
+
+void RecordListView::initViewItemOption(QStyleOptionViewItem* option) const {
+  QAbstractItemView::initViewItemOption(option);
+  option->showDecorationSelected = true;
+}
+
+void RecordListView::paintEvent(QPaintEvent* event) {
+  const int rows = rowCount();
+  if (rows == 0) return;
+  QPainter painter(viewport());
+  QStyleOptionViewItem base;
+  initViewItemOption(&base);
+  const QRect area = event->rect();
+  const int first = rowAt(std::max(0, area.top()));
+  if (first < 0) return;  // the area lies below the last row
+  int last = rowAt(area.bottom());
+  if (last < 0) last = rows - 1;
+
+  const QModelIndex current = currentIndex();
+  const QItemSelectionModel* selection = selectionModel();
+  const bool focused = hasFocus();
+  for (int row = first; row <= last; ++row) {
+    for (int column = 0; column < header_->count(); ++column) {
+      if (header_->isSectionHidden(column)) continue;
+      const QModelIndex index = model()->index(row, column, rootIndex());
+      QStyleOptionViewItem option = base;
+      option.rect = visualRect(index);
+      if (!option.rect.intersects(area)) continue;
+      if (selection && selection->isSelected(index)) option.state |= QStyle::State_Selected;
+      if (focused && index == current) option.state |= QStyle::State_HasFocus;
+      if (!(model()->flags(index) & Qt::ItemIsEnabled)) {
+        option.state &= ~QStyle::State_Enabled;
+        option.palette.setCurrentColorGroup(QPalette::Disabled);
+      }
+      itemDelegateForIndex(index)->paint(&painter, option, index);
+    }
+  }
+}
+
+void RecordListView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) {
+    rowHeight_ = fontMetrics().height() + 4;
+    relayout();
+  }
+  QAbstractItemView::changeEvent(event);
 }
 
 void RecordListView::keyboardSearch(const QString& search) {
@@ -103,7 +382,7 @@ void RecordListView::mousePressEvent(QMouseEvent* event) {
     selectionModel()->clear();
     return;
   }
-  QTableView::mousePressEvent(event);
+  QAbstractItemView::mousePressEvent(event);
 }
 
 }  // namespace tblgui

@@ -4,11 +4,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableView>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "catalogue.h"
+#include "record_list_view.h"
 #include "table_windows.h"
 #include "test_support.h"
 
@@ -54,11 +55,12 @@ class FlowsTest : public QObject {
   void experienceBeyond32Bits();
   void npcFixedTextsAndRawBytes();
   void typingDigitsFindsKey();
+  void longListScrollsWithItsSelection();
 
  private:
   tblgui::TableWindow* open(const char* windowClass, const QString& path);
   QLineEdit* edit(int number);
-  QTableView* list();
+  tblgui::RecordListView* list();
   void click(const char* button);
   void selectRow(int row);
   QList<int> selectedRows();
@@ -90,8 +92,8 @@ QLineEdit* FlowsTest::edit(int number) {
   return child<QLineEdit>(window_.get(), QString("Edit%1").arg(number));
 }
 
-QTableView* FlowsTest::list() {
-  return child<QTableView>(window_.get(), "ListView1");
+tblgui::RecordListView* FlowsTest::list() {
+  return child<tblgui::RecordListView>(window_.get(), "ListView1");
 }
 
 void FlowsTest::click(const char* button) {
@@ -99,7 +101,7 @@ void FlowsTest::click(const char* button) {
 }
 
 void FlowsTest::selectRow(int row) {
-  QTableView* view = list();
+  tblgui::RecordListView* view = list();
   const QRect place = view->visualRect(view->model()->index(row, 0));
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place.center());
 }
@@ -397,6 +399,57 @@ void FlowsTest::typingDigitsFindsKey() {
   QTest::keyClicks(list(), "15");
   QCOMPARE(selectedRows(), QList<int>{3});
   QVERIFY(script_->messages.isEmpty());
+}
+
+void FlowsTest::longListScrollsWithItsSelection() {
+  // More rows than the list shows: the outside scroll bar counts rows.
+  constexpr int kRows = 300;
+  QList<QByteArray> records;
+  for (int i = 0; i < kRows; ++i) records << int32le(10 + i) + int32le(i * 7);
+  const QString path = dir_.filePath("HonorBase.tbl");
+  writeFile(path, tableBytes(kRows, records));
+  open("THonorBase", path);
+  auto* vertical = child<QScrollBar>(window_.get(), "ScrollBar2");
+  QVERIFY(vertical->isVisible());
+  QVERIFY(!child<QScrollBar>(window_.get(), "ScrollBar1")->isVisible());
+  const int page = vertical->pageStep();
+  QVERIFY(page > 1 && page < kRows);
+  QCOMPARE(page, list()->viewport()->height() / list()->rowHeight());
+  QCOMPARE(vertical->maximum(), kRows - page);
+
+  auto shown = [this](int row) {
+    return list()->viewport()->rect().contains(list()->visualRect(list()->model()->index(row, 1)));
+  };
+  // The keys move the selection and the list follows it.
+  list()->setFocus();
+  QTest::keyClick(list(), Qt::Key_End);
+  QCOMPARE(selectedRows(), QList<int>{kRows - 1});
+  QCOMPARE(edit(1)->text(), QString::number(10 + kRows - 1));
+  QCOMPARE(vertical->value(), vertical->maximum());
+  QVERIFY(shown(kRows - 1));
+
+  // Dragging the outside bar scrolls the rows; a click picks the row under it.
+  vertical->setValue(100);
+  QCOMPARE(list()->indexAt(QPoint(5, 1)).row(), 100);
+  QVERIFY(!shown(99) && shown(100));
+  selectRow(102);
+  QCOMPARE(selectedRows(), QList<int>{102});
+  QCOMPARE(edit(2)->text(), QString::number(102 * 7));
+  for (int i = 0; i < 3; ++i) QTest::keyClick(list(), Qt::Key_Up);
+  QCOMPARE(selectedRows(), QList<int>{99});
+  QCOMPARE(vertical->value(), 99);
+  QTest::keyClick(list(), Qt::Key_PageDown);
+  QCOMPARE(selectedRows(), QList<int>{99 + page});
+  QVERIFY(shown(99 + page));
+
+  // Delete and Add change how far the list scrolls.
+  click("spSkinXFormButton2");
+  QCOMPARE(vertical->maximum(), kRows - 1 - page);
+  typeText(edit(1), "5000");
+  click("spSkinXFormButton1");
+  QCOMPARE(vertical->maximum(), kRows - page);
+  QCOMPARE(script_->messages, (QStringList{"删除成功", "增加成功"}));
+  QCOMPARE(list()->model()->index(kRows - 1, 0).data().toString(), QString("5000"));
 }
 
 QTEST_MAIN(FlowsTest)

@@ -5,11 +5,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableView>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
 #include "catalogue.h"
+#include "record_list_view.h"
 #include "table_windows.h"
 #include "test_support.h"
 
@@ -363,7 +364,7 @@ void WindowsTest::window() {
                      Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
   QCOMPARE(window->font().pixelSize(), 12);
 
-  auto* list = child<QTableView>(window.get(), "ListView1");
+  auto* list = child<tblgui::RecordListView>(window.get(), "ListView1");
   QVERIFY(list);
   QCOMPARE(list->geometry(), QRect(8, 8, 161, facts.listHeight));
   QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QString(facts.keyColumn));
@@ -373,8 +374,22 @@ void WindowsTest::window() {
   QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
   QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
   QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
-  QVERIFY(!list->isSortingEnabled());
-  QVERIFY(!list->horizontalHeader()->sectionsClickable());
+  // A report with a caption bar that cannot sort: nothing to click, no indicator.
+  QHeaderView* header = list->horizontalHeader();
+  QVERIFY(!header->isHidden());
+  QCOMPARE(header->orientation(), Qt::Horizontal);
+  QCOMPARE(header->count(), 2);
+  QVERIFY(!header->sectionsClickable());
+  QVERIFY(!header->isSortIndicatorShown());
+  // The list's scroll bars stand beside and below it, hidden while nothing scrolls.
+  auto* vertical = child<QScrollBar>(window.get(), "ScrollBar2");
+  auto* horizontal = child<QScrollBar>(window.get(), "ScrollBar1");
+  QVERIFY(vertical && horizontal);
+  QCOMPARE(vertical->orientation(), Qt::Vertical);
+  QCOMPARE(vertical->geometry(), QRect(168, 8, 19, facts.listHeight));
+  QCOMPARE(horizontal->orientation(), Qt::Horizontal);
+  QCOMPARE(horizontal->geometry(), QRect(8, 8 + facts.listHeight, 177, 19));
+  QVERIFY(vertical->isHidden() && horizontal->isHidden());
 
   // Boxes: Edit1... (and a multi-line Memo1) as many as the table has, each
   // where its layout row puts it, with its label right-aligned before it.

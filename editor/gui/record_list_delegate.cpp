@@ -1,0 +1,47 @@
+#include "record_list_delegate.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace tblgui {
+
+void RecordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+  const QWidget* widget = option.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+
+  // The same margins the style leaves around an item's text.
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, widget) + 1;
+  const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+  QString text = index.data(Qt::DisplayRole).toString();
+  const QFontMetrics& metrics = option.fontMetrics;
+  if (metrics.horizontalAdvance(text) > textRect.width())
+    text = metrics.elidedText(text, Qt::ElideRight, textRect.width());
+
+  const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                     : (option.state & QStyle::State_Active) ? QPalette::Normal
+                                                                             : QPalette::Inactive;
+  const QPalette::ColorRole role =
+      option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;
+  painter->save();
+  painter->setFont(option.font);
+  painter->setPen(option.palette.color(group, role));
+  painter->setClipRect(option.rect);
+  const int baseline =
+      textRect.top() + (textRect.height() - metrics.height()) / 2 + metrics.ascent();
+  painter->drawText(QPoint(textRect.left(), baseline), text);
+  painter->restore();
+
+  if (option.state & QStyle::State_HasFocus) {
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(option);
+    focus.rect = option.rect;
+    focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+    focus.backgroundColor = option.palette.color(
+        group, option.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+    style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+  }
+}
+
+}  // namespace tblgui
