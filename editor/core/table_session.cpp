@@ -221,7 +221,7 @@ std::string TableSession::restoreTail(std::int64_t to, std::int64_t done,
                                       std::span<const std::uint8_t> failed,
                                       const std::vector<std::uint8_t>& doomed) {
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
-  const std::string broken = "; the file could not be restored";
+  constexpr const char* broken = "; the file could not be restored";
   // The failed chunk may have overwritten part of its own source.
   if (static_cast<std::int64_t>(failed.size()) > recordSize) {
     const std::size_t overlap = failed.size() - static_cast<std::size_t>(recordSize);
