@@ -15,7 +15,7 @@ using testsupport::finishesDespiteFifo;
 using testsupport::OpenWatch;
 using testsupport::TempDir;
 
-constexpr size_t kSmall = 64 * 1024;
+constexpr size_t kSmall = size_t{64} * 1024;
 
 std::string laughs(const std::string& use) {
   std::string dtd = "<!DOCTYPE r [<!ENTITY l0 \"lollollollol\">";

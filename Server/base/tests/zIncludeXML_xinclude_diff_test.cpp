@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ using testsupport::TempDir;
 constexpr const char* kXmllint = "/usr/bin/xmllint";
 constexpr size_t kFilesPerFolder = 3;
 constexpr size_t kMaxCuts = 30;
-constexpr std::uintmax_t kMaxFileSize = 4 * 1024 * 1024;
+constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{4} * 1024 * 1024;
 
 struct Folder {
   const char* path;

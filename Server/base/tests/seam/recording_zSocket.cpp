@@ -7,7 +7,9 @@ SocketRecord socketRecord;
 
 zSocket::zSocket(int nSock) : sock(nSock) {}
 
-zSocket::~zSocket() = default;
+zSocket::~zSocket() {
+  sock = -1;  // the recorder owns no descriptor
+}
 
 bool zSocket::sendCmdNoPack(const void* pstrCmd, int nCmdLen, bool bBuffer) {
   ++socketRecord.calls;

@@ -3,8 +3,8 @@
 //   xmlexpand FILE [--levels N]   expand FILE, then the result N-1 more times
 //   xmlexpand -    [--levels N]   the same for XML text read from stdin
 //
-// Exit status: 0 with a result on stdout, 1 when the input cannot be read or
-// parsed (the reason on stderr), 2 for a usage error.
+// Exit status: 0 with a result on stdout (or for --help), 1 when the input
+// cannot be read or parsed (the reason on stderr), 2 for a usage error.
 
 #include <fcntl.h>
 #include <libxml/xmlerror.h>
@@ -35,6 +35,7 @@ constexpr const char* kUsage =
 struct Options {
   std::string input;
   long levels = 1;
+  bool help = false;
 };
 
 std::optional<Options> parseArgs(int argc, char** argv) {
@@ -50,8 +51,9 @@ std::optional<Options> parseArgs(int argc, char** argv) {
       options.levels = std::strtol(text, &end, 10);
       if (errno != 0 || end == text || *end != '\0' || options.levels < 1) return std::nullopt;
     } else if (arg == "-h" || arg == "--help") {
-      return std::nullopt;
-    } else if (!haveInput && (arg == "-" || arg.rfind("-", 0) != 0)) {
+      options.help = true;
+      return options;
+    } else if (!haveInput && (arg == "-" || arg[0] != '-')) {
       options.input = arg;
       haveInput = true;
     } else {
@@ -96,6 +98,10 @@ int main(int argc, char** argv) {
   if (!options) {
     std::cerr << kUsage;
     return 2;
+  }
+  if (options->help) {
+    std::cout << kUsage;
+    return 0;
   }
 
   std::string text;
