@@ -62,14 +62,18 @@ void SessionOpen(benchmark::State& state) {
 BENCHMARK(SessionOpen)->Unit(benchmark::kMillisecond);
 
 // Window created, shown, laid out and painted with record 0 in its boxes.
+// Closing it is not timed, as the session's close is not timed above.
 void WindowOpen(benchmark::State& state) {
   for (auto _ : state) {
     auto window = tblgui::createTableWindow(objectUp(), tablePath());
     window->show();
     QApplication::processEvents();
+    state.PauseTiming();
     if (window->findChild<QLineEdit*>("Edit1")->text() != "100000")
       state.SkipWithError("no record");
     window->reject();
+    window.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }

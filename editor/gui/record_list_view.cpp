@@ -74,6 +74,7 @@ void RecordListView::setModel(QAbstractItemModel* model) {
   QObject::disconnect(rowsRemoved_);
   QAbstractItemView::setModel(model);
   header_->setModel(model);
+  headerHeight_ = -1;
   if (model)
     rowsRemoved_ =
         connect(model, &QAbstractItemModel::rowsRemoved, this, &RecordListView::relayout);
@@ -137,10 +138,16 @@ void RecordListView::relayout() {
   viewport()->update();
 }
 
+int RecordListView::headerHeight() {
+  if (header_->isHidden()) return 0;
+  if (headerHeight_ < 0) headerHeight_ = header_->sizeHint().height();
+  return headerHeight_;
+}
+
 void RecordListView::updateGeometries() {
   if (layingOut_) return;
   layingOut_ = true;
-  const int headerHeight = header_->isHidden() ? 0 : header_->sizeHint().height();
+  const int headerHeight = this->headerHeight();
   setViewportMargins(0, headerHeight, 0, 0);
   const QRect place = viewport()->geometry();
   header_->setGeometry(place.left(), place.top() - headerHeight, place.width(), headerHeight);
@@ -342,6 +349,7 @@ void RecordListView::paintEvent(QPaintEvent* event) {
 void RecordListView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) {
     rowHeight_ = fontMetrics().height() + 4;
+    headerHeight_ = -1;
     relayout();
   }
   QAbstractItemView::changeEvent(event);

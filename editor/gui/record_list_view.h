@@ -64,10 +64,12 @@ class RecordListView : public QAbstractItemView {
   int rowY(int row) const;
   QRect rowsRect(int first, int last) const;
   void relayout();
+  int headerHeight();
 
   QHeaderView* header_;
   QMetaObject::Connection rowsRemoved_;
   int rowHeight_ = 0;
+  int headerHeight_ = -1;   // measured once per model and font: captions do not wrap
   bool layingOut_ = false;  // setViewportMargins resizes the viewport, which lays out again
   QString typed_;
   QElapsedTimer sinceLastKey_;
