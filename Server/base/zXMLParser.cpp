@@ -32,11 +32,6 @@ bool isElement(const xmlNode* node, const char* name) {
   return node->type == XML_ELEMENT_NODE && nameMatches(node, name);
 }
 
-int countBytes(void* context, const char*, int len) {
-  *static_cast<size_t*>(context) += static_cast<size_t>(len);
-  return len;
-}
-
 int appendToString(void* context, const char* buffer, int len) {
   static_cast<std::string*>(context)->append(buffer, static_cast<size_t>(len));
   return len;
@@ -198,12 +193,9 @@ std::string& zXMLParser::dump(std::string& s, bool format) const {
     s.clear();
     return s;
   }
-  // Measured first, then written into a string of that size: a large
-  // document would otherwise be copied and faulted in again at every growth.
-  size_t size = 0;
-  if (!save(countBytes, &size, format)) return s;
+  // Serialised once; the string's geometric growth costs far less than a
+  // second pass to measure the text first.
   std::string text;
-  text.reserve(size);
   if (save(appendToString, &text, format)) s.swap(text);
   return s;
 }
