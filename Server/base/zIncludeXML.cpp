@@ -43,17 +43,17 @@ std::string& zIncludeXML::expand(std::string& xmlStr) {
   return xmlStr;
 }
 
-bool zIncludeXML::expand(zXMLParser* pParser, xmlNodePtr parent) {
-  if (pParser == nullptr || parent == nullptr) return false;
-  xmlNodePtr child = pParser->getChildNode(parent, nullptr);
+bool zIncludeXML::expand(zXMLParser* parser, xmlNodePtr parent) {
+  if (parser == nullptr || parent == nullptr) return false;
+  xmlNodePtr child = parser->getChildNode(parent, nullptr);
   while (child != nullptr) {
     // Taken first: child may be freed below, and the scan goes on behind
     // whatever is inserted after it.
-    xmlNodePtr next = pParser->getNextNode(child, nullptr);
-    if (pParser->getChildNodeNum(child, nullptr) != 0) {
-      expand(pParser, child);
+    xmlNodePtr next = parser->getNextNode(child, nullptr);
+    if (parser->getChildNodeNum(child, nullptr) != 0) {
+      expand(parser, child);
     } else if (isIncludeElement(child)) {
-      replaceInclude(pParser, child);
+      replaceInclude(parser, child);
     }
     child = next;
   }
@@ -62,9 +62,9 @@ bool zIncludeXML::expand(zXMLParser* pParser, xmlNodePtr parent) {
 
 // Kept out of the recursive function so that its buffer is not on the stack
 // once per nesting level.
-[[gnu::noinline]] void zIncludeXML::replaceInclude(zXMLParser* pParser, xmlNodePtr include) {
+[[gnu::noinline]] void zIncludeXML::replaceInclude(zXMLParser* parser, xmlNodePtr include) {
   char filename[kFileNameSize];
-  if (pParser->getNodePropStr(include, "filename", filename, kFileNameSize)) {
+  if (parser->getNodePropStr(include, "filename", filename, kFileNameSize)) {
     if (childparser.initFile(filename)) {
       xmlNodePtr root = childparser.getRootNode(nullptr);
       if (root != nullptr) {

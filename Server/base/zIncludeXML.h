@@ -49,11 +49,11 @@ class zIncludeXML {
 
  private:
   // Expands the include elements below parent, depth first, in document
-  // order. False when pParser or parent is null.
-  static bool expand(zXMLParser* pParser, xmlNodePtr parent);
+  // order. False when parser or parent is null.
+  static bool expand(zXMLParser* parser, xmlNodePtr parent);
   // Replaces one include element (which has no content) by the root of the
   // file it names, or just removes it.
-  static void replaceInclude(zXMLParser* pParser, xmlNodePtr include);
+  static void replaceInclude(zXMLParser* parser, xmlNodePtr include);
 
   static zXMLParser parser;       // the document being expanded
   static zXMLParser childparser;  // one included file, until its root has moved
