@@ -1,4 +1,5 @@
 // CountryMaterial.tbl: items that serve a country as material; the list shows the item id.
+#include "small_window.h"
 #include "table_layouts.h"
 
 namespace tbl {
@@ -22,9 +23,7 @@ const TableLayout& countryMaterialLayout() {
       .listFieldOffset = 4,
       .keyColumn = "编号",
       .listColumn = "物品ID",
-      .window = {.clientWidth = 561, .clientHeight = 314, .listHeight = 281,
-                 .helpMemo = "Memo2", .helpMemoRect = {385, 8, 169, 289},
-                 .panelRect = {194, 200, 185, 97}},
+      .window = kSmallWindow,
   };
   // clang-format on
   return layout;

@@ -1,4 +1,5 @@
 // ExperienceBase.tbl: experience needed per level, a 64-bit value, plus one more number.
+#include "small_window.h"
 #include "table_layouts.h"
 
 namespace tbl {
@@ -20,9 +21,7 @@ const TableLayout& experienceBaseLayout() {
       .listFieldOffset = 4,
       .keyColumn = "等级",
       .listColumn = "所需经验",
-      .window = {.clientWidth = 561, .clientHeight = 314, .listHeight = 281,
-                 .helpMemo = "Memo2", .helpMemoRect = {385, 8, 169, 289},
-                 .panelRect = {194, 200, 185, 97}},
+      .window = kSmallWindow,
   };
   // clang-format on
   return layout;

@@ -1,4 +1,5 @@
 // HairColour.tbl: hair colours a character can take, with their cost.
+#include "small_window.h"
 #include "table_layouts.h"
 
 namespace tbl {
@@ -22,9 +23,7 @@ const TableLayout& hairColourLayout() {
       .listFieldOffset = 4,
       .keyColumn = "编号",
       .listColumn = "名称",
-      .window = {.clientWidth = 561, .clientHeight = 314, .listHeight = 281,
-                 .helpMemo = "Memo2", .helpMemoRect = {385, 8, 169, 289},
-                 .panelRect = {194, 200, 185, 97}},
+      .window = kSmallWindow,
   };
   // clang-format on
   return layout;

@@ -1,4 +1,5 @@
 // Knight.tbl: knight titles and the honour each requires.
+#include "small_window.h"
 #include "table_layouts.h"
 #include "title_rows.h"
 
@@ -18,9 +19,7 @@ const TableLayout& knightLayout() {
       .listFieldOffset = 4,
       .keyColumn = "编号",
       .listColumn = "名称",
-      .window = {.clientWidth = 561, .clientHeight = 314, .listHeight = 281,
-                 .helpMemo = "Memo2", .helpMemoRect = {385, 8, 169, 289},
-                 .panelRect = {194, 200, 185, 97}},
+      .window = kSmallWindow,
   };
   // clang-format on
   return layout;
