@@ -39,7 +39,10 @@ const TableLayout& resolveTable(const std::string& tableName, const std::string&
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 4) {
     std::string fits;
     for (const TableLayout* t : catalogue()) {
-      if ((st.st_size - 4) % t->recordSize == 0) fits += "\n  " + std::string(t->fileName);
+      if ((st.st_size - 4) % t->recordSize == 0) {
+        fits += "\n  ";
+        fits += t->fileName;
+      }
     }
     if (!fits.empty()) message += ". Tables whose record size fits its length:" + fits;
   }
@@ -69,7 +72,10 @@ std::map<std::size_t, std::string> parseAssignments(const TableLayout& layout,
         std::find_if(rows.begin(), rows.end(), [&](const FieldRow* r) { return r->box == box; });
     if (it == rows.end()) {
       std::string names;
-      for (const FieldRow* r : rows) names += " " + std::string(r->box);
+      for (const FieldRow* r : rows) {
+        names += ' ';
+        names += r->box;
+      }
       throw UsageError{"no box '" + box + "' in " + std::string(layout.fileName) +
                        "; its boxes:" + names};
     }
