@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 tools/install-deps.sh
 
 build=build-release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTBL_BUILD_TESTS=OFF -DTBL_BUILD_BENCH=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTBL_BUILD_TESTS=OFF -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_GUI=ON -DTBL_BUILD_SERVER=ON
 cmake --build "$build" --parallel "$(nproc)"
 
 if [ -x "$build/editor/gui/tbltool" ]; then

@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 tools/install-deps.sh
 
 build=build-sanitize
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTBL_SANITIZE=ON -DTBL_BUILD_BENCH=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTBL_SANITIZE=ON -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_TESTS=ON -DTBL_BUILD_GUI=ON -DTBL_BUILD_SERVER=ON
 cmake --build "$build" --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
