@@ -76,16 +76,19 @@ const Vector kKnownAnswers[] = {
     {"FE 50", "\uE815"},
 };
 
+// Decodes to the expected text, encodes back to the same bytes.
+void expectBothWays(const Vector& v, bool valid) {
+  const std::string bytes = hex(v.bytes);
+  const std::string utf8(v.utf8);
+  EXPECT_EQ(decode(bytes), utf8) << v.bytes;
+  const EncodeResult encoded = encode(utf8);
+  EXPECT_TRUE(encoded.ok) << v.bytes;
+  EXPECT_EQ(encoded.bytes, bytes) << v.bytes;
+  EXPECT_EQ(isValid(bytes), valid) << v.bytes;
+}
+
 TEST(Cp936, KnownAnswersBothWays) {
-  for (const auto& v : kKnownAnswers) {
-    const std::string bytes = hex(v.bytes);
-    const std::string utf8(v.utf8);
-    EXPECT_EQ(decode(bytes), utf8) << v.bytes;
-    const EncodeResult encoded = encode(utf8);
-    EXPECT_TRUE(encoded.ok) << v.bytes;
-    EXPECT_EQ(encoded.bytes, bytes) << v.bytes;
-    EXPECT_TRUE(isValid(bytes)) << v.bytes;
-  }
+  for (const auto& v : kKnownAnswers) expectBothWays(v, true);
 }
 
 // Bytes that do not start a character decode to U+F700 + byte and come back.
@@ -102,15 +105,7 @@ const Vector kInvalidBytes[] = {
 };
 
 TEST(Cp936, InvalidBytesDecodeToEscapesAndRoundTrip) {
-  for (const auto& v : kInvalidBytes) {
-    const std::string bytes = hex(v.bytes);
-    const std::string utf8(v.utf8);
-    EXPECT_EQ(decode(bytes), utf8) << v.bytes;
-    const EncodeResult encoded = encode(utf8);
-    EXPECT_TRUE(encoded.ok) << v.bytes;
-    EXPECT_EQ(encoded.bytes, bytes) << v.bytes;
-    EXPECT_FALSE(isValid(bytes)) << v.bytes;
-  }
+  for (const auto& v : kInvalidBytes) expectBothWays(v, false);
 }
 
 TEST(Cp936, LeadByteAtTheEndOfAViewStaysAlone) {
