@@ -33,6 +33,9 @@ struct IncludeCase {
   const char* expected;  // the result without its XML declaration
 };
 
+// Test listings show the case's name rather than its bytes.
+void PrintTo(const IncludeCase& c, std::ostream* out) { *out << c.name; }
+
 const IncludeCase kCases[] = {
     {"ReplacesIncludeByRootInPlace",
      {{"part.xml", "<part><y/></part>"}},
