@@ -1,6 +1,7 @@
 #include "text_escape.h"
 
 #include "cp936.h"
+#include "utf8.h"
 
 namespace tbl::cli {
 namespace {
@@ -12,19 +13,6 @@ int hexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace
@@ -50,20 +38,16 @@ std::string escapeText(std::string_view text) {
       default:
         break;
     }
-    // A raw byte arrives as the three-byte UTF-8 form of U+F700 + byte.
-    if (c == 0xEF && i + 2 < text.size()) {
-      const auto c1 = static_cast<unsigned char>(text[i + 1]);
-      const auto c2 = static_cast<unsigned char>(text[i + 2]);
-      const char32_t cp = char32_t(c & 0x0F) << 12 | char32_t(c1 & 0x3F) << 6 | char32_t(c2 & 0x3F);
-      if ((c1 & 0xC0) == 0x80 && (c2 & 0xC0) == 0x80 && cp >= cp936::kRawByteBase + 0x80 &&
-          cp <= cp936::kRawByteBase + 0xFF) {
-        const unsigned byte = cp - cp936::kRawByteBase;
-        out += "\\x";
-        out += kHex[byte >> 4];
-        out += kHex[byte & 0xF];
-        i += 2;
-        continue;
-      }
+    // A raw byte arrives as the UTF-8 form of U+F700 + byte.
+    char32_t cp = 0;
+    const std::size_t length = c >= 0x80 ? utf8::read(text, i, cp) : 0;
+    if (length > 0 && cp >= cp936::kRawByteBase + 0x80 && cp <= cp936::kRawByteBase + 0xFF) {
+      const unsigned byte = cp - cp936::kRawByteBase;
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+      i += length - 1;
+      continue;
     }
     out += static_cast<char>(c);
   }
@@ -106,7 +90,7 @@ std::optional<std::string> unescapeText(std::string_view typed, std::string& err
         if (byte < 0x80) {
           out += static_cast<char>(byte);
         } else {
-          appendUtf8(out, cp936::kRawByteBase + byte);
+          utf8::append(out, cp936::kRawByteBase + byte);
         }
         i += 2;
         break;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "utf8.h"
+
 namespace tbl::cp936 {
 
 namespace detail {
@@ -44,21 +46,6 @@ std::size_t asciiPrefix(std::string_view s) {
   return i;
 }
 
-// Writes a code point below U+10000 as UTF-8.
-char* putUtf8(char* out, char32_t cp) {
-  if (cp < 0x80) {
-    *out++ = static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (cp >> 6));
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xE0 | (cp >> 12));
-    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
 // Decodes the bytes after the ASCII prefix already known; out must have room
 // for three bytes per input byte. Returns the end of what was written.
 char* decodeInto(std::string_view bytes, std::size_t asciiLength, char* out) {
@@ -71,14 +58,14 @@ char* decodeInto(std::string_view bytes, std::size_t asciiLength, char* out) {
     if (b < 0x80) {
       *out++ = static_cast<char>(b);
     } else if (isLead(b) && p < end && isTrail(*p)) {
-      out = putUtf8(out, detail::kDoubleByteToUnicode[tableIndex(b, *p++)]);
+      out = utf8::put(out, detail::kDoubleByteToUnicode[tableIndex(b, *p++)]);
     } else if (b == 0x80) {
-      out = putUtf8(out, kEuro);
+      out = utf8::put(out, kEuro);
     } else if (b == 0xFF) {
-      out = putUtf8(out, kByteFF);
+      out = utf8::put(out, kByteFF);
     } else {
       // A lead byte without its trail: kept as an escape so nothing is lost.
-      out = putUtf8(out, kRawByteBase + b);
+      out = utf8::put(out, kRawByteBase + b);
     }
   }
   return out;
@@ -108,39 +95,6 @@ std::unique_ptr<EncodeTable> buildEncodeTable() {
 const EncodeTable& encodeTable() {
   static const std::unique_ptr<EncodeTable> table = buildEncodeTable();
   return *table;
-}
-
-// Reads one UTF-8 character at s[i], rejecting overlong forms, surrogates
-// and values past U+10FFFF. Returns its length, or 0 when malformed.
-std::size_t readUtf8(std::string_view s, std::size_t i, char32_t& cp) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const unsigned char b0 = byte(0);
-  std::size_t length;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    cp = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    cp = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() - i < length) return 0;
-  if (byte(1) < lo || byte(1) > hi) return 0;
-  cp = cp << 6 | (byte(1) & 0x3F);
-  for (std::size_t k = 2; k < length; ++k) {
-    if ((byte(k) & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (byte(k) & 0x3F);
-  }
-  return length;
 }
 
 EncodeResult refuse(std::size_t offset, char32_t cp) {
@@ -188,7 +142,7 @@ EncodeResult encode(std::string_view utf8) {
     char32_t cp = static_cast<unsigned char>(utf8[i]);
     std::size_t length = 1;
     if (cp >= 0x80) {
-      length = readUtf8(utf8, i, cp);
+      length = utf8::read(utf8, i, cp);
       if (length == 0) return refuse(i, kBadUtf8);
     }
     const std::uint16_t code = cp < 0x80     ? static_cast<std::uint16_t>(cp)
