@@ -36,7 +36,7 @@ TextRefusal refusal(const FieldRow& row, TextRefusal::Why why) {
 }
 
 // The bytes a text field would store, or why it cannot.
-std::optional<TextRefusal> encodeText(const FieldRow& row, const std::string& text,
+std::optional<TextRefusal> encodeText(const FieldRow& row, std::string_view text,
                                       std::string& bytes) {
   cp936::EncodeResult encoded = cp936::encode(text);
   if (!encoded.ok) {
@@ -99,65 +99,39 @@ std::optional<TextRefusal> checkText(const FieldRow& row, const std::string& tex
 std::optional<TextRefusal> textsToRecord(const TableLayout& layout,
                                          const std::vector<std::string>& texts,
                                          std::span<std::uint8_t> record) {
-  // Check every text first so that a refusal writes nothing at all.
-  std::vector<std::string> encoded(layout.rows.size());
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < layout.rows.size(); ++i) {
-    const FieldRow& row = layout.rows[i];
-    const std::string* text = nullptr;
-    std::string fixed;
-    if (!row.box.empty()) {
-      if (next >= texts.size()) {
-        TextRefusal r;
-        r.why = TextRefusal::Why::WrongTextCount;
-        return r;
-      }
-      text = &texts[next++];
-    } else if (row.fixed) {
-      fixed = std::string(*row.fixed);
-      text = &fixed;
-    } else {
-      continue;  // bytes no box covers stay zero
-    }
-    if (row.kind == FieldKind::Text) {
-      if (auto r = encodeText(row, *text, encoded[i])) return r;
-    } else {
-      encoded[i] = *text;
-    }
-  }
-  if (next != texts.size()) {
+  if (texts.size() != layout.editedRows().size()) {
     TextRefusal r;
     r.why = TextRefusal::Why::WrongTextCount;
     return r;
   }
-
   // Row order: every field written in turn into the zero-filled buffer.
-  for (std::size_t i = 0; i < layout.rows.size(); ++i) {
-    const FieldRow& row = layout.rows[i];
-    if (row.box.empty() && !row.fixed) continue;
+  std::size_t next = 0;
+  std::string bytes;
+  for (const FieldRow& row : layout.rows) {
+    std::string_view text;
+    if (!row.box.empty()) {
+      text = texts[next++];
+    } else if (row.fixed) {
+      text = *row.fixed;
+    } else {
+      continue;  // bytes no box covers stay zero
+    }
     std::uint8_t* p = record.data() + row.offset;
     switch (row.kind) {
       case FieldKind::Int32:
-        storeInt32(p, parseInt32(encoded[i], static_cast<std::int32_t>(row.parseDefault)));
+        storeInt32(p, parseInt32(text, static_cast<std::int32_t>(row.parseDefault)));
         break;
       case FieldKind::Int64:
-        storeInt64(p, parseInt64(encoded[i], row.parseDefault));
+        storeInt64(p, parseInt64(text, row.parseDefault));
         break;
       case FieldKind::Text:
-        std::copy(encoded[i].begin(), encoded[i].end(), p);
-        p[encoded[i].size()] = 0;
+        if (auto r = encodeText(row, text, bytes)) return r;
+        std::copy(bytes.begin(), bytes.end(), p);
+        p[bytes.size()] = 0;
         break;
     }
   }
   return std::nullopt;
-}
-
-std::int32_t recordKey(std::span<const std::uint8_t> record) {
-  return loadInt32(record.data());
-}
-
-std::string listText(const TableLayout& layout, std::span<const std::uint8_t> record) {
-  return fieldText(layout.listField(), record);
 }
 
 }  // namespace tbl

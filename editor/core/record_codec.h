@@ -28,17 +28,14 @@ struct TextRefusal {
 };
 
 // Fills the record (which must be zero-filled, recordSize bytes) from the
-// texts in row order, with the layout's fixed values. Writes nothing and
-// returns the refusal when a text does not fit its field.
+// texts in row order, with the layout's fixed values. Returns the refusal
+// when a text does not fit its field; the record is then half built and
+// must be thrown away.
 std::optional<TextRefusal> textsToRecord(const TableLayout& layout,
                                          const std::vector<std::string>& texts,
                                          std::span<std::uint8_t> record);
 
 // Checks one box's text against its field without building a record.
 std::optional<TextRefusal> checkText(const FieldRow& row, const std::string& text);
-
-// Key (the int32 at offset 0) and list text of a record.
-std::int32_t recordKey(std::span<const std::uint8_t> record);
-std::string listText(const TableLayout& layout, std::span<const std::uint8_t> record);
 
 }  // namespace tbl

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "catalogue.h"
+#include "record_list.h"
 #include "test_files.h"
 
 namespace tbl {
@@ -41,6 +42,13 @@ std::string textOf(const TableLayout& layout, const Bytes& record, std::string_v
     if (rows[i]->box == box) return texts[i];
   }
   throw std::runtime_error("no box");
+}
+
+// What the list's second column shows for a record.
+std::string listText(const TableLayout& layout, const Bytes& record) {
+  RecordList list(layout);
+  list.append(record);
+  return list.text(0);
 }
 
 Bytes slice(const Bytes& b, std::size_t at, std::size_t n) {
