@@ -9,6 +9,7 @@
 
 #include "catalogue.h"
 #include "dialogs.h"
+#include "qt_text.h"
 #include "table_windows.h"
 #include "window_font.h"
 
@@ -59,13 +60,10 @@ TMainForm::TMainForm(const QString& examplesDir, QWidget* parent)
   openDialog_->setAcceptMode(QFileDialog::AcceptOpen);
 
   const auto& tables = tbl::catalogue();
-  for (int i = 0; i < 27; ++i) {
+  // The table buttons, then the about button.
+  for (int i = 0; i <= static_cast<int>(tables.size()); ++i) {
     const bool about = i == static_cast<int>(tables.size());
-    if (i > static_cast<int>(tables.size())) break;
-    const QString caption =
-        about ? QStringLiteral("关 于 我 们")
-              : QString::fromUtf8(tables[i]->fileName.data(),
-                                  static_cast<qsizetype>(tables[i]->fileName.size()));
+    const QString caption = about ? QStringLiteral("关 于 我 们") : toQString(tables[i]->fileName);
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QStringLiteral("Button%1").arg(i + 1));
     // Columns fill from top to bottom.
@@ -92,8 +90,7 @@ TMainForm::TMainForm(const QString& examplesDir, QWidget* parent)
 }
 
 void TMainForm::TableButtonClick(const tbl::TableLayout& layout) {
-  const QString fileName =
-      QString::fromUtf8(layout.fileName.data(), static_cast<qsizetype>(layout.fileName.size()));
+  const QString fileName = toQString(layout.fileName);
   openDialog_->setNameFilter(QStringLiteral("TBL格式文件 (%1)").arg(fileName));
   openDialog_->selectFile(QString());
   if (runModal(*openDialog_) != QDialog::Accepted) return;

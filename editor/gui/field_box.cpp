@@ -6,14 +6,11 @@
 #include <limits>
 
 #include "cp936.h"
+#include "qt_text.h"
 #include "record_codec.h"
 
 namespace tblgui {
 namespace {
-
-QString fromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString refusalText(const tbl::TextRefusal& refusal, int limit) {
   using Why = tbl::TextRefusal::Why;
@@ -31,7 +28,7 @@ QString refusalText(const tbl::TextRefusal& refusal, int limit) {
     case Why::WrongTextCount:
       break;
   }
-  return fromUtf8(refusal.describe());
+  return toQString(refusal.describe());
 }
 
 }  // namespace
@@ -63,7 +60,7 @@ FieldBox::FieldBox(const tbl::FieldRow& row, QWidget* parent) : QObject(parent),
     connect(line_, &QLineEdit::textChanged, this, &FieldBox::edited);
   }
   QWidget* box = widget();
-  box->setObjectName(fromUtf8(row.box));
+  box->setObjectName(toQString(row.box));
   box->setGeometry(place);
   updateToolTip();
 }
@@ -76,10 +73,10 @@ QWidget* FieldBox::widget() const {
 void FieldBox::setText(const std::string& text) {
   original_ = text;
   if (memo_) {
-    memo_->setPlainText(storedToMemo(QString::fromStdString(text)));
+    memo_->setPlainText(storedToMemo(toQString(text)));
     memo_->document()->setModified(false);
   } else {
-    line_->setText(QString::fromStdString(text));
+    line_->setText(toQString(text));
     line_->setModified(false);
     line_->setCursorPosition(0);
   }

@@ -1,5 +1,7 @@
 #include "record_list_model.h"
 
+#include "qt_text.h"
+
 namespace tblgui {
 
 RecordListModel::RecordListModel(tbl::TableSession& session, QObject* parent)
@@ -24,7 +26,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
   const auto row = static_cast<std::size_t>(index.row());
   if (index.column() == 0) return QString::number(session_.list().key(row));
-  return QString::fromStdString(session_.list().text(row));
+  return toQString(session_.list().text(row));
 }
 
 QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -32,7 +34,7 @@ QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, i
   const tbl::TableLayout& layout = session_.layout();
   const std::string_view caption = section == 0 ? layout.keyColumn : layout.listColumn;
   if (section < 0 || section > 1) return {};
-  return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+  return toQString(caption);
 }
 
 Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const {

@@ -8,6 +8,7 @@
 #include "UnitMain.h"
 #include "catalogue.h"
 #include "dialogs.h"
+#include "qt_text.h"
 #include "table_windows.h"
 
 namespace {
@@ -43,8 +44,7 @@ int main(int argc, char* argv[]) {
   for (const char* table : {"ObjectBase.tbl", "SkillLevelBase.tbl"}) {
     const tbl::TableLayout* layout = tbl::findTable(table);
     auto window = tblgui::createTableWindow(*layout, examples.filePath(table));
-    const QString name = QString::fromUtf8(layout->windowClass.data(),
-                                           static_cast<qsizetype>(layout->windowClass.size()));
+    const QString name = tblgui::toQString(layout->windowClass);
     ok &= save(*window, output.filePath(name + ".png"));
     window->reject();
   }

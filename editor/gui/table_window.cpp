@@ -13,16 +13,13 @@
 #include "dialogs.h"
 #include "field_box.h"
 #include "messages.h"
+#include "qt_text.h"
 #include "record_list_model.h"
 #include "record_list_view.h"
 #include "window_font.h"
 
 namespace tblgui {
 namespace {
-
-QString fromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr int kListX = 8;
 constexpr int kListY = 8;
@@ -38,8 +35,8 @@ TableWindow::TableWindow(const tbl::TableLayout& layout, const QString& path, QW
       layout_(layout),
       path_(path),
       session_(layout) {
-  setObjectName(fromUtf8(layout.windowClass));
-  setWindowTitle(fromUtf8(layout.fileName));
+  setObjectName(toQString(layout.windowClass));
+  setWindowTitle(toQString(layout.fileName));
   setFixedSize(layout.window.clientWidth, layout.window.clientHeight);
   setFont(songtiFont(12));
   QPalette colours = palette();
@@ -92,8 +89,8 @@ void TableWindow::buildControls() {
     auto* box = new FieldBox(*row, this);
     boxes_.push_back(box);
 
-    auto* label = new QLabel(fromUtf8(row->caption), this);
-    label->setObjectName(fromUtf8(row->label));
+    auto* label = new QLabel(toQString(row->caption), this);
+    label->setObjectName(toQString(row->label));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const int right = row->boxRect.x - row->labelGap;
     const int width = label->fontMetrics().horizontalAdvance(label->text()) + 4;
@@ -101,7 +98,7 @@ void TableWindow::buildControls() {
   }
 
   auto* help = new QPlainTextEdit(this);
-  help->setObjectName(fromUtf8(geometry.helpMemo));
+  help->setObjectName(toQString(geometry.helpMemo));
   help->setReadOnly(true);
   help->setFrameShape(QFrame::NoFrame);
   help->setPlainText(helpText());
@@ -247,7 +244,7 @@ void TableWindow::report(const tbl::OpResult& result, std::string_view done,
   if (result.outcome == tbl::Outcome::Failed)
     for (FieldBox* box : boxes_) box->markIfRefused();
   auto box =
-      makeInformationBox(this, fromUtf8(result.outcome == tbl::Outcome::Done ? done : failed));
+      makeInformationBox(this, toQString(result.outcome == tbl::Outcome::Done ? done : failed));
   showBox(*box);
 }
 
