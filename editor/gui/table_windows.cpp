@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <map>
 
 #include "catalogue.h"
@@ -17,57 +16,45 @@ const tbl::TableLayout& layoutOfWindow(std::string_view windowClass) {
   std::abort();
 }
 
+namespace {
+
+template <class Window>
+std::unique_ptr<TableWindow> make(const QString& path, QWidget* parent) {
+  return std::make_unique<Window>(path, parent);
+}
+
+}  // namespace
+
 std::unique_ptr<TableWindow> createTableWindow(const tbl::TableLayout& layout, const QString& path,
                                                QWidget* parent) {
-  using Make = std::function<std::unique_ptr<TableWindow>(const QString&, QWidget*)>;
+  using Make = std::unique_ptr<TableWindow> (*)(const QString&, QWidget*);
   static const std::map<std::string_view, Make> makers = {
-      {"TBlueObjectBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<TBlueObjectBase>(p, w); }},
-      {"TCharacterStateBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<TCharacterStateBase>(p, w); }},
-      {"TCivilian", [](const QString& p, QWidget* w) { return std::make_unique<TCivilian>(p, w); }},
-      {"TCountryMaterial",
-       [](const QString& p, QWidget* w) { return std::make_unique<TCountryMaterial>(p, w); }},
-      {"TDropGoldObjectBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<TDropGoldObjectBase>(p, w); }},
-      {"TExperienceBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<TExperienceBase>(p, w); }},
-      {"TFiveSetBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<TFiveSetBase>(p, w); }},
-      {"TGoldObjectBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<TGoldObjectBase>(p, w); }},
-      {"THairColour",
-       [](const QString& p, QWidget* w) { return std::make_unique<THairColour>(p, w); }},
-      {"THairStyle",
-       [](const QString& p, QWidget* w) { return std::make_unique<THairStyle>(p, w); }},
-      {"THeadListBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<THeadListBase>(p, w); }},
-      {"THolyObjectBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<THolyObjectBase>(p, w); }},
-      {"THonorBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<THonorBase>(p, w); }},
-      {"TKnight", [](const QString& p, QWidget* w) { return std::make_unique<TKnight>(p, w); }},
-      {"TNpcBase", [](const QString& p, QWidget* w) { return std::make_unique<TNpcBase>(p, w); }},
-      {"TObjectBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<TObjectBase>(p, w); }},
-      {"TObjectUp", [](const QString& p, QWidget* w) { return std::make_unique<TObjectUp>(p, w); }},
-      {"TPetBase", [](const QString& p, QWidget* w) { return std::make_unique<TPetBase>(p, w); }},
-      {"TSetObjectBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<TSetObjectBase>(p, w); }},
-      {"TSkillBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<TSkillBase>(p, w); }},
-      {"TSkillLevelBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<TSkillLevelBase>(p, w); }},
-      {"TSoulStoneBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<TSoulStoneBase>(p, w); }},
-      {"TUpgradeObjectBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<TUpgradeObjectBase>(p, w); }},
-      {"TWorkSkillBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<TWorkSkillBase>(p, w); }},
-      {"TZhuanExperienceBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<TZhuanExperienceBase>(p, w); }},
-      {"TZhuanGoldObjectBase",
-       [](const QString& p, QWidget* w) { return std::make_unique<TZhuanGoldObjectBase>(p, w); }},
+      {"TBlueObjectBase", &make<TBlueObjectBase>},
+      {"TCharacterStateBase", &make<TCharacterStateBase>},
+      {"TCivilian", &make<TCivilian>},
+      {"TCountryMaterial", &make<TCountryMaterial>},
+      {"TDropGoldObjectBase", &make<TDropGoldObjectBase>},
+      {"TExperienceBase", &make<TExperienceBase>},
+      {"TFiveSetBase", &make<TFiveSetBase>},
+      {"TGoldObjectBase", &make<TGoldObjectBase>},
+      {"THairColour", &make<THairColour>},
+      {"THairStyle", &make<THairStyle>},
+      {"THeadListBase", &make<THeadListBase>},
+      {"THolyObjectBase", &make<THolyObjectBase>},
+      {"THonorBase", &make<THonorBase>},
+      {"TKnight", &make<TKnight>},
+      {"TNpcBase", &make<TNpcBase>},
+      {"TObjectBase", &make<TObjectBase>},
+      {"TObjectUp", &make<TObjectUp>},
+      {"TPetBase", &make<TPetBase>},
+      {"TSetObjectBase", &make<TSetObjectBase>},
+      {"TSkillBase", &make<TSkillBase>},
+      {"TSkillLevelBase", &make<TSkillLevelBase>},
+      {"TSoulStoneBase", &make<TSoulStoneBase>},
+      {"TUpgradeObjectBase", &make<TUpgradeObjectBase>},
+      {"TWorkSkillBase", &make<TWorkSkillBase>},
+      {"TZhuanExperienceBase", &make<TZhuanExperienceBase>},
+      {"TZhuanGoldObjectBase", &make<TZhuanGoldObjectBase>},
   };
   const auto maker = makers.find(layout.windowClass);
   if (maker != makers.end()) return maker->second(path, parent);
