@@ -27,7 +27,32 @@ class TableFile {
   virtual IoStatus writeAt(std::int64_t offset, const void* data, std::size_t size) = 0;
   // Makes the file end at length, cutting it or extending it with zeros.
   virtual IoStatus setEnd(std::int64_t length) = 0;
+  // Makes everything written so far durable (fsync).
+  virtual IoStatus sync() = 0;
 };
+
+// The journal's place beside its table: the few folder operations a write
+// journal needs. The journal itself is opened as a plain TableFile (no lock:
+// the table's lock covers it).
+class JournalPlace {
+ public:
+  virtual ~JournalPlace() = default;
+  // Opens the journal for reading and writing; found is false (and the
+  // status good) when there is none.
+  virtual IoStatus open(std::unique_ptr<TableFile>& out, bool& found) = 0;
+  // Creates the journal empty, replacing a stale one, for reading and writing.
+  virtual IoStatus create(std::unique_ptr<TableFile>& out) = 0;
+  // Removes the journal; none there is no error.
+  virtual IoStatus remove() = 0;
+  // Makes the creation or removal of the journal durable (fsync of the
+  // folder where the system needs it).
+  virtual IoStatus syncFolder() = 0;
+};
+
+// The journal of the table at tablePath: tablePath + "-journal", a name no
+// reader of tables takes for a table.
+std::string journalPath(const std::string& tablePath);
+std::unique_ptr<JournalPlace> journalPlaceFor(const std::string& tablePath);
 
 enum class OpenMode {
   ReadWrite,  // other writers kept out for as long as the file is open
@@ -37,6 +62,7 @@ enum class OpenMode {
 struct OpenResult {
   std::unique_ptr<TableFile> file;  // null when the open failed
   std::string error;                // why, when it failed
+  bool heldByWriter = false;        // it failed because another writer holds the file
 };
 
 // Opens an existing regular file of less than 2 GiB; never creates one.

@@ -72,11 +72,74 @@ class PosixTableFile final : public TableFile {
     return {};
   }
 
+  IoStatus sync() override {
+    while (::fsync(fd_) != 0) {
+      if (errno != EINTR) return {errno};
+    }
+    return {};
+  }
+
  private:
   int fd_;
 };
 
+class PosixJournalPlace final : public JournalPlace {
+ public:
+  PosixJournalPlace(std::string path, std::string folder)
+      : path_(std::move(path)), folder_(std::move(folder)) {}
+
+  IoStatus open(std::unique_ptr<TableFile>& out, bool& found) override {
+    found = false;
+    int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) return errno == ENOENT ? IoStatus{} : IoStatus{errno};
+    found = true;
+    out = std::make_unique<PosixTableFile>(fd);
+    return {};
+  }
+
+  IoStatus create(std::unique_ptr<TableFile>& out) override {
+    int fd =
+        ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
+    if (fd < 0) return {errno};
+    out = std::make_unique<PosixTableFile>(fd);
+    return {};
+  }
+
+  IoStatus remove() override {
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return {errno};
+    return {};
+  }
+
+  IoStatus syncFolder() override {
+    int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {errno};
+    IoStatus status;
+    while (::fsync(fd) != 0) {
+      if (errno != EINTR) {
+        status = {errno};
+        break;
+      }
+    }
+    ::close(fd);
+    return status;
+  }
+
+ private:
+  std::string path_;
+  std::string folder_;
+};
+
 }  // namespace
+
+std::string journalPath(const std::string& tablePath) {
+  return tablePath + "-journal";
+}
+
+std::unique_ptr<JournalPlace> journalPlaceFor(const std::string& tablePath) {
+  const auto slash = tablePath.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : tablePath.substr(0, slash + 1);
+  return std::make_unique<PosixJournalPlace>(journalPath(tablePath), std::move(folder));
+}
 
 std::string errorText(int error) {
   return std::strerror(error);
@@ -105,6 +168,7 @@ OpenResult openTableFile(const std::string& path, OpenMode mode) {
   if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) return fail(errorText(errno));
   if (mode == OpenMode::ReadWrite && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int e = errno;
+    result.heldByWriter = e == EWOULDBLOCK;
     return fail(e == EWOULDBLOCK ? "held by another writer" : errorText(e));
   }
   result.file = std::make_unique<PosixTableFile>(fd);

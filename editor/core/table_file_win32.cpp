@@ -61,6 +61,11 @@ class Win32TableFile final : public TableFile {
     return {};
   }
 
+  IoStatus sync() override {
+    if (!::FlushFileBuffers(file_)) return lastError();
+    return {};
+  }
+
  private:
   IoStatus seek(std::int64_t offset) {
     LARGE_INTEGER to;
@@ -72,7 +77,54 @@ class Win32TableFile final : public TableFile {
   HANDLE file_;
 };
 
+class Win32JournalPlace final : public JournalPlace {
+ public:
+  explicit Win32JournalPlace(std::string path) : path_(std::move(path)) {}
+
+  IoStatus open(std::unique_ptr<TableFile>& out, bool& found) override {
+    found = false;
+    HANDLE file = ::CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD e = ::GetLastError();
+      return e == ERROR_FILE_NOT_FOUND ? IoStatus{} : IoStatus{static_cast<int>(e)};
+    }
+    found = true;
+    out = std::make_unique<Win32TableFile>(file);
+    return {};
+  }
+
+  IoStatus create(std::unique_ptr<TableFile>& out) override {
+    HANDLE file = ::CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return lastError();
+    out = std::make_unique<Win32TableFile>(file);
+    return {};
+  }
+
+  IoStatus remove() override {
+    if (!::DeleteFileA(path_.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+      return lastError();
+    }
+    return {};
+  }
+
+  // NTFS journals its own metadata: the folder needs no flush of its own.
+  IoStatus syncFolder() override { return {}; }
+
+ private:
+  std::string path_;
+};
+
 }  // namespace
+
+std::string journalPath(const std::string& tablePath) {
+  return tablePath + "-journal";
+}
+
+std::unique_ptr<JournalPlace> journalPlaceFor(const std::string& tablePath) {
+  return std::make_unique<Win32JournalPlace>(journalPath(tablePath));
+}
 
 std::string errorText(int error) {
   char buffer[512] = {};
@@ -91,6 +143,7 @@ OpenResult openTableFile(const std::string& path, OpenMode mode) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD e = ::GetLastError();
+    result.heldByWriter = e == ERROR_SHARING_VIOLATION;
     result.error =
         path + ": " +
         (e == ERROR_SHARING_VIOLATION ? "held by another writer" : errorText(static_cast<int>(e)));

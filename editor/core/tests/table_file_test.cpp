@@ -3,6 +3,7 @@
 #include "table_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "test_files.h"
 
@@ -59,9 +60,45 @@ TYPED_TEST(TableFileContract, ReadsWritesAndSetsTheEnd) {
   ASSERT_TRUE(file->length(length));
   EXPECT_EQ(length, 3);
   ASSERT_TRUE(file->writeAt(4, nine, 1));  // writing past the end fills the gap
+  EXPECT_TRUE(file->sync());
   file.reset();
   EXPECT_EQ(this->impl_.bytes().size(), 5u);
   EXPECT_EQ(this->impl_.bytes()[4], 9);
+}
+
+// The journal's place beside a real table: created empty over a stale one,
+// found again, removed (twice is no error), its folder synced.
+TEST(JournalPlace, CreatesFindsAndRemovesTheJournalBesideTheTable) {
+  test::TempDir dir;
+  const std::string table = dir.file("NpcBase.tbl");
+  EXPECT_EQ(journalPath(table), table + "-journal");
+  auto place = journalPlaceFor(table);
+
+  std::unique_ptr<TableFile> journal;
+  bool found = true;
+  ASSERT_TRUE(place->open(journal, found));
+  EXPECT_FALSE(found);
+
+  test::writeFile(journalPath(table), {1, 2, 3});
+  ASSERT_TRUE(place->create(journal));
+  std::int64_t length = -1;
+  ASSERT_TRUE(journal->length(length));
+  EXPECT_EQ(length, 0) << "a stale journal must not survive create()";
+  const std::uint8_t bytes[2] = {7, 8};
+  ASSERT_TRUE(journal->writeAt(0, bytes, 2));
+  ASSERT_TRUE(journal->sync());
+  ASSERT_TRUE(place->syncFolder());
+  journal.reset();
+
+  ASSERT_TRUE(place->open(journal, found));
+  EXPECT_TRUE(found);
+  journal.reset();
+  EXPECT_EQ(test::readFile(journalPath(table)), (Bytes{7, 8}));
+
+  ASSERT_TRUE(place->remove());
+  EXPECT_NE(::access(journalPath(table).c_str(), F_OK), 0);
+  EXPECT_TRUE(place->remove());
+  EXPECT_TRUE(place->syncFolder());
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ inline std::int32_t int32At(const Bytes& b, std::size_t at) {
 // (counting from 1) of an operation returns the given error.
 class MemoryFile final : public TableFile {
  public:
-  enum class Op { Length, Read, Write, SetEnd };
+  enum class Op { Length, Read, Write, SetEnd, Sync };
 
   explicit MemoryFile(Bytes* bytes) : bytes_(bytes) {}
 
@@ -103,6 +103,10 @@ class MemoryFile final : public TableFile {
   IoStatus setEnd(std::int64_t length) override {
     if (int e = tick(Op::SetEnd)) return {e};
     bytes_->resize(static_cast<std::size_t>(length));
+    return {};
+  }
+  IoStatus sync() override {
+    if (int e = tick(Op::Sync)) return {e};
     return {};
   }
 
