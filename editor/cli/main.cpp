@@ -1,11 +1,23 @@
-#include <iostream>
+#include <exception>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "output_stream.h"
 #include "tblcli_app.h"
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return tbl::cli::run(args, std::cout, std::cerr);
+  tbl::cli::FdOutput outBuffer(1);
+  tbl::cli::FdOutput errBuffer(2);
+  std::ostream out(&outBuffer);
+  std::ostream err(&errBuffer);
+  int code = 0;
+  try {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    code = tbl::cli::run(args, out, err);
+  } catch (const std::exception& e) {
+    err << "tblcli: " << e.what() << '\n';
+    code = tbl::cli::kFailed;
+  }
+  return tbl::cli::finishOutput(code, outBuffer, errBuffer);
 }

@@ -1,7 +1,5 @@
 #include "tblcli_app.h"
 
-#include <sys/stat.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
@@ -10,44 +8,14 @@
 #include <ostream>
 
 #include "catalogue.h"
+#include "integer_warning.h"
 #include "messages.h"
+#include "table_choice.h"
 #include "table_session.h"
 #include "text_escape.h"
 
 namespace tbl::cli {
 namespace {
-
-// A usage error found after parsing: reported with exit code 2.
-struct UsageError {
-  std::string message;
-};
-
-std::string baseName(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-const TableLayout& resolveTable(const std::string& tableName, const std::string& path) {
-  if (!tableName.empty()) {
-    if (const TableLayout* t = findTable(tableName)) return *t;
-    throw UsageError{"unknown table '" + tableName + "' (see 'tblcli tables')"};
-  }
-  if (const TableLayout* t = findTable(baseName(path))) return *t;
-
-  std::string message = "cannot tell the table of '" + path + "' from its name; give --table NAME";
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 4) {
-    std::string fits;
-    for (const TableLayout* t : catalogue()) {
-      if ((st.st_size - 4) % t->recordSize == 0) {
-        fits += "\n  ";
-        fits += t->fileName;
-      }
-    }
-    if (!fits.empty()) message += ". Tables whose record size fits its length:" + fits;
-  }
-  throw UsageError{message};
-}
 
 std::size_t parseIndex(const std::string& text) {
   std::size_t value = 0;
@@ -95,6 +63,7 @@ struct Request {
   std::string file;
   std::string index;
   std::vector<std::string> assignments;
+  bool force = false;
 };
 
 int listTables(std::ostream& out) {
@@ -116,6 +85,15 @@ int report(const OpResult& r, std::string_view done, std::string_view failed, st
   return kFailed;
 }
 
+// Only the texts the user gave: boxes left out are empty by design.
+void warnIntegers(const TableLayout& layout, const std::map<std::size_t, std::string>& assigned,
+                  std::ostream& err) {
+  const auto rows = layout.editedRows();
+  for (const auto& [i, text] : assigned) {
+    if (auto warning = integerWarning(*rows[i], text)) err << *warning << '\n';
+  }
+}
+
 int execute(const Request& rq, std::ostream& out, std::ostream& err) {
   if (rq.command == "tables") return listTables(out);
 
@@ -133,6 +111,7 @@ int execute(const Request& rq, std::ostream& out, std::ostream& err) {
     err << "tblcli: cannot open " << error << '\n';
     return kCannotOpen;
   }
+  if (writes) refuseUnfitTable(rq.table, layout, rq.file, rq.force);
 
   // Then INDEX against the file's records.
   if (needsIndex) {
@@ -179,10 +158,12 @@ int execute(const Request& rq, std::ostream& out, std::ostream& err) {
   std::vector<std::string> texts =
       rq.command == "add" ? std::vector<std::string>(layout.editedRows().size()) : session.texts();
   for (const auto& [i, text] : assigned) texts[i] = text;
-  if (rq.command == "add") {
-    return report(session.add(texts), messages::kAddDone, messages::kAddFailed, out, err);
-  }
-  return report(session.save(texts), messages::kSaveDone, messages::kSaveFailed, out, err);
+  const int code =
+      rq.command == "add"
+          ? report(session.add(texts), messages::kAddDone, messages::kAddFailed, out, err)
+          : report(session.save(texts), messages::kSaveDone, messages::kSaveFailed, out, err);
+  if (code == kOk) warnIntegers(layout, assigned, err);
+  return code;
 }
 
 constexpr const char* kEscapes =
@@ -200,6 +181,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       "\nExit status: 0 done, 1 the operation failed, 2 usage error, 3 the file cannot be opened.");
   app.add_option("--table", rq.table,
                  "Table of the file, by its catalogue file name (default: the file's own name)");
+  app.add_flag("--force", rq.force,
+               "Write through --table even when that table's records do not fill the file");
 
   auto fileOption = [&](CLI::App* c) {
     c->add_option("FILE", rq.file, "The table file (never created)")->required();

@@ -71,14 +71,24 @@ bool parseInteger(std::string_view text, int bits, std::int64_t& out) {
 
 }  // namespace
 
-std::int32_t parseInt32(std::string_view text, std::int32_t fallback) {
+std::optional<std::int32_t> tryParseInt32(std::string_view text) {
   std::int64_t v = 0;
-  return parseInteger(text, 32, v) ? static_cast<std::int32_t>(v) : fallback;
+  if (!parseInteger(text, 32, v)) return std::nullopt;
+  return static_cast<std::int32_t>(v);
+}
+
+std::optional<std::int64_t> tryParseInt64(std::string_view text) {
+  std::int64_t v = 0;
+  if (!parseInteger(text, 64, v)) return std::nullopt;
+  return v;
+}
+
+std::int32_t parseInt32(std::string_view text, std::int32_t fallback) {
+  return tryParseInt32(text).value_or(fallback);
 }
 
 std::int64_t parseInt64(std::string_view text, std::int64_t fallback) {
-  std::int64_t v = 0;
-  return parseInteger(text, 64, v) ? v : fallback;
+  return tryParseInt64(text).value_or(fallback);
 }
 
 std::string_view textBytes(std::span<const std::uint8_t> field) {

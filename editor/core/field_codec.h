@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ namespace tbl {
 // digits. Anything else gives fallback.
 std::int32_t parseInt32(std::string_view text, std::int32_t fallback);
 std::int64_t parseInt64(std::string_view text, std::int64_t fallback);
+// The same rule, telling a text that breaks it apart from one that gives
+// the fallback's value.
+std::optional<std::int32_t> tryParseInt32(std::string_view text);
+std::optional<std::int64_t> tryParseInt64(std::string_view text);
 
 // Little-endian integers at any address; inline so that loops over many
 // records compile to plain loads.

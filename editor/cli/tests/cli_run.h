@@ -1,0 +1,72 @@
+// Running tblcli in tests: in-process through run(), or as the real program
+// through a shell so that its standard streams can be pointed anywhere.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../core/tests/test_files.h"
+#include "tblcli_app.h"
+
+namespace tbl::cli::test {
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+inline Result tblcli(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  int code = run(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+inline std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+inline std::string shellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+inline std::string readText(const std::string& path) {
+  const tbl::test::Bytes b = tbl::test::readFile(path);
+  return std::string(b.begin(), b.end());
+}
+
+// Runs `sh -c COMMAND` and returns its exit status (-1 when it did not exit).
+inline int shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The real tblcli with args, its standard output and error sent where the
+// redirections say (`> /dev/full`, `2>&-`, ...); what it wrote to a file is
+// read back into Result when the redirection names none.
+inline Result tblcliProcess(const tbl::test::TempDir& dir, const std::vector<std::string>& args,
+                            const std::string& outTo = "", const std::string& errTo = "") {
+  std::string command = shellQuote(TBLCLI_PATH);
+  for (const std::string& a : args) command += " " + shellQuote(a);
+  const std::string outFile = dir.file("stdout.txt");
+  const std::string errFile = dir.file("stderr.txt");
+  command += outTo.empty() ? " >" + shellQuote(outFile) : " " + outTo;
+  command += errTo.empty() ? " 2>" + shellQuote(errFile) : " " + errTo;
+  std::remove(outFile.c_str());
+  std::remove(errFile.c_str());
+  Result r{shell(command), "", ""};
+  r.out = readText(outFile);
+  r.err = readText(errFile);
+  return r;
+}
+
+}  // namespace tbl::cli::test
