@@ -167,8 +167,9 @@ int execute(const Request& rq, std::ostream& out, std::ostream& err) {
 }
 
 constexpr const char* kEscapes =
-    "Texts are UTF-8; \\\\, \\t, \\r, \\n and \\xHH (a raw byte that is not code page 936) "
-    "are escapes, in what tblcli prints and in BOX=TEXT alike.";
+    "Texts are UTF-8; \\\\, \\t, \\r, \\n and \\xHH are escapes, in what tblcli prints and "
+    "in BOX=TEXT alike. \\xHH is printed for a raw byte that is not code page 936, and is "
+    "always the byte HH in what tblcli takes.";
 
 }  // namespace
 

@@ -100,7 +100,8 @@ std::optional<std::string> unescapeText(std::string_view typed, std::string& err
         return std::nullopt;
     }
   }
-  return out;
+  // \xHH is the byte HH even where it forms a character with what follows.
+  return cp936::joinRawBytes(out);
 }
 
 }  // namespace tbl::cli

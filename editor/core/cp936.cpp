@@ -1,5 +1,6 @@
 #include "cp936.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -162,6 +163,35 @@ EncodeResult encode(std::string_view utf8) {
   result.ok = true;
   result.bytes = std::move(out);
   return result;
+}
+
+std::string joinRawBytes(std::string_view utf8) {
+  const std::size_t ascii = asciiPrefix(utf8);
+  if (ascii == utf8.size()) return std::string(utf8);
+  const EncodeTable& table = encodeTable();
+  std::string out;
+  std::string bytes(utf8.substr(0, ascii));
+  for (std::size_t i = ascii; i < utf8.size();) {
+    char32_t cp = static_cast<unsigned char>(utf8[i]);
+    std::size_t length = 1;
+    if (cp >= 0x80) length = utf8::read(utf8, i, cp);
+    const std::uint16_t code = cp < 0x80     ? static_cast<std::uint16_t>(cp)
+                               : cp > 0xFFFF ? 0
+                                             : table[cp];
+    if (length == 0 || (cp >= 0x80 && code == 0)) {
+      // Kept as typed; the bytes before it read back on their own.
+      out += decode(bytes);
+      bytes.clear();
+      length = std::max<std::size_t>(length, 1);
+      out.append(utf8.substr(i, length));
+    } else {
+      if (code > 0xFF) bytes += static_cast<char>(code >> 8);
+      bytes += static_cast<char>(code & 0xFF);
+    }
+    i += length;
+  }
+  out += decode(bytes);
+  return out;
 }
 
 bool isValid(std::string_view bytes) {

@@ -17,14 +17,21 @@ std::string decode(std::string_view bytes);
 
 struct EncodeResult {
   bool ok = false;
-  std::string bytes;             // the code page 936 form when ok
-  std::size_t badOffset = 0;     // byte offset in the UTF-8 input of the first bad character
-  char32_t badChar = 0;          // that character (0xFFFD for malformed UTF-8)
+  std::string bytes;          // the code page 936 form when ok
+  std::size_t badOffset = 0;  // byte offset in the UTF-8 input of the first bad character
+  char32_t badChar = 0;       // that character (0xFFFD for malformed UTF-8)
 };
 
 // UTF-8 to code page 936 bytes. Fails on a character the code page cannot
 // hold and on malformed UTF-8.
 EncodeResult encode(std::string_view utf8);
+
+// A text whose raw-byte characters each stand for their byte, whatever
+// follows them, as the text that decodes from the same bytes: raw bytes that
+// form a character with their neighbours become that character, so encode()
+// gives exactly those bytes. Characters the code page cannot hold (and
+// malformed UTF-8) are kept as they are, for encode() to refuse.
+std::string joinRawBytes(std::string_view utf8);
 
 // True when bytes decode without any raw-byte escape.
 bool isValid(std::string_view bytes);

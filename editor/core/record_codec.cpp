@@ -58,27 +58,41 @@ std::optional<TextRefusal> encodeText(const FieldRow& row, std::string_view text
 std::string hexCodePoint(char32_t c) {
   static const char digits[] = "0123456789ABCDEF";
   std::string s = "U+";
-  int width = c > 0xFFFF ? 6 : 4;
+  int width = c > 0xFFFFF ? 6 : c > 0xFFFF ? 5 : 4;  // U+XXXX, U+1F600
   for (int i = width - 1; i >= 0; --i) s += digits[(c >> (4 * i)) & 0xF];
   return s;
 }
 
+std::string hexByte(unsigned byte) {
+  static const char digits[] = "0123456789ABCDEF";
+  return std::string("\\x") + digits[(byte >> 4) & 0xF] + digits[byte & 0xF];
+}
+
 }  // namespace
 
-std::string TextRefusal::describe() const {
-  std::string where = box + " (" + caption + ")";
+std::string TextRefusal::reason() const {
   switch (why) {
     case Why::TooLong:
-      return where + ": text is " + std::to_string(bytes) +
+      return "text is " + std::to_string(bytes) +
              " bytes in code page 936, the field holds at most " + std::to_string(limit);
     case Why::Unencodable:
-      return where + ": character " + hexCodePoint(character) + " has no code page 936 form";
+      // A raw byte is named as the byte: its stand-in character is private.
+      if (character >= cp936::kRawByteBase + 0x80 && character <= cp936::kRawByteBase + 0xFF) {
+        return "byte " + hexByte(character - cp936::kRawByteBase) +
+               " would read back joined with the byte after it as another character";
+      }
+      return "character " + hexCodePoint(character) + " has no code page 936 form";
     case Why::ZeroByte:
-      return where + ": a text cannot hold a zero byte";
+      return "a text cannot hold a zero byte";
     case Why::WrongTextCount:
       return "wrong number of box texts";
   }
-  return where;
+  return {};
+}
+
+std::string TextRefusal::describe() const {
+  if (why == Why::WrongTextCount) return reason();
+  return box + " (" + caption + "): " + reason();
 }
 
 std::vector<std::string> recordToTexts(const TableLayout& layout,

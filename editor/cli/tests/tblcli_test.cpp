@@ -36,9 +36,9 @@ std::vector<std::string> lines(const std::string& text) {
 TEST(TextEscape, RoundTripsEveryEscape) {
   const std::string text =
       "a\\b\tc\rd\ne\xEF\x9E\x81"
-      "中";  // U+F781: the raw byte 0x81
+      " 中";  // U+F781: the raw byte 0x81
   const std::string printed = escapeText(text);
-  EXPECT_EQ(printed, "a\\\\b\\tc\\rd\\ne\\x81中");
+  EXPECT_EQ(printed, "a\\\\b\\tc\\rd\\ne\\x81 中");
   std::string error;
   EXPECT_EQ(unescapeText(printed, error), text);
   EXPECT_EQ(unescapeText("\\x41\\x0a", error), "A\n");
@@ -142,6 +142,30 @@ TEST_F(Cli, RefusalsPrintTheFailureMessageAndTheReason) {
   EXPECT_EQ(r.code, kFailed);
   EXPECT_NE(r.err.find("zero byte"), std::string::npos);
   EXPECT_TRUE(test::readFile(p).empty());
+}
+
+// \xHH is the byte HH whatever follows it, so a script can write every byte
+// of a field as an escape.
+TEST_F(Cli, ByteEscapesStoreTheirBytes) {
+  const struct {
+    const char* typed;
+    Bytes stored;
+  } cases[] = {
+      {"\\xD6\\xD0", {0xD6, 0xD0}},             // the bytes of 中
+      {"\\xD6\\xD0\\xD6", {0xD6, 0xD0, 0xD6}},  // and a lone lead byte
+      {"\\x81A", {0x81, 0x41}},                 // 81 41 is a character too
+      {"中\\xFF\\x80", {0xD6, 0xD0, 0xFF, 0x80}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string p = file("ObjectBase.tbl", {});
+    ASSERT_EQ(tblcli({"add", p, "Edit1=1", std::string("Edit2=") + c.typed}).code, kOk);
+    const Bytes after = test::readFile(p);
+    Bytes field(after.begin() + 4 + 4, after.begin() + 4 + 4 + 64);
+    Bytes expected = c.stored;
+    expected.resize(64, 0);
+    EXPECT_EQ(field, expected);
+  }
 }
 
 // Random records of every table: what show prints, given back to save,

@@ -200,6 +200,38 @@ TEST(Cp936, EncodeTakesEscapesOfTheSingleBytes) {
   EXPECT_EQ(encode("\uF7FF").bytes, hex("FF"));
 }
 
+// Each raw-byte character is its byte, even where the next byte joins it
+// into another character; what the code page cannot hold stays for encode
+// to refuse.
+TEST(Cp936, JoinRawBytesKeepsEveryByte) {
+  struct Case {
+    std::string utf8;
+    std::string bytes;     // what encode stores; empty when it refuses
+    char32_t badChar = 0;  // the character encode refuses
+  };
+  const Case cases[] = {
+      {"plain", hex("70 6C 61 69 6E")},
+      {"\uF7D6\uF7D0", hex("D6 D0")},     // reads back as 中
+      {"a\uF781A", hex("61 81 41")},      // 81 41 is a character too
+      {"\uF7D6\u6587", hex("D6 CE C4")},  // D6 + the lead byte of 文
+      {"\u4E2D\uF7D6", hex("D6 D0 D6")},  // a lone lead at the end
+      {"\uF780\uF7FF", hex("80 FF")},
+      {"\uF7D6\U0001F600\uF7D0", "", 0x1F600},  // kept for encode to refuse
+      {"\uF7D6ab\xC3", "", 0xFFFD},             // malformed UTF-8 kept
+  };
+  for (const auto& c : cases) {
+    const std::string joined = joinRawBytes(c.utf8);
+    const EncodeResult result = encode(joined);
+    EXPECT_EQ(result.ok, !c.bytes.empty()) << bytesOf(c.utf8);
+    if (result.ok) {
+      EXPECT_EQ(result.bytes, c.bytes) << bytesOf(c.utf8);
+      EXPECT_EQ(joined, decode(c.bytes)) << bytesOf(c.utf8);
+    } else {
+      EXPECT_EQ(result.badChar, c.badChar) << bytesOf(c.utf8);
+    }
+  }
+}
+
 TEST(Cp936, LongTextsRoundTrip) {
   std::string bytes;
   for (int i = 0; i < 500; ++i) bytes += hex("D6 D0 41 81 20 FF");

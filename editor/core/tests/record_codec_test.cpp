@@ -110,19 +110,25 @@ TEST(RecordCodec, RefusalsSayWhichBoxAndWhy) {
   struct Case {
     std::string text;
     TextRefusal::Why why;
+    std::string says;
   };
   const Case cases[] = {
-      {std::string(32, 'x') + "中文中文中文中文中文中文中文中文",
-       TextRefusal::Why::TooLong},  // 32 + 32 bytes
-      {"emoji \xF0\x9F\x98\x80", TextRefusal::Why::Unencodable},
-      {std::string("a\0b", 3), TextRefusal::Why::ZeroByte},
+      {std::string(32, 'x') + "中文中文中文中文中文中文中文中文", TextRefusal::Why::TooLong,
+       "64 bytes"},  // 32 + 32 bytes
+      {"emoji \xF0\x9F\x98\x80", TextRefusal::Why::Unencodable, "U+1F600"},
+      // The raw byte D6 before D0 would read back as 中: named as the byte,
+      // never as the private character that stands for it.
+      {"\uF7D6\uF7D0", TextRefusal::Why::Unencodable, "byte \\xD6"},
+      {std::string("a\0b", 3), TextRefusal::Why::ZeroByte, "zero byte"},
   };
   for (const auto& c : cases) {
     auto r = checkText(name, c.text);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->why, c.why);
     EXPECT_EQ(r->box, "Edit2");
-    EXPECT_NE(r->describe().find("Edit2"), std::string::npos);
+    EXPECT_EQ(r->describe(), "Edit2 (名称): " + r->reason());
+    EXPECT_NE(r->reason().find(c.says), std::string::npos) << r->reason();
+    EXPECT_EQ(r->reason().find("\uF7D6"), std::string::npos);
   }
   EXPECT_FALSE(checkText(name, std::string(63, 'x')));
   EXPECT_FALSE(checkText(*object.rowAt(0), "anything"));  // integers never refuse
