@@ -14,3 +14,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions="$PWD/tools/lsan.supp"
 ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
+
+# The fuzz targets, built with clang in build-fuzz/, a few seconds each.
+tools/fuzz.sh smoke
