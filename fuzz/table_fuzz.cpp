@@ -8,7 +8,7 @@
 //   TABLE  a table's file name (ObjectBase.tbl); otherwise one is picked
 //   OP     add, save or delete
 //   INDEX  the record the operation starts from
-//   CALL   the file call that fails: length, read, write or setend
+//   CALL   the file call that fails: length, read, write, setend or sync
 //   NTH    which call of that kind fails, from 1
 //   BOX    the box (a number) whose text Add and Save replace by TEXT
 #include <algorithm>
@@ -77,11 +77,11 @@ Plan readPlan(std::string_view line) {
   for (const char* name : ops) {
     if (op == name) plan.op = name;
   }
-  static const MemoryFile::Op calls[] = {MemoryFile::Op::Length, MemoryFile::Op::Read,
-                                         MemoryFile::Op::Write, MemoryFile::Op::SetEnd};
-  static const char* const callNames[] = {"length", "read", "write", "setend"};
-  plan.failingCall = calls[number(call) % 4];
-  for (int i = 0; i < 4; ++i) {
+  using Op = MemoryFile::Op;
+  static const Op calls[] = {Op::Length, Op::Read, Op::Write, Op::SetEnd, Op::Sync};
+  static const char* const callNames[] = {"length", "read", "write", "setend", "sync"};
+  plan.failingCall = calls[number(call) % 5];
+  for (int i = 0; i < 5; ++i) {
     if (call == callNames[i]) plan.failingCall = calls[i];
   }
   plan.index = number(index);
