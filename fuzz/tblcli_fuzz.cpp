@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -97,7 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fixtureIntact) writeFixture();
   std::ostringstream out, err;
   int code = -1;
-  folder.inside([&] { code = tbl::cli::run(args, out, err); });
+  folder.inside([&] {
+    try {
+      code = tbl::cli::run(args, out, err);
+    } catch (const std::bad_alloc&) {
+      code = tbl::cli::kFailed;  // as main() reports it
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "exception: %s\n", e.what());
+      FUZZ_CHECK(false, "no exception but running out of memory leaves the commands");
+    }
+  });
   Files after;
   for (const auto& [name, bytes] : fixture()) after[name] = folder.read(name);
   fixtureIntact = after == fixture() && folder.names() == fixtureNames;
