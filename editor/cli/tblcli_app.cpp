@@ -81,7 +81,7 @@ int report(const OpResult& r, std::string_view done, std::string_view failed, st
     return kOk;
   }
   out << failed << '\n';
-  err << "tblcli: " << r.reason << '\n';
+  err << "tblcli: " << r.reason() << '\n';
   return kFailed;
 }
 

@@ -31,7 +31,7 @@ TextRefusal refusal(const FieldRow& row, TextRefusal::Why why) {
   r.box = std::string(row.box);
   r.caption = std::string(row.caption);
   r.why = why;
-  r.limit = row.width > 0 ? static_cast<std::size_t>(row.width - 1) : 0;
+  r.limit = textLimit(row);
   return r;
 }
 
@@ -46,7 +46,7 @@ std::optional<TextRefusal> encodeText(const FieldRow& row, std::string_view text
   }
   if (encoded.bytes.find('\0') != std::string::npos)
     return refusal(row, TextRefusal::Why::ZeroByte);
-  if (encoded.bytes.size() + 1 > static_cast<std::size_t>(row.width)) {
+  if (encoded.bytes.size() > textLimit(row)) {
     TextRefusal r = refusal(row, TextRefusal::Why::TooLong);
     r.bytes = encoded.bytes.size();
     return r;
@@ -93,6 +93,10 @@ std::string TextRefusal::reason() const {
 std::string TextRefusal::describe() const {
   if (why == Why::WrongTextCount) return reason();
   return box + " (" + caption + "): " + reason();
+}
+
+std::size_t textLimit(const FieldRow& row) {
+  return row.width > 0 ? static_cast<std::size_t>(row.width - 1) : 0;
 }
 
 std::vector<std::string> recordToTexts(const TableLayout& layout,

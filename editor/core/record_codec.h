@@ -37,6 +37,9 @@ std::optional<TextRefusal> textsToRecord(const TableLayout& layout,
                                          const std::vector<std::string>& texts,
                                          std::span<std::uint8_t> record);
 
+// The most bytes a text field holds: its width less the terminating zero.
+std::size_t textLimit(const FieldRow& row);
+
 // Checks one box's text against its field without building a record.
 std::optional<TextRefusal> checkText(const FieldRow& row, const std::string& text);
 

@@ -14,11 +14,46 @@ constexpr std::size_t kChunkSize = std::size_t{4} << 20;
 // Opening reads in pieces that stay in the processor's cache.
 constexpr std::size_t kOpenChunkSize = std::size_t{256} << 10;
 
-std::string stepFailed(const std::string& step, IoStatus status) {
-  return step + ": " + errorText(status.error);
+FileFailure stepFailed(FileStep step, IoStatus status) {
+  return {step, status.error};
 }
 
 }  // namespace
+
+std::string_view stepName(FileStep step) {
+  switch (step) {
+    case FileStep::Length:
+      return "file length";
+    case FileStep::ReadRecords:
+      return "read records";
+    case FileStep::SetEnd:
+      return "set the file's end";
+    case FileStep::WriteRecord:
+      return "write the record";
+    case FileStep::WriteCount:
+      return "write the count";
+    case FileStep::ReadDeleted:
+      return "read the deleted record";
+    case FileStep::MoveRecords:
+      return "move the following records";
+    case FileStep::SizeLimit:
+      return "the file would reach 2 GiB";
+  }
+  return "file step";
+}
+
+std::string FileFailure::describe() const {
+  std::string text(stepName(step));
+  if (error != 0) text += ": " + errorText(error);
+  if (restoreFailed) text += "; the file could not be restored";
+  return text;
+}
+
+std::string OpResult::reason() const {
+  if (const TextRefusal* r = refusal()) return r->describe();
+  if (const FileFailure* f = fileFailure()) return f->describe();
+  return {};
+}
 
 TableSession::TableSession(const TableLayout& layout)
     : layout_(layout), record_(static_cast<std::size_t>(layout.recordSize)), list_(layout) {}
@@ -40,7 +75,7 @@ bool TableSession::open(std::unique_ptr<TableFile> file, std::string* error) {
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   std::int64_t length = 0;
   if (IoStatus s = file->length(length); !s) {
-    if (error) *error = stepFailed("file length", s);
+    if (error) *error = stepFailed(FileStep::Length, s).describe();
     return false;
   }
   const std::int64_t count = length > kHeaderSize ? (length - kHeaderSize) / recordSize : 0;
@@ -57,7 +92,7 @@ bool TableSession::open(std::unique_ptr<TableFile> file, std::string* error) {
       const std::int64_t n = std::min(perChunk, count - first);
       const auto bytes = static_cast<std::size_t>(n * recordSize);
       if (IoStatus s = file->readAt(kHeaderSize + first * recordSize, buffer.data(), bytes); !s) {
-        if (error) *error = stepFailed("read records", s);
+        if (error) *error = stepFailed(FileStep::ReadRecords, s).describe();
         return false;
       }
       fresh.appendRecords(buffer.data(), static_cast<std::size_t>(n),
@@ -106,15 +141,19 @@ std::vector<std::string> TableSession::texts() const {
 
 // Builds a record from the texts into a zero-filled buffer; the record
 // buffer takes it only when every text fits.
-std::optional<std::string> TableSession::build(const std::vector<std::string>& texts) {
+std::optional<TextRefusal> TableSession::build(const std::vector<std::string>& texts) {
   std::vector<std::uint8_t> fresh(record_.size(), 0);
-  if (auto refusal = textsToRecord(layout_, texts, fresh)) return refusal->describe();
+  if (auto refusal = textsToRecord(layout_, texts, fresh)) return refusal;
   record_.swap(fresh);
   return std::nullopt;
 }
 
-OpResult TableSession::fail(std::string reason) {
-  return {Outcome::Failed, std::move(reason)};
+OpResult TableSession::fail(TextRefusal refusal) {
+  return {Outcome::Failed, std::move(refusal)};
+}
+
+OpResult TableSession::fail(FileFailure failure) {
+  return {Outcome::Failed, failure};
 }
 
 OpResult TableSession::add(const std::vector<std::string>& texts) {
@@ -123,19 +162,19 @@ OpResult TableSession::add(const std::vector<std::string>& texts) {
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   const auto c = static_cast<std::int64_t>(list_.size());
   const std::int64_t end = kHeaderSize + (c + 1) * recordSize;
-  if (end >= kMaxFileSize) return fail("the file would reach 2 GiB");
+  if (end >= kMaxFileSize) return fail(FileFailure{FileStep::SizeLimit});
 
   // The length first (cutting stray bytes or making room), then the record,
   // then the count.
-  if (IoStatus s = file_->setEnd(end); !s) return fail(stepFailed("set the file's end", s));
+  if (IoStatus s = file_->setEnd(end); !s) return fail(stepFailed(FileStep::SetEnd, s));
   if (IoStatus s = file_->writeAt(kHeaderSize + c * recordSize, record_.data(), record_.size());
       !s) {
-    return fail(stepFailed("write the record", s));
+    return fail(stepFailed(FileStep::WriteRecord, s));
   }
   std::uint8_t header[4];
   storeInt32(header, static_cast<std::int32_t>(c + 1));
   if (IoStatus s = file_->writeAt(0, header, sizeof header); !s) {
-    return fail(stepFailed("write the count", s));
+    return fail(stepFailed(FileStep::WriteCount, s));
   }
   const std::size_t index = list_.size();
   if (observer_) observer_->aboutToAppend(index);
@@ -152,7 +191,7 @@ OpResult TableSession::save(const std::vector<std::string>& texts) {
   if (IoStatus s = file_->writeAt(kHeaderSize + static_cast<std::int64_t>(i) * recordSize,
                                   record_.data(), record_.size());
       !s) {
-    return fail(stepFailed("write the record", s));
+    return fail(stepFailed(FileStep::WriteRecord, s));
   }
   list_.set(i, record_);
   if (observer_) observer_->changed(i);
@@ -171,12 +210,12 @@ OpResult TableSession::remove() {
     }
   }
   if (IoStatus s = file_->setEnd(kHeaderSize + (c - 1) * recordSize); !s) {
-    return fail(stepFailed("set the file's end", s));
+    return fail(stepFailed(FileStep::SetEnd, s));
   }
   std::uint8_t header[4];
   storeInt32(header, static_cast<std::int32_t>(c - 1));
   if (IoStatus s = file_->writeAt(0, header, sizeof header); !s) {
-    return fail(stepFailed("write the count", s));
+    return fail(stepFailed(FileStep::WriteCount, s));
   }
   const auto index = static_cast<std::size_t>(i);
   selection_.reset();
@@ -189,12 +228,12 @@ OpResult TableSession::remove() {
 // Moves the length bytes behind the record at `to` down over it, in large
 // reads and writes. When a step fails, the bytes already moved are put back
 // so that the file is left as it was.
-std::optional<std::string> TableSession::moveTailDown(std::int64_t to, std::int64_t length) {
+std::optional<FileFailure> TableSession::moveTailDown(std::int64_t to, std::int64_t length) {
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   const std::int64_t from = to + recordSize;
   std::vector<std::uint8_t> doomed(static_cast<std::size_t>(recordSize));
   if (IoStatus s = file_->readAt(to, doomed.data(), doomed.size()); !s) {
-    return stepFailed("read the deleted record", s);
+    return stepFailed(FileStep::ReadDeleted, s);
   }
   std::vector<std::uint8_t> buffer(
       static_cast<std::size_t>(std::min<std::int64_t>(length, kChunkSize)));
@@ -203,11 +242,15 @@ std::optional<std::string> TableSession::moveTailDown(std::int64_t to, std::int6
     const std::int64_t n =
         std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), length - done);
     if (IoStatus s = file_->readAt(from + done, buffer.data(), static_cast<std::size_t>(n)); !s) {
-      return stepFailed("move the following records", s) + restoreTail(to, done, {}, doomed);
+      FileFailure failure = stepFailed(FileStep::MoveRecords, s);
+      failure.restoreFailed = !restoreTail(to, done, {}, doomed);
+      return failure;
     }
     if (IoStatus s = file_->writeAt(to + done, buffer.data(), static_cast<std::size_t>(n)); !s) {
-      return stepFailed("move the following records", s) +
-             restoreTail(to, done, std::span(buffer.data(), static_cast<std::size_t>(n)), doomed);
+      FileFailure failure = stepFailed(FileStep::MoveRecords, s);
+      failure.restoreFailed =
+          !restoreTail(to, done, std::span(buffer.data(), static_cast<std::size_t>(n)), doomed);
+      return failure;
     }
     done += n;
   }
@@ -215,13 +258,13 @@ std::optional<std::string> TableSession::moveTailDown(std::int64_t to, std::int6
 }
 
 // Undoes a tail move that completed `done` bytes and may have half written
-// the chunk `failed` (whose source bytes are still in memory). Returns a note
-// for the reason when the file could not be restored.
-std::string TableSession::restoreTail(std::int64_t to, std::int64_t done,
-                                      std::span<const std::uint8_t> failed,
-                                      const std::vector<std::uint8_t>& doomed) {
+// the chunk `failed` (whose source bytes are still in memory). Returns false
+// when the file could not be restored.
+bool TableSession::restoreTail(std::int64_t to, std::int64_t done,
+                               std::span<const std::uint8_t> failed,
+                               const std::vector<std::uint8_t>& doomed) {
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
-  constexpr const char* broken = "; the file could not be restored";
+  constexpr bool broken = false;
   // The failed chunk may have overwritten part of its own source.
   if (static_cast<std::int64_t>(failed.size()) > recordSize) {
     const std::size_t overlap = failed.size() - static_cast<std::size_t>(recordSize);
@@ -239,8 +282,7 @@ std::string TableSession::restoreTail(std::int64_t to, std::int64_t done,
     }
     end = start;
   }
-  if (!file_->writeAt(to, doomed.data(), doomed.size())) return broken;
-  return {};
+  return static_cast<bool>(file_->writeAt(to, doomed.data(), doomed.size()));
 }
 
 }  // namespace tbl

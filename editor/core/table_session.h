@@ -9,9 +9,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "layout.h"
+#include "record_codec.h"
 #include "record_list.h"
 #include "table_file.h"
 
@@ -23,9 +26,39 @@ enum class Outcome {
   Failed,
 };
 
+// The file step an operation stopped at.
+enum class FileStep {
+  Length,
+  ReadRecords,
+  SetEnd,
+  WriteRecord,
+  WriteCount,
+  ReadDeleted,
+  MoveRecords,
+  SizeLimit,  // the file would reach 2 GiB; no system call failed
+};
+
+// Names the step in a few English words ("write the record").
+std::string_view stepName(FileStep step);
+
+struct FileFailure {
+  FileStep step = FileStep::WriteRecord;
+  int error = 0;               // the system's error code; 0 when none
+  bool restoreFailed = false;  // what was half done could not be undone
+
+  std::string describe() const;  // "write the record: Input/output error"
+};
+
 struct OpResult {
   Outcome outcome = Outcome::Nothing;
-  std::string reason;  // why it failed: the refused box or the failed file step
+  // Why it failed: the text a box held that does not fit its field, or the
+  // file step that failed.
+  std::variant<std::monostate, TextRefusal, FileFailure> why;
+
+  const TextRefusal* refusal() const { return std::get_if<TextRefusal>(&why); }
+  const FileFailure* fileFailure() const { return std::get_if<FileFailure>(&why); }
+  // The reason in one English line; empty unless it failed.
+  std::string reason() const;
 };
 
 // Told about every change of the list, so a view can follow it.
@@ -80,11 +113,12 @@ class TableSession {
   void setObserver(ListObserver* observer) { observer_ = observer; }
 
  private:
-  std::optional<std::string> build(const std::vector<std::string>& texts);
-  OpResult fail(std::string reason);
-  std::optional<std::string> moveTailDown(std::int64_t to, std::int64_t length);
-  std::string restoreTail(std::int64_t to, std::int64_t done, std::span<const std::uint8_t> failed,
-                          const std::vector<std::uint8_t>& doomed);
+  std::optional<TextRefusal> build(const std::vector<std::string>& texts);
+  static OpResult fail(TextRefusal refusal);
+  static OpResult fail(FileFailure failure);
+  std::optional<FileFailure> moveTailDown(std::int64_t to, std::int64_t length);
+  bool restoreTail(std::int64_t to, std::int64_t done, std::span<const std::uint8_t> failed,
+                   const std::vector<std::uint8_t>& doomed);
 
   const TableLayout& layout_;
   std::unique_ptr<TableFile> file_;

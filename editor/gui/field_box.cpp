@@ -7,32 +7,10 @@
 
 #include "cp936.h"
 #include "qt_text.h"
+#include "reasons.h"
 #include "record_codec.h"
 
 namespace tblgui {
-namespace {
-
-QString refusalText(const tbl::TextRefusal& refusal, int limit) {
-  using Why = tbl::TextRefusal::Why;
-  switch (refusal.why) {
-    case Why::TooLong:
-      return QStringLiteral("文字太长：%1 / %2 字节，请删减到 %2 字节以内")
-          .arg(refusal.bytes)
-          .arg(limit);
-    case Why::Unencodable:
-      return QStringLiteral("“%1”不能用 GBK（代码页 936）保存，请换掉它；此处最多 %2 字节")
-          .arg(QString::fromUcs4(&refusal.character, 1))
-          .arg(limit);
-    case Why::ZeroByte:
-      return QStringLiteral("文字中有零字节，不能保存；此处最多 %1 字节").arg(limit);
-    case Why::WrongTextCount:
-      break;
-  }
-  return toQString(refusal.describe());
-}
-
-}  // namespace
-
 QString storedToMemo(const QString& stored) {
   QString shown = stored;
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -94,13 +72,10 @@ QString FieldBox::shownText() const {
   return line_->text();
 }
 
-bool FieldBox::markIfRefused() {
-  const auto refusal = tbl::checkText(row_, text());
-  if (!refusal) return false;
+void FieldBox::markRefused(const tbl::TextRefusal& refusal) {
   marked_ = true;
   widget()->setStyleSheet(QStringLiteral("border: 1px solid red;"));
-  widget()->setToolTip(refusalText(*refusal, row_.width - 1));
-  return true;
+  widget()->setToolTip(refusalText(refusal));
 }
 
 void FieldBox::edited() {
@@ -122,7 +97,7 @@ void FieldBox::updateToolTip() {
     case tbl::FieldKind::Text:
       break;
   }
-  const int limit = row_.width - 1;
+  const std::size_t limit = tbl::textLimit(row_);
   const tbl::cp936::EncodeResult encoded = tbl::cp936::encode(text());
   if (!encoded.ok) {
     widget()->setToolTip(QStringLiteral("“%1”不能用 GBK（代码页 936）保存；此处最多 %2 字节")

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "layout.h"
+#include "record_codec.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -30,8 +31,9 @@ class FieldBox : public QObject {
   // The text for the session: the one it was filled with while unedited.
   std::string text() const;
 
-  // Marks the box when its text does not fit its field; returns whether it did.
-  bool markIfRefused();
+  // Marks the box as refused, with the reason in its tooltip, until its text
+  // changes.
+  void markRefused(const tbl::TextRefusal& refusal);
   bool isMarked() const { return marked_; }
 
  private:

@@ -14,6 +14,7 @@
 #include "field_box.h"
 #include "messages.h"
 #include "qt_text.h"
+#include "reasons.h"
 #include "record_list_model.h"
 #include "record_list_view.h"
 #include "window_font.h"
@@ -241,10 +242,14 @@ void TableWindow::syncSelection() {
 void TableWindow::report(const tbl::OpResult& result, std::string_view done,
                          std::string_view failed) {
   if (result.outcome == tbl::Outcome::Nothing) return;
-  if (result.outcome == tbl::Outcome::Failed)
-    for (FieldBox* box : boxes_) box->markIfRefused();
-  auto box =
-      makeInformationBox(this, toQString(result.outcome == tbl::Outcome::Done ? done : failed));
+  const bool ok = result.outcome == tbl::Outcome::Done;
+  if (const tbl::TextRefusal* refusal = result.refusal()) {
+    for (FieldBox* box : boxes_)
+      if (box->row().box == refusal->box) box->markRefused(*refusal);
+  }
+  auto box = makeInformationBox(this, toQString(ok ? done : failed));
+  // The message keeps its words; the reason goes beneath it.
+  if (!ok) box->setInformativeText(reasonText(result));
   showBox(*box);
 }
 

@@ -183,8 +183,11 @@ TEST(SessionRefusal, TooLongTextWritesNothing) {
   texts[1] = std::string(64, 'n');  // the name holds 63 bytes and its zero
   OpResult r = session.add(texts);
   EXPECT_EQ(r.outcome, Outcome::Failed);
-  EXPECT_NE(r.reason.find("Edit2"), std::string::npos) << r.reason;
-  EXPECT_NE(r.reason.find("63"), std::string::npos) << r.reason;
+  ASSERT_NE(r.refusal(), nullptr) << r.reason();
+  EXPECT_EQ(r.refusal()->box, "Edit2");
+  EXPECT_EQ(r.refusal()->why, TextRefusal::Why::TooLong);
+  EXPECT_EQ(r.refusal()->bytes, 64u);
+  EXPECT_EQ(r.refusal()->limit, 63u);
   EXPECT_TRUE(test::readFile(p).empty());
   EXPECT_EQ(session.count(), 0u);
 
@@ -228,7 +231,9 @@ TEST_P(SessionFailure, StopsAtTheFailingStep) {
       break;
   }
   EXPECT_EQ(r.outcome, Outcome::Failed);
-  EXPECT_NE(r.reason.find(errorText(EIO)), std::string::npos) << r.reason;
+  ASSERT_NE(r.fileFailure(), nullptr) << r.reason();
+  EXPECT_EQ(r.fileFailure()->error, EIO);
+  EXPECT_NE(r.reason().find(errorText(EIO)), std::string::npos) << r.reason();
   EXPECT_EQ(keys(session), (std::vector<int>{1, 2, 3}));
   if (c.fileUnchanged) {
     EXPECT_EQ(content, original);
@@ -326,7 +331,8 @@ TEST(SessionFailure, FileSizeLimitFailsAdd) {
   ::signal(SIGXFSZ, previous);
 
   EXPECT_EQ(r.outcome, Outcome::Failed);
-  EXPECT_NE(r.reason.find(errorText(EFBIG)), std::string::npos) << r.reason;
+  ASSERT_NE(r.fileFailure(), nullptr) << r.reason();
+  EXPECT_EQ(r.fileFailure()->error, EFBIG);
   EXPECT_EQ(test::readFile(p), original);
   EXPECT_EQ(session.count(), 1u);
 }

@@ -268,6 +268,11 @@ void FlowsTest::refusedTextIsMarkedUntilChanged() {
   typeText(edit(22), QString(32, u'孔'));  // 64 bytes: one too many
   click("spSkinXFormButton3");
   QCOMPARE(script_->messages, QStringList{"保存失败"});
+  QCOMPARE(script_->titles, QStringList{"信息"});
+  // The reason is beneath the message: the box, its size and the limit.
+  QVERIFY2(
+      script_->details.last().contains("Edit22") && script_->details.last().contains("64 / 63"),
+      qPrintable(script_->details.last()));
   QCOMPARE(readFile(path), start);
   QVERIFY(edit(22)->styleSheet().contains("red"));
   QVERIFY(edit(22)->toolTip().contains("64 / 63"));
@@ -288,6 +293,7 @@ void FlowsTest::refusedTextIsMarkedUntilChanged() {
   typeText(edit(30), "剑😀");
   click("spSkinXFormButton3");
   QCOMPARE(script_->messages.last(), QString("保存失败"));
+  QVERIFY(script_->details.last().contains("Edit30") && script_->details.last().contains("😀"));
   QCOMPARE(readFile(path), start);
   QVERIFY(edit(30)->styleSheet().contains("red"));
   QVERIFY(edit(30)->toolTip().contains("😀"));
@@ -296,6 +302,7 @@ void FlowsTest::refusedTextIsMarkedUntilChanged() {
   typeText(edit(30), "剑");
   click("spSkinXFormButton3");
   QCOMPARE(script_->messages.last(), QString("保存成功"));
+  QCOMPARE(script_->details.last(), QString());
   QCOMPARE(readFile(path).mid(4 + 900, 64), textField(gbk(QString(31, u'孔')), 64));
 }
 

@@ -18,6 +18,7 @@ ModalScript::ModalScript() {
     if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
       messages << box->text();
       titles << box->windowTitle();
+      details << box->informativeText();
       if (onMessage) return onMessage(*box);
       box->button(QMessageBox::Ok)->click();
       return box->result();

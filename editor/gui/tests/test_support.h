@@ -26,6 +26,7 @@ class ModalScript {
 
   QStringList messages;                           // texts of the boxes shown, in order
   QStringList titles;                             // their window titles
+  QStringList details;                            // the texts beneath their texts
   std::function<int(QMessageBox&)> onMessage;     // default: press OK
   std::function<int(QFileDialog&)> onFileDialog;  // default: cancel
   std::function<int(QDialog&)> onWindow;          // default: reject

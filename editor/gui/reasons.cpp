@@ -1,0 +1,74 @@
+#include "reasons.h"
+
+#include "qt_text.h"
+#include "table_file.h"
+
+namespace tblgui {
+
+QString refusalText(const tbl::TextRefusal& refusal) {
+  using Why = tbl::TextRefusal::Why;
+  switch (refusal.why) {
+    case Why::TooLong:
+      return QStringLiteral("文字太长：%1 / %2 字节，请删减到 %2 字节以内")
+          .arg(refusal.bytes)
+          .arg(refusal.limit);
+    case Why::Unencodable:
+      return QStringLiteral("“%1”不能用 GBK（代码页 936）保存，请换掉它；此处最多 %2 字节")
+          .arg(QString::fromUcs4(&refusal.character, 1))
+          .arg(refusal.limit);
+    case Why::ZeroByte:
+      return QStringLiteral("文字中有零字节，不能保存；此处最多 %1 字节").arg(refusal.limit);
+    case Why::WrongTextCount:
+      break;
+  }
+  return toQString(refusal.describe());
+}
+
+QString fileFailureText(const tbl::FileFailure& failure) {
+  using Step = tbl::FileStep;
+  QString step;
+  switch (failure.step) {
+    case Step::Length:
+      step = QStringLiteral("读取文件长度失败");
+      break;
+    case Step::ReadRecords:
+      step = QStringLiteral("读取记录失败");
+      break;
+    case Step::SetEnd:
+      step = QStringLiteral("设置文件长度失败");
+      break;
+    case Step::WriteRecord:
+      step = QStringLiteral("写入记录失败");
+      break;
+    case Step::WriteCount:
+      step = QStringLiteral("写入记录数失败");
+      break;
+    case Step::ReadDeleted:
+      step = QStringLiteral("读取要删除的记录失败");
+      break;
+    case Step::MoveRecords:
+      step = QStringLiteral("移动后面的记录失败");
+      break;
+    case Step::SizeLimit:
+      step = QStringLiteral("文件将达到 2 GiB，不能再增加记录");
+      break;
+    default:  // a step this window has no words for yet
+      step = toQString(tbl::stepName(failure.step));
+      break;
+  }
+  if (failure.error != 0) step += QStringLiteral("：") + toQString(tbl::errorText(failure.error));
+  if (failure.restoreFailed) step += QStringLiteral("；文件未能恢复原状");
+  return step;
+}
+
+QString reasonText(const tbl::OpResult& result) {
+  if (const tbl::TextRefusal* refusal = result.refusal()) {
+    if (refusal->box.empty()) return refusalText(*refusal);
+    return QStringLiteral("%1（%2）：%3")
+        .arg(toQString(refusal->caption), toQString(refusal->box), refusalText(*refusal));
+  }
+  if (const tbl::FileFailure* failure = result.fileFailure()) return fileFailureText(*failure);
+  return {};
+}
+
+}  // namespace tblgui

@@ -1,0 +1,21 @@
+// Why an operation failed, in the words the window shows: beneath a failure
+// message and in the tooltip of a refused box. Made from the session's
+// result alone, never by checking a text again.
+#pragma once
+
+#include <QString>
+
+#include "record_codec.h"
+#include "table_session.h"
+
+namespace tblgui {
+
+// What is wrong with a box's text, for the box's own tooltip.
+QString refusalText(const tbl::TextRefusal& refusal);
+// The failed file step and the system's error.
+QString fileFailureText(const tbl::FileFailure& failure);
+// The reason beneath a failure message: which box and what is wrong with
+// its text, or the failed file step. Empty when the result holds none.
+QString reasonText(const tbl::OpResult& result);
+
+}  // namespace tblgui
