@@ -1,18 +1,16 @@
 #include "table_choice.h"
 
-#include <sys/stat.h>
-
 #include "catalogue.h"
+#include "table_file.h"
+#include "table_format.h"
 
 namespace tbl::cli {
 namespace {
 
-constexpr std::int64_t kHeaderSize = 4;
-
 std::string fittingTables(std::int64_t length) {
   std::string fits;
   for (const TableLayout* t : catalogue()) {
-    if (length >= kHeaderSize && lengthFits(length, *t)) {
+    if (format::recordSizeFits(length, t->recordSize)) {
       fits += "\n  ";
       fits += t->fileName;
     }
@@ -28,14 +26,7 @@ std::string baseName(const std::string& path) {
 }
 
 bool lengthFits(std::int64_t length, const TableLayout& table) {
-  if (length <= kHeaderSize) return true;
-  return (length - kHeaderSize) % table.recordSize == 0;
-}
-
-std::optional<std::int64_t> regularFileLength(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return static_cast<std::int64_t>(st.st_size);
+  return length <= format::kHeaderSize || format::recordSizeFits(length, table.recordSize);
 }
 
 const TableLayout& resolveTable(const std::string& tableName, const std::string& path) {
@@ -46,7 +37,7 @@ const TableLayout& resolveTable(const std::string& tableName, const std::string&
   if (const TableLayout* t = findTable(baseName(path))) return *t;
 
   std::string message = "cannot tell the table of '" + path + "' from its name; give --table NAME";
-  if (auto length = regularFileLength(path)) {
+  if (auto length = regularFileSize(path)) {
     const std::string fits = fittingTables(*length);
     if (!fits.empty()) message += ". Tables whose record size fits its length:" + fits;
   }
@@ -56,12 +47,12 @@ const TableLayout& resolveTable(const std::string& tableName, const std::string&
 void refuseUnfitTable(const std::string& tableName, const TableLayout& table,
                       const std::string& path, bool force) {
   if (tableName.empty() || force || findTable(baseName(path)) == &table) return;
-  const auto length = regularFileLength(path);
+  const auto length = regularFileSize(path);
   if (!length || lengthFits(*length, table)) return;
   std::string message = "'" + path + "' is " + std::to_string(*length) + " bytes: after the " +
-                        std::to_string(kHeaderSize) + "-byte count, not a whole number of " +
-                        std::string(table.fileName) + " records (" +
-                        std::to_string(table.recordSize) +
+                        std::to_string(format::kHeaderSize) +
+                        "-byte count, not a whole number of " + std::string(table.fileName) +
+                        " records (" + std::to_string(table.recordSize) +
                         " bytes each); writing would shift every record. ";
   const std::string fits = fittingTables(*length);
   message += fits.empty() ? std::string("No table's record size fits its length.")

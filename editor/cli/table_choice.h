@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +25,6 @@ const TableLayout& resolveTable(const std::string& tableName, const std::string&
 // after the count header. An empty file, or one shorter than a record, fits
 // every table: it holds no records.
 bool lengthFits(std::int64_t length, const TableLayout& table);
-
-// The length of a regular file; nullopt when it cannot be read.
-std::optional<std::int64_t> regularFileLength(const std::string& path);
 
 // Writing through --table into a file whose length that table's records do
 // not fill would shift every record. Throws UsageError listing the tables

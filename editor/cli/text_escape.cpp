@@ -1,21 +1,10 @@
 #include "text_escape.h"
 
 #include "cp936.h"
+#include "hex_digits.h"
 #include "utf8.h"
 
 namespace tbl::cli {
-namespace {
-
-constexpr char kHex[] = "0123456789ABCDEF";
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::string escapeText(std::string_view text) {
   std::string out;
@@ -44,8 +33,8 @@ std::string escapeText(std::string_view text) {
     if (length > 0 && cp >= cp936::kRawByteBase + 0x80 && cp <= cp936::kRawByteBase + 0xFF) {
       const unsigned byte = cp - cp936::kRawByteBase;
       out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
+      out += hex::digit(byte >> 4);
+      out += hex::digit(byte);
       i += length - 1;
       continue;
     }
@@ -80,8 +69,8 @@ std::optional<std::string> unescapeText(std::string_view typed, std::string& err
         out += '\n';
         break;
       case 'x': {
-        int hi = i + 1 < typed.size() ? hexDigit(typed[i + 1]) : -1;
-        int lo = i + 2 < typed.size() ? hexDigit(typed[i + 2]) : -1;
+        int hi = i + 1 < typed.size() ? hex::digitValue(typed[i + 1]) : -1;
+        int lo = i + 2 < typed.size() ? hex::digitValue(typed[i + 2]) : -1;
         if (hi < 0 || lo < 0) {
           error = "\\x needs two hexadecimal digits";
           return std::nullopt;

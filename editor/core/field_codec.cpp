@@ -2,19 +2,14 @@
 
 #include <cstring>
 
+#include "hex_digits.h"
+
 namespace tbl {
 namespace {
 
 // Only the space counts as a leading blank, as in the original integer rule.
 bool isBlank(char c) {
   return c == ' ';
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // The common integer rule over 64-bit magnitudes. bits is 32 or 64.
@@ -41,7 +36,7 @@ bool parseInteger(std::string_view text, int bits, std::int64_t& out) {
     if (rest.size() > static_cast<std::size_t>(bits / 4)) return false;
     std::uint64_t pattern = 0;
     for (char c : rest) {
-      int v = hexValue(c);
+      int v = hex::digitValue(c);
       if (v < 0) return false;
       pattern = pattern << 4 | static_cast<std::uint64_t>(v);
     }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tbl {
@@ -64,6 +65,10 @@ struct OpenResult {
   std::string error;                // why, when it failed
   bool heldByWriter = false;        // it failed because another writer holds the file
 };
+
+// The size of a regular file; nullopt when there is none at path or it
+// cannot be queried.
+std::optional<std::int64_t> regularFileSize(const std::string& path);
 
 // Opens an existing regular file of less than 2 GiB; never creates one.
 OpenResult openTableFile(const std::string& path, OpenMode mode);

@@ -13,12 +13,10 @@
 #include <cstring>
 
 #include "table_file.h"
+#include "table_format.h"
 
 namespace tbl {
 namespace {
-
-// Offsets and lengths are signed 32-bit quantities in the file format.
-constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 31;
 
 class PosixTableFile final : public TableFile {
  public:
@@ -145,6 +143,12 @@ std::string errorText(int error) {
   return std::strerror(error);
 }
 
+std::optional<std::int64_t> regularFileSize(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return st.st_size;
+}
+
 OpenResult openTableFile(const std::string& path, OpenMode mode) {
   OpenResult result;
   int flags = (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
@@ -163,7 +167,7 @@ OpenResult openTableFile(const std::string& path, OpenMode mode) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(errorText(errno));
   if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-  if (st.st_size >= kMaxFileSize) return fail("file of 2 GiB or more");
+  if (st.st_size >= format::kMaxFileSize) return fail("file of 2 GiB or more");
   int fl = ::fcntl(fd, F_GETFL);
   if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) return fail(errorText(errno));
   if (mode == OpenMode::ReadWrite && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {

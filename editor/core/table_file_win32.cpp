@@ -6,11 +6,10 @@
 #include <windows.h>
 
 #include "table_file.h"
+#include "table_format.h"
 
 namespace tbl {
 namespace {
-
-constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 31;
 
 IoStatus lastError() {
   return {static_cast<int>(::GetLastError())};
@@ -134,6 +133,15 @@ std::string errorText(int error) {
   return n > 0 ? std::string(buffer, n) : "error " + std::to_string(error);
 }
 
+std::optional<std::int64_t> regularFileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow);
+}
+
 OpenResult openTableFile(const std::string& path, OpenMode mode) {
   OpenResult result;
   const DWORD access = mode == OpenMode::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
@@ -155,7 +163,7 @@ OpenResult openTableFile(const std::string& path, OpenMode mode) {
     why = "not a regular file";
   } else if (!::GetFileSizeEx(file, &size)) {
     why = errorText(static_cast<int>(::GetLastError()));
-  } else if (size.QuadPart >= kMaxFileSize) {
+  } else if (size.QuadPart >= format::kMaxFileSize) {
     why = "file of 2 GiB or more";
   }
   if (!why.empty()) {

@@ -4,12 +4,14 @@
 
 #include "field_codec.h"
 #include "record_codec.h"
+#include "table_format.h"
 
 namespace tbl {
 namespace {
 
-constexpr std::int64_t kHeaderSize = 4;
-constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 31;
+using format::kHeaderSize;
+using format::kMaxFileSize;
+using format::recordOffset;
 constexpr std::size_t kChunkSize = std::size_t{4} << 20;
 // Opening reads in pieces that stay in the processor's cache.
 constexpr std::size_t kOpenChunkSize = std::size_t{256} << 10;
@@ -78,7 +80,7 @@ bool TableSession::open(std::unique_ptr<TableFile> file, std::string* error) {
     if (error) *error = stepFailed(FileStep::Length, s).describe();
     return false;
   }
-  const std::int64_t count = length > kHeaderSize ? (length - kHeaderSize) / recordSize : 0;
+  const std::int64_t count = format::recordCount(length, recordSize);
 
   // One pass over the records in large reads; only keys and list texts stay.
   RecordList fresh(layout_);
@@ -91,7 +93,7 @@ bool TableSession::open(std::unique_ptr<TableFile> file, std::string* error) {
     for (std::int64_t first = 0; first < count; first += perChunk) {
       const std::int64_t n = std::min(perChunk, count - first);
       const auto bytes = static_cast<std::size_t>(n * recordSize);
-      if (IoStatus s = file->readAt(kHeaderSize + first * recordSize, buffer.data(), bytes); !s) {
+      if (IoStatus s = file->readAt(recordOffset(first, recordSize), buffer.data(), bytes); !s) {
         if (error) *error = stepFailed(FileStep::ReadRecords, s).describe();
         return false;
       }
@@ -127,7 +129,7 @@ bool TableSession::read(std::size_t index) {
   if (!file_ || index >= list_.size()) return false;
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   std::vector<std::uint8_t> bytes(record_.size());
-  if (!file_->readAt(kHeaderSize + static_cast<std::int64_t>(index) * recordSize, bytes.data(),
+  if (!file_->readAt(recordOffset(static_cast<std::int64_t>(index), recordSize), bytes.data(),
                      bytes.size())) {
     return false;
   }
@@ -161,17 +163,17 @@ OpResult TableSession::add(const std::vector<std::string>& texts) {
   if (auto refused = build(texts)) return fail(*refused);
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   const auto c = static_cast<std::int64_t>(list_.size());
-  const std::int64_t end = kHeaderSize + (c + 1) * recordSize;
+  const std::int64_t end = recordOffset(c + 1, recordSize);
   if (end >= kMaxFileSize) return fail(FileFailure{FileStep::SizeLimit});
 
   // The length first (cutting stray bytes or making room), then the record,
   // then the count.
   if (IoStatus s = file_->setEnd(end); !s) return fail(stepFailed(FileStep::SetEnd, s));
-  if (IoStatus s = file_->writeAt(kHeaderSize + c * recordSize, record_.data(), record_.size());
+  if (IoStatus s = file_->writeAt(recordOffset(c, recordSize), record_.data(), record_.size());
       !s) {
     return fail(stepFailed(FileStep::WriteRecord, s));
   }
-  std::uint8_t header[4];
+  std::uint8_t header[kHeaderSize];
   storeInt32(header, static_cast<std::int32_t>(c + 1));
   if (IoStatus s = file_->writeAt(0, header, sizeof header); !s) {
     return fail(stepFailed(FileStep::WriteCount, s));
@@ -188,7 +190,7 @@ OpResult TableSession::save(const std::vector<std::string>& texts) {
   if (auto refused = build(texts)) return fail(*refused);
   const std::size_t i = *selection_;
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
-  if (IoStatus s = file_->writeAt(kHeaderSize + static_cast<std::int64_t>(i) * recordSize,
+  if (IoStatus s = file_->writeAt(recordOffset(static_cast<std::int64_t>(i), recordSize),
                                   record_.data(), record_.size());
       !s) {
     return fail(stepFailed(FileStep::WriteRecord, s));
@@ -205,14 +207,14 @@ OpResult TableSession::remove() {
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
 
   if (i < c - 1) {
-    if (auto error = moveTailDown(kHeaderSize + i * recordSize, (c - i - 1) * recordSize)) {
+    if (auto error = moveTailDown(recordOffset(i, recordSize), (c - i - 1) * recordSize)) {
       return fail(*error);
     }
   }
-  if (IoStatus s = file_->setEnd(kHeaderSize + (c - 1) * recordSize); !s) {
+  if (IoStatus s = file_->setEnd(recordOffset(c - 1, recordSize)); !s) {
     return fail(stepFailed(FileStep::SetEnd, s));
   }
-  std::uint8_t header[4];
+  std::uint8_t header[kHeaderSize];
   storeInt32(header, static_cast<std::int32_t>(c - 1));
   if (IoStatus s = file_->writeAt(0, header, sizeof header); !s) {
     return fail(stepFailed(FileStep::WriteCount, s));
