@@ -19,17 +19,25 @@
 // - Only the included root element is taken, not the comments or processing
 //   instructions around it. The document's own root is never replaced.
 //
-// The included root element moves into the main document; before it is
-// linked, everything in it that pointed into the included document (names
-// in that document's dictionary, the xml namespace of xml:lang, entity
-// declarations) is made the main document's, so it stays valid once the
-// included document has been released.
+// Each distinct file is parsed once per call; every include of it gets a
+// copy of its root element. The entity declarations that an included root
+// uses come along into the document's internal subset; a name declared
+// differently there (or by another included file) stops the expansion.
+//
+// The expanded document may not grow beyond sizeLimit() bytes (counted as
+// the text before expansion plus the serialised size of each root put in);
+// an expansion that would is stopped and xmlStr is left unchanged.
+//
+// The result is written in the document's declared encoding when that
+// encoding keeps ASCII as it is (UTF-8, ISO-8859-1, GBK, ...), so that a
+// parser can read it back; otherwise (UTF-16, UTF-7, ...) in UTF-8.
 //
 // Not reentrant: the parsers are shared static objects. Call from one thread
 // at a time.
 
 #include <libxml/tree.h>
 
+#include <cstddef>
 #include <string>
 
 #include "zXMLParser.h"
@@ -47,14 +55,21 @@ class zIncludeXML {
   // Text that is not well-formed is left unchanged. Returns xmlStr.
   static std::string& expand(std::string& xmlStr);
 
+  // The largest expanded document, in bytes; 0 means no limit.
+  static constexpr size_t kDefaultSizeLimit = size_t{128} * 1024 * 1024;
+  static void setSizeLimit(size_t bytes) { limit = bytes; }
+  static size_t sizeLimit() { return limit; }
+
+  // Why the last call of expand left xmlStr unchanged; empty after success.
+  static const std::string& lastError() { return error; }
+
  private:
   // Expands the include elements below parent, depth first, in document
-  // order. False when parser or parent is null.
-  static bool expand(zXMLParser* parser, xmlNodePtr parent);
-  // Replaces one include element (which has no content) by the root of the
-  // file it names, or just removes it.
-  static void replaceInclude(zXMLParser* parser, xmlNodePtr include);
+  // order; startSize is the size of the document's text. False when parser
+  // or parent is null or the expansion had to stop.
+  static bool expand(zXMLParser* parser, xmlNodePtr parent, size_t startSize);
 
-  static zXMLParser parser;       // the document being expanded
-  static zXMLParser childparser;  // one included file, until its root has moved
+  static zXMLParser parser;  // the document being expanded
+  static size_t limit;
+  static std::string error;
 };

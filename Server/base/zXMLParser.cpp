@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <libxml/dict.h>
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 #include <sys/stat.h>
@@ -59,6 +60,34 @@ xmlParserCtxtPtr threadContext() {
   return context.get();
 }
 
+struct FreeBuffer {
+  void operator()(xmlBufferPtr buffer) const { xmlBufferFree(buffer); }
+};
+using Buffer = std::unique_ptr<xmlBuffer, FreeBuffer>;
+
+// True when the encoding turns every printable ASCII character, tab and line
+// ends into the same bytes and reads them back: a parser then finds the XML
+// declaration that names it.
+bool writesAsciiAsAscii(const char* name) {
+  xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(name);
+  if (handler == nullptr) return false;
+  std::string ascii = "\t\n\r";
+  for (char c = 0x20; c < 0x7f; ++c) ascii += c;
+  Buffer in(xmlBufferCreate()), out(xmlBufferCreate()), back(xmlBufferCreate());
+  bool same = in != nullptr && out != nullptr && back != nullptr &&
+              xmlBufferAdd(in.get(), BAD_CAST ascii.data(), static_cast<int>(ascii.size())) == 0;
+  // The first call lets an encoding write what it starts with (a byte order mark).
+  same = same && xmlCharEncOutFunc(handler, out.get(), nullptr) >= 0 &&
+         xmlCharEncOutFunc(handler, out.get(), in.get()) >= 0 &&
+         ascii == std::string(reinterpret_cast<const char*>(xmlBufferContent(out.get())),
+                              static_cast<size_t>(xmlBufferLength(out.get())));
+  same = same && xmlCharEncInFunc(handler, back.get(), out.get()) >= 0 &&
+         ascii == std::string(reinterpret_cast<const char*>(xmlBufferContent(back.get())),
+                              static_cast<size_t>(xmlBufferLength(back.get())));
+  xmlCharEncCloseFunc(handler);
+  return same;
+}
+
 }  // namespace
 
 zXMLParser::~zXMLParser() {
@@ -83,10 +112,20 @@ bool zXMLParser::initFile(const char* xmlFile) {
   const int fd = open(xmlFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st {};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) ok = parse(nullptr, 0, fd, xmlFile);
+  const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && initFd(fd, xmlFile);
   close(fd);
   return ok;
+}
+
+bool zXMLParser::initFd(int fd, const char* name) {
+  final();
+  return fd >= 0 && parse(nullptr, 0, fd, name);
+}
+
+bool zXMLParser::initBytes(const char* bytes, size_t len) {
+  final();
+  if (bytes == nullptr || len > static_cast<size_t>(INT_MAX)) return false;
+  return parse(bytes, static_cast<int>(len), -1, nullptr);
 }
 
 bool zXMLParser::initStr(const std::string& xmlStr) {
@@ -200,13 +239,19 @@ std::string& zXMLParser::dump(std::string& s, bool format) const {
   return s;
 }
 
+std::string zXMLParser::outputEncoding() const {
+  if (doc == nullptr || doc->encoding == nullptr) return "UTF-8";
+  const char* declared = reinterpret_cast<const char*>(doc->encoding);
+  return writesAsciiAsAscii(declared) ? declared : "UTF-8";
+}
+
 bool zXMLParser::save(xmlOutputWriteCallback write, void* context, bool format) const {
-  // Without a declared encoding the text is written as UTF-8 (libxml2 would
-  // otherwise turn every non-ASCII character into a character reference).
-  const char* encoding =
-      doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
+  if (doc == nullptr) return false;
+  // An explicit encoding, also for UTF-8: without one libxml2 would turn
+  // every non-ASCII character into a character reference.
+  const std::string encoding = outputEncoding();
   xmlSaveCtxtPtr ctxt =
-      xmlSaveToIO(write, nullptr, context, encoding, format ? XML_SAVE_FORMAT : 0);
+      xmlSaveToIO(write, nullptr, context, encoding.c_str(), format ? XML_SAVE_FORMAT : 0);
   if (ctxt == nullptr) return false;
   const bool saved = xmlSaveDoc(ctxt, doc) >= 0;
   const bool flushed = xmlSaveClose(ctxt) >= 0;

@@ -32,12 +32,17 @@ class zXMLParser {
   // device is refused without being read, so the call never blocks.
   bool initFile(const std::string& xmlFile);
   bool initFile(const char* xmlFile);
+  // Parses what can be read from fd, an open regular file; name is only
+  // recorded as the document's URL. fd stays open.
+  bool initFd(int fd, const char* name);
 
   // Parses XML text, releasing the document held before. The const char*
   // overload reads up to the first zero byte; the std::string overload
   // refuses text that holds one.
   bool initStr(const std::string& xmlStr);
   bool initStr(const char* xmlStr);
+  // Parses len bytes, zero bytes included (UTF-16 text holds them).
+  bool initBytes(const char* bytes, size_t len);
 
   // Releases the document; the parser is empty afterwards.
   void final();
@@ -64,13 +69,25 @@ class zXMLParser {
   bool getNodePropStr(const xmlNodePtr node, const char* propName, void* prop, int propSize) const;
 
   // Replaces s with the whole document as XML text, with an XML declaration,
-  // in the document's declared encoding (UTF-8 when it declares none); format indents the elements.
-  // s is cleared when there is no document and left as it was if serialising fails.
+  // in outputEncoding(); format indents the elements. s is cleared when
+  // there is no document and left as it was if serialising fails.
   std::string& dump(std::string& s, bool format = false) const;
+
+  // Serialises the document as dump does, handing the text to write in
+  // pieces. False when there is no document or serialising or writing fails.
+  bool save(xmlOutputWriteCallback write, void* context, bool format) const;
+
+  // The encoding the document is written in: the one it declares when that
+  // encoding writes ASCII as ASCII and reads it back the same, so that any
+  // XML parser can find the declaration; UTF-8 otherwise (UTF-16, UTF-7,
+  // EBCDIC, no declaration, or one this machine cannot convert).
+  std::string outputEncoding() const;
+
+  // The libxml2 document held, or null.
+  xmlDocPtr document() const { return doc; }
 
  private:
   bool parse(const char* text, int len, int fd, const char* url);
-  bool save(xmlOutputWriteCallback write, void* context, bool format) const;
 
   xmlDocPtr doc = nullptr;
 };

@@ -1,10 +1,12 @@
 // xmlexpand: prints an XML document with its include elements expanded.
 //
-//   xmlexpand FILE [--levels N]   expand FILE, then the result N-1 more times
-//   xmlexpand -    [--levels N]   the same for XML text read from stdin
+//   xmlexpand FILE [--levels N] [--max-size BYTES]
+//   xmlexpand -    [--levels N] [--max-size BYTES]   (XML text from stdin)
 //
-// Exit status: 0 with a result on stdout (or for --help), 1 when the input
-// cannot be read or parsed (the reason on stderr), 2 for a usage error.
+// Exit status: 0 with the result on stdout (or for --help); 1 with the reason
+// on stderr when the input cannot be read or parsed, a level cannot be
+// expanded, the size limit is reached or the output cannot be written;
+// 2 for a usage error.
 
 #include <fcntl.h>
 #include <libxml/xmlerror.h>
@@ -12,31 +14,56 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 
+#include "includeExpansion.h"
 #include "zIncludeXML.h"
 #include "zXMLParser.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: xmlexpand FILE [--levels N]\n"
-    "       xmlexpand - [--levels N]      (read the XML text from standard input)\n"
+    "usage: xmlexpand FILE [--levels N] [--max-size BYTES]\n"
+    "       xmlexpand - [--levels N] [--max-size BYTES]   (read the XML from standard input)\n"
     "Prints the document with its <include filename=\"...\"/> elements replaced by\n"
     "the root elements of the files they name, N levels deep (default 1).\n"
-    "Relative file names are resolved against the current directory.\n";
+    "Relative file names are resolved against the current directory.\n"
+    "--max-size stops with an error when the expanded document would grow beyond\n"
+    "BYTES (a number, or with K, M or G; default 128M).\n"
+    "The result is in the document's encoding when that keeps ASCII as it is,\n"
+    "in UTF-8 otherwise (for example for UTF-16).\n";
 
 struct Options {
   std::string input;
   long levels = 1;
+  size_t maxSize = zIncludeXML::kDefaultSizeLimit;
   bool help = false;
 };
+
+std::optional<size_t> parseSize(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (errno != 0 || end == text || *text == '-') return std::nullopt;
+  unsigned long long unit = 1;
+  if (*end != '\0') {
+    const std::string suffix = end;
+    if (suffix == "K" || suffix == "k") {
+      unit = 1024;
+    } else if (suffix == "M" || suffix == "m") {
+      unit = 1024 * 1024;
+    } else if (suffix == "G" || suffix == "g") {
+      unit = 1024 * 1024 * 1024;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (value == 0 || value > SIZE_MAX / unit) return std::nullopt;
+  return static_cast<size_t>(value * unit);
+}
 
 std::optional<Options> parseArgs(int argc, char** argv) {
   Options options;
@@ -50,6 +77,11 @@ std::optional<Options> parseArgs(int argc, char** argv) {
       errno = 0;
       options.levels = std::strtol(text, &end, 10);
       if (errno != 0 || end == text || *end != '\0' || options.levels < 1) return std::nullopt;
+    } else if (arg == "--max-size") {
+      if (i + 1 >= argc) return std::nullopt;
+      const std::optional<size_t> size = parseSize(argv[++i]);
+      if (!size) return std::nullopt;
+      options.maxSize = *size;
     } else if (arg == "-h" || arg == "--help") {
       options.help = true;
       return options;
@@ -62,6 +94,66 @@ std::optional<Options> parseArgs(int argc, char** argv) {
   }
   if (!haveInput) return std::nullopt;
   return options;
+}
+
+// Writes all of text to fd; false with errno set when it cannot.
+bool writeFully(int fd, const char* text, size_t len) {
+  while (len > 0) {
+    const ssize_t n = ::write(fd, text, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    text += n;
+    len -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Standard output, written in large pieces; the first error is kept.
+class Output {
+ public:
+  static int callback(void* self, const char* buffer, int len) {
+    return static_cast<Output*>(self)->put(buffer, static_cast<size_t>(len)) ? len : -1;
+  }
+
+  bool put(const char* text, size_t len) {
+    if (failed != 0) return false;
+    if (buffered.size() + len > kBufferSize && !flush()) return false;
+    if (len >= kBufferSize) return write(text, len);
+    buffered.append(text, len);
+    return true;
+  }
+
+  bool flush() {
+    if (failed != 0) return false;
+    const bool ok = write(buffered.data(), buffered.size());
+    buffered.clear();
+    return ok;
+  }
+
+  int error() const { return failed; }
+
+ private:
+  static constexpr size_t kBufferSize = size_t{1} << 16;
+
+  bool write(const char* text, size_t len) {
+    if (writeFully(STDOUT_FILENO, text, len)) return true;
+    failed = errno;
+    return false;
+  }
+
+  std::string buffered;
+  int failed = 0;
+};
+
+// A message on stderr. The exit status says failure in any case, so a
+// message that cannot be written changes nothing.
+int fail(const std::string& message, int status = 1) {
+  const std::string line = "xmlexpand: " + message + "\n";
+  writeFully(STDERR_FILENO, line.data(), line.size());
+  return status;
 }
 
 // Why zXMLParser could not load the file: the file system's answer first,
@@ -86,9 +178,86 @@ std::string lastParseError() {
   return "not well-formed XML (line " + std::to_string(error->line) + "): " + message;
 }
 
-bool writeAll(const std::string& text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-         std::fflush(stdout) == 0;
+bool readAll(int fd, std::string& text) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// libxml2 reports some errors (encodings) on stderr by itself; the reason
+// given here is its last error instead.
+void quiet(void*, const char*, ...) {}
+
+std::string sizeLimitReason(size_t limit) {
+  return "the expanded document would be larger than the limit of " + std::to_string(limit) +
+         " bytes (raise it with --max-size)";
+}
+
+int run(const Options& options) {
+  xmlSetGenericErrorFunc(nullptr, quiet);
+  xmlResetLastError();
+  zXMLParser document;
+  size_t textSize = 0;
+  if (options.input == "-") {
+    std::string text;
+    if (!readAll(STDIN_FILENO, text)) {
+      return fail(std::string("cannot read standard input: ") + std::strerror(errno));
+    }
+    // As bytes: UTF-16 text holds zero bytes.
+    if (!document.initBytes(text.data(), text.size())) {
+      return fail("standard input: " + lastParseError());
+    }
+    textSize = text.size();
+  } else {
+    if (!document.initFile(options.input)) {
+      std::string reason = whyNotLoaded(options.input);
+      if (reason.empty()) reason = lastParseError();
+      return fail(options.input + ": " + reason);
+    }
+    struct stat st {};
+    if (::stat(options.input.c_str(), &st) == 0) textSize = static_cast<size_t>(st.st_size);
+  }
+
+  Output out;
+  for (long level = 1;; ++level) {
+    const bool last = level == options.levels;
+    // The last level is written as it is expanded, without copies.
+    const auto mode = last && IncludeExpansion::canMark(document) ? IncludeExpansion::Mode::Mark
+                                                                  : IncludeExpansion::Mode::Copy;
+    IncludeExpansion expansion(mode, options.maxSize, textSize);
+    if (!expansion.expand(&document, document.getRootNode(nullptr))) {
+      const std::string reason =
+          expansion.error().empty() ? "the document has no root element" : expansion.error();
+      return fail("level " + std::to_string(level) + ": " + reason +
+                  (reason.find("limit") != std::string::npos ? " (raise it with --max-size)" : ""));
+    }
+    // A level that puts nothing in leaves nothing for the next one.
+    if (last || expansion.replaced() == 0) {
+      if (!expansion.save(document, Output::callback, &out) || !out.flush()) {
+        const int error = out.error();
+        return fail(std::string("cannot write the result: ") +
+                    (error != 0 ? std::strerror(error) : "cannot serialise the document"));
+      }
+      return 0;
+    }
+    // The next level reads the text, as a second call of expand would.
+    std::string text;
+    document.dump(text, false);
+    if (text.size() > options.maxSize) {
+      return fail("level " + std::to_string(level) + ": " + sizeLimitReason(options.maxSize));
+    }
+    xmlResetLastError();
+    if (!document.initStr(text)) {
+      return fail("level " + std::to_string(level + 1) + ": the result of level " +
+                  std::to_string(level) + " cannot be read back: " + lastParseError());
+    }
+    textSize = text.size();
+  }
 }
 
 }  // namespace
@@ -96,50 +265,14 @@ bool writeAll(const std::string& text) {
 int main(int argc, char** argv) {
   const std::optional<Options> options = parseArgs(argc, argv);
   if (!options) {
-    std::cerr << kUsage;
+    writeFully(STDERR_FILENO, kUsage, std::strlen(kUsage));
     return 2;
   }
   if (options->help) {
-    std::cout << kUsage;
+    if (!writeFully(STDOUT_FILENO, kUsage, std::strlen(kUsage))) {
+      return fail(std::string("cannot write the help: ") + std::strerror(errno));
+    }
     return 0;
   }
-
-  std::string text;
-  long remaining = options->levels;
-  xmlResetLastError();
-  if (options->input == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    if (std::cin.bad()) {
-      std::cerr << "xmlexpand: cannot read standard input\n";
-      return 1;
-    }
-    // The in-place expand leaves bad text unchanged, so check it first.
-    zXMLParser probe;
-    if (!probe.initStr(text.c_str()) || probe.getRootNode(nullptr) == nullptr) {
-      std::cerr << "xmlexpand: standard input: " << lastParseError() << "\n";
-      return 1;
-    }
-  } else {
-    zIncludeXML::expand(options->input, text);
-    if (text.empty()) {
-      std::string reason = whyNotLoaded(options->input);
-      if (reason.empty()) reason = lastParseError();
-      std::cerr << "xmlexpand: " << options->input << ": " << reason << "\n";
-      return 1;
-    }
-    --remaining;
-  }
-
-  // A pass that changes nothing means there is nothing left to include.
-  for (; remaining > 0; --remaining) {
-    const std::string before = text;
-    zIncludeXML::expand(text);
-    if (text == before) break;
-  }
-
-  if (!writeAll(text)) {
-    std::cerr << "xmlexpand: cannot write the result: " << std::strerror(errno) << "\n";
-    return 1;
-  }
-  return 0;
+  return run(*options);
 }
