@@ -10,6 +10,7 @@
 #include <random>
 
 #include "xmlEntityCarry.h"
+#include "xmlQuietErrors.h"
 
 namespace {
 
@@ -190,6 +191,7 @@ bool IncludeExpansion::expand(zXMLParser* parser, xmlNodePtr parent) {
         file->declared = true;
       }
       if (mode == Mode::Copy) {
+        const QuietErrors quiet;
         replacement = xmlDocCopyNode(file->root, include->doc, 1);
       } else {
         const std::string mark = markPrefix + std::to_string(marked.size()) + kMarkEnd;

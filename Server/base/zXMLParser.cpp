@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "xmlQuietErrors.h"
+
 namespace {
 
 // No XML_PARSE_NOENT (entities stay references), no DTDLOAD/DTDATTR/DTDVALID
@@ -149,6 +151,7 @@ bool zXMLParser::parse(const char* text, int len, int fd, const char* url) {
   xmlParserCtxtPtr ctxt = threadContext();
   if (ctxt == nullptr) return false;
   ctxt->sax->resolveEntity = refuseExternal;
+  const QuietErrors quiet;
   doc = fd >= 0 ? xmlCtxtReadFd(ctxt, fd, url, nullptr, kParseOptions)
                 : xmlCtxtReadMemory(ctxt, text, len, url, nullptr, kParseOptions);
   return doc != nullptr;

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "xmlQuietErrors.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -73,10 +75,11 @@ bool finishesDespiteFifo(const std::string& fifoPath, const std::function<void()
 }
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& stdinText,
-                         const TempDir& dir) {
+                         const TempDir& dir, const std::string& stdoutPath,
+                         const std::string& stderrPath) {
   const std::string inPath = dir.write(".stdin", stdinText);
-  const std::string outPath = dir.file(".stdout");
-  const std::string errPath = dir.file(".stderr");
+  const std::string outPath = stdoutPath.empty() ? dir.file(".stdout") : stdoutPath;
+  const std::string errPath = stderrPath.empty() ? dir.file(".stderr") : stderrPath;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
@@ -97,8 +100,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  result.out = readFile(outPath);
-  result.err = readFile(errPath);
+  if (stdoutPath.empty()) result.out = readFile(outPath);
+  if (stderrPath.empty()) result.err = readFile(errPath);
   return result;
 }
 
@@ -110,8 +113,10 @@ std::string readFile(const std::string& path) {
 }
 
 std::string canonical(const std::string& xmlText) {
-  xmlDocPtr doc = xmlReadMemory(xmlText.data(), static_cast<int>(xmlText.size()), nullptr, nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  const QuietErrors quiet;
+  xmlDocPtr doc =
+      xmlReadMemory(xmlText.data(), static_cast<int>(xmlText.size()), nullptr, nullptr,
+                    XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (doc == nullptr) return "";
   xmlChar* out = nullptr;
   const int len = xmlC14NDocDumpMemory(doc, nullptr, XML_C14N_1_0, nullptr, 1, &out);

@@ -56,9 +56,11 @@ struct ProcessResult {
 };
 
 // Runs argv[0] with argv (no shell), feeding stdinText; output is captured
-// through files in dir.
+// through files in dir. stdoutPath or stderrPath, when given, is opened for
+// writing instead (such as /dev/full); that output is then not captured.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& stdinText,
-                         const TempDir& dir);
+                         const TempDir& dir, const std::string& stdoutPath = "",
+                         const std::string& stderrPath = "");
 
 std::string readFile(const std::string& path);
 

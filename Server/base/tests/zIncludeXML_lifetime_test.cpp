@@ -57,8 +57,10 @@ class MovedSubtree : public testing::Test {
 
   // What one group holds after expansion, as a stand-alone document.
   std::string expectedGroup() const {
+    std::string messagesRoot = body(kMessages).substr(body(kMessages).find("<messages"));
+    messagesRoot.pop_back();  // the line end after the root element
     return std::string("<group xmlns=\"urn:example:config\" xmlns:p=\"urn:other\" n=\"0\">") +
-           body(kMessages).substr(body(kMessages).find("<messages")) + kIcon + "</group>";
+           messagesRoot + kIcon + "</group>";
   }
 
   TempDir dir;
@@ -83,8 +85,7 @@ TEST_F(MovedSubtree, SerialisesIntactAfterIncludedDocumentIsReleased) {
   EXPECT_NE(text.find("<p:allow_any xml:space=\"preserve\"> </p:allow_any>"), std::string::npos);
   EXPECT_NE(text.find("<![CDATA[<raw & text>]]><!-- c -->&company;"), std::string::npos);
 
-  // In canonical form the first group equals the original files put together
-  // (the entity, undeclared in the main document, stays a reference there).
+  // In canonical form the first group equals the original files put together.
   const size_t begin = text.find("<group n=\"0\">");
   const size_t end = text.find("</group>", begin) + 8;
   std::string group = text.substr(begin, end - begin);

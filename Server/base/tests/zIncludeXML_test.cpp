@@ -34,7 +34,9 @@ struct IncludeCase {
 };
 
 // Test listings show the case's name rather than its bytes.
-void PrintTo(const IncludeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const IncludeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 const IncludeCase kCases[] = {
     {"ReplacesIncludeByRootInPlace",

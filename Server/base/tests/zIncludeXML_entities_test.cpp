@@ -1,0 +1,193 @@
+// What comes along with an included root besides its elements: the entity
+// declarations it uses; and what stops an expansion: a clash of two
+// declarations, an undeclared entity, the size limit. Also the encoding the
+// result is written in.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_support.h"
+#include "zIncludeXML.h"
+
+namespace {
+
+using testsupport::body;
+using testsupport::canonical;
+using testsupport::TempDir;
+
+// "@/" in a text stands for the test's temp directory.
+std::string inDir(std::string text, const TempDir& dir) {
+  for (size_t at = text.find("@/"); at != std::string::npos; at = text.find("@/", at)) {
+    text.replace(at, 1, dir.path());
+    at += dir.path().size();
+  }
+  return text;
+}
+
+struct EntityCase {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> files;
+  const char* main;
+  const char* expected;  // the result without its XML declaration; empty: refused
+  const char* reason;    // what lastError() names when refused
+};
+
+void PrintTo(const EntityCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const char* const kEnt = "<!DOCTYPE c [<!ENTITY e \"entity text\">]><c>&e; x</c>";
+
+const EntityCase kCases[] = {
+    {"DeclarationComesAlong",
+     {{"ent.xml", kEnt}},
+     "<r><include filename=\"@/ent.xml\"/></r>",
+     "<!DOCTYPE r [\n<!ENTITY e \"entity text\">\n]>\n<r><c>&e; x</c></r>\n",
+     ""},
+    {"EntitiesItsEntitiesUseComeAlongButNotUnusedOnes",
+     {{"t.xml",
+       "<!DOCTYPE c [<!ENTITY a \"x &b; y\"><!ENTITY b \"z\"><!ENTITY unused \"u\">]>"
+       "<c a=\"&a;\"/>"}},
+     "<!DOCTYPE r [<!ENTITY m \"main\">]><r>&m;<include filename=\"@/t.xml\"/></r>",
+     "<!DOCTYPE r [\n<!ENTITY m \"main\">\n<!ENTITY a \"x &b; y\">\n<!ENTITY b \"z\">\n]>\n"
+     "<r>&m;<c a=\"&a;\"/></r>\n",
+     ""},
+    {"SameDeclarationEverywhereIsDeclaredOnce",
+     {{"ent.xml", kEnt}, {"again.xml", "<!DOCTYPE d [<!ENTITY e \"entity text\">]><d>&e;</d>"}},
+     "<!DOCTYPE r [<!ENTITY e \"entity text\">]><r><include filename=\"@/ent.xml\"/>"
+     "<include filename=\"@/again.xml\"/><include filename=\"@/ent.xml\"/></r>",
+     "<!DOCTYPE r [\n<!ENTITY e \"entity text\">\n]>\n<r><c>&e; x</c><d>&e;</d><c>&e; x</c></r>\n",
+     ""},
+    {"ClashWithTheDocumentIsRefused",
+     {{"ent.xml", kEnt}},
+     "<!DOCTYPE r [<!ENTITY e \"other\">]><r>&e;<include filename=\"@/ent.xml\"/></r>",
+     "",
+     "entity 'e'"},
+    {"ClashOfTwoIncludedFilesIsRefused",
+     {{"ent.xml", kEnt}, {"other.xml", "<!DOCTYPE d [<!ENTITY e \"other\">]><d>&e;</d>"}},
+     "<r><include filename=\"@/ent.xml\"/><include filename=\"@/other.xml\"/></r>",
+     "",
+     "entity 'e'"},
+    {"UndeclaredEntityIsRefused",
+     {{"ext.xml", "<!DOCTYPE c SYSTEM \"none.dtd\"><c>&x;</c>"}},
+     "<r><include filename=\"@/ext.xml\"/></r>",
+     "",
+     "entity 'x'"},
+};
+
+class EntityCases : public testing::TestWithParam<EntityCase> {};
+
+TEST_P(EntityCases, FileAndInPlace) {
+  const EntityCase& c = GetParam();
+  TempDir dir;
+  for (const auto& [name, content] : c.files) dir.write(name, content);
+  const std::string main = inDir(c.main, dir);
+  const std::string mainPath = dir.write("main.xml", main);
+
+  std::string fromFile = "before";
+  zIncludeXML::expand(mainPath, fromFile);
+  std::string inPlace = main;
+  zIncludeXML::expand(inPlace);
+  if (*c.expected == '\0') {
+    EXPECT_EQ(fromFile, "before");
+    EXPECT_EQ(inPlace, main);
+    EXPECT_NE(zIncludeXML::lastError().find(c.reason), std::string::npos)
+        << zIncludeXML::lastError();
+    return;
+  }
+  EXPECT_EQ(body(fromFile), c.expected);
+  EXPECT_EQ(inPlace, fromFile);
+  EXPECT_EQ(zIncludeXML::lastError(), "");
+  // The result reads back, every reference with its text.
+  EXPECT_NE(canonical(fromFile), "");
+}
+
+std::string caseName(const testing::TestParamInfo<EntityCase>& param) {
+  return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(zIncludeXML, EntityCases, testing::ValuesIn(kCases), caseName);
+
+TEST(zIncludeXML, IncludedEntityKeepsItsText) {
+  TempDir dir;
+  dir.write("ent.xml", kEnt);
+  std::string text = inDir("<r><include filename=\"@/ent.xml\"/></r>", dir);
+  zIncludeXML::expand(text);
+  EXPECT_EQ(canonical(text), "<r><c>entity text x</c></r>");
+}
+
+TEST(zIncludeXML, SizeLimitStopsTheExpansion) {
+  TempDir dir;
+  const std::string part = dir.write("part.xml", "<a>" + std::string(1000, 'x') + "</a>");
+  const std::string main =
+      "<r><include filename=\"" + part + "\"/><include filename=\"" + part + "\"/></r>";
+  struct Case {
+    size_t limit;
+    bool expanded;
+  };
+  for (const Case c : {Case{0, true}, Case{1500, false}, Case{3000, true}}) {
+    zIncludeXML::setSizeLimit(c.limit);
+    std::string text = main;
+    zIncludeXML::expand(text);
+    EXPECT_EQ(text != main, c.expanded) << c.limit;
+    EXPECT_EQ(zIncludeXML::lastError().find("limit of 1500 bytes") != std::string::npos,
+              !c.expanded)
+        << zIncludeXML::lastError();
+  }
+  zIncludeXML::setSizeLimit(zIncludeXML::kDefaultSizeLimit);
+  EXPECT_GT(zIncludeXML::sizeLimit(), size_t{0});
+}
+
+TEST(zIncludeXML, WritesAnEncodingThatReadsBack) {
+  TempDir dir;
+  dir.write("a.xml", "<a>\xC3\xA9</a>");  // UTF-8
+  struct Case {
+    const char* name;
+    std::string main;  // the document as bytes
+    std::string expected;
+  };
+  const std::string include = "<include filename=\"" + dir.file("a.xml") + "\"/>";
+  const std::string utf8Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  const Case cases[] = {
+      {"UTF-7 is written as UTF-8",
+       "<?xml version=\"1.0\" encoding=\"UTF-7\"?><r>x" + include + "</r>",
+       utf8Declaration + "<r>x<a>\xC3\xA9</a></r>\n"},
+      {"GBK stays GBK", "<?xml version=\"1.0\" encoding=\"GBK\"?><r>\xD6\xD0" + include + "</r>",
+       "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<r>\xD6\xD0<a>\xA8\xA6</a></r>\n"},
+      {"no declaration is UTF-8", "<r>" + include + "</r>",
+       utf8Declaration + "<r><a>\xC3\xA9</a></r>\n"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.main;
+    zIncludeXML::expand(text);
+    EXPECT_EQ(text, c.expected) << c.name;
+  }
+}
+
+TEST(zIncludeXML, Utf16FileIsWrittenAsUtf8) {
+  TempDir dir;
+  dir.write("a.xml", "<a/>");
+  // "<?xml version="1.0" encoding="UTF-16"?><r>é<include .../></r>" in UTF-16LE with a BOM.
+  const std::string utf8 =
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>\xC3\xA9<include filename=\"" +
+      dir.file("a.xml") + "\"/></r>";
+  std::string utf16 = "\xFF\xFE";
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '\xC3') {
+      utf16 += std::string("\xE9\x00", 2);
+      ++i;
+    } else {
+      utf16 += utf8[i];
+      utf16 += '\0';
+    }
+  }
+  const std::string path = dir.write("utf16.xml", utf16);
+  std::string text;
+  zIncludeXML::expand(path, text);
+  EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\xC3\xA9<a/></r>\n");
+}
+
+}  // namespace
