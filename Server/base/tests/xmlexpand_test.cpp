@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "zIncludeXML.h"
 
 namespace {
 
@@ -70,12 +71,149 @@ TEST_F(XmlExpand, ReportsWhyTheInputCannotBeUsed) {
       {{mainPath, "--levels"}, "", 2, "usage:"},
       {{mainPath, mainPath}, "", 2, "usage:"},
       {{"--verbose", mainPath}, "", 2, "usage:"},
+      {{mainPath, "--max-size", "0"}, "", 2, "usage:"},
+      {{mainPath, "--max-size", "-5"}, "", 2, "usage:"},
+      {{mainPath, "--max-size", "12X"}, "", 2, "usage:"},
+      {{mainPath, "--max-size"}, "", 2, "usage:"},
   };
   for (const Case& c : cases) {
     const auto result = run(c.args, c.input);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
+  }
+}
+
+// ASCII text as UTF-16LE with a byte order mark.
+std::string utf16(const std::string& ascii) {
+  std::string text = "\xFF\xFE";
+  for (char c : ascii) {
+    text += c;
+    text += '\0';
+  }
+  return text;
+}
+
+TEST_F(XmlExpand, EveryRequestedLevelIsExpanded) {
+  const std::string utf16Main = utf16(
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><include filename=\"" + outer + "\"/></r>");
+  const std::string utf16Path = dir.write("utf16.xml", utf16Main);
+  const std::string entOuter = dir.write(
+      "ent-outer.xml", "<!DOCTYPE outer [<!ENTITY e \"text\">]><outer>&e;<include filename=\"" +
+                           inner + "\"/></outer>");
+  const std::string entMain =
+      dir.write("ent-main.xml", "<r><include filename=\"" + entOuter + "\"/></r>");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"UTF-16 file", {utf16Path, "--levels", "2"}, "", "<r><outer><inner/></outer></r>\n"},
+      {"UTF-16 on stdin", {"-", "--levels", "2"}, utf16Main, "<r><outer><inner/></outer></r>\n"},
+      {"entity of an included file",
+       {entMain, "--levels", "3"},
+       "",
+       "<!DOCTYPE r [\n<!ENTITY e \"text\">\n]>\n<r><outer>&e;<inner/></outer></r>\n"},
+  };
+  for (const Case& c : cases) {
+    const auto result = run(c.args, c.input);
+    EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.err;
+    EXPECT_EQ(result.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << c.name;
+    EXPECT_EQ(body(result.out), c.expected) << c.name;
+    EXPECT_EQ(result.err, "") << c.name;
+  }
+}
+
+TEST_F(XmlExpand, ALevelThatCannotBeExpandedIsAnError) {
+  // Each level doubles the number of include elements.
+  const std::string bomb = dir.file("bomb.xml");
+  dir.write("bomb.xml",
+            "<b><include filename=\"" + bomb + "\"/><include filename=\"" + bomb + "\"/></b>");
+  const std::string big = dir.write("big.xml", "<big>" + std::string(100000, 'x') + "</big>");
+  const std::string bigMain =
+      dir.write("big-main.xml", "<r><include filename=\"" + big + "\"/></r>");
+  // The second level meets a declaration of e that differs from the first's.
+  const std::string clashInner =
+      dir.write("clash-inner.xml", "<!DOCTYPE i [<!ENTITY e \"two\">]><i>&e;</i>");
+  const std::string clashOuter =
+      dir.write("clash-outer.xml", "<!DOCTYPE o [<!ENTITY e \"one\">]><o>&e;<include filename=\"" +
+                                       clashInner + "\"/></o>");
+  const std::string clashMain =
+      dir.write("clash-main.xml", "<r><include filename=\"" + clashOuter + "\"/></r>");
+  struct Case {
+    std::vector<std::string> args;
+    std::string level;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{bomb, "--levels", "40", "--max-size", "64K"}, "level ", "limit of 65536 bytes"},
+      {{bigMain, "--max-size", "64K"}, "level 1: ", "limit of 65536 bytes"},
+      {{bigMain, "--levels", "3", "--max-size", "64K"}, "level 1: ", "limit of 65536 bytes"},
+      {{clashMain, "--levels", "2"}, "level 2: ", "entity 'e'"},
+  };
+  for (const Case& c : cases) {
+    const auto result = run(c.args);
+    EXPECT_EQ(result.exitCode, 1) << c.args[0];
+    EXPECT_EQ(result.out, "") << c.args[0];
+    EXPECT_NE(result.err.find(c.level), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(XmlExpand, OutputThatCannotBeWrittenIsAnError) {
+  // More than one buffer's worth, so that the failure comes part way.
+  const std::string big = dir.write("big.xml", "<big>" + std::string(300000, 'x') + "</big>");
+  const std::string bigMain =
+      dir.write("big-main.xml", "<r><include filename=\"" + big + "\"/></r>");
+  struct Case {
+    std::vector<std::string> args;
+    const char* stdoutPath;
+    const char* stderrPath;
+    int exitCode;
+    const char* reason;  // on stderr, when it can be read
+  };
+  const Case cases[] = {
+      {{mainPath}, "/dev/full", "", 1, "cannot write the result: No space left on device"},
+      {{bigMain}, "/dev/full", "", 1, "cannot write the result: No space left on device"},
+      {{bigMain, "--levels", "2"}, "/dev/full", "", 1, "cannot write the result"},
+      {{"--help"}, "/dev/full", "", 1, "cannot write the help: No space left on device"},
+      {{dir.file("missing.xml")}, "", "/dev/full", 1, ""},
+      {{mainPath}, "", "/dev/full", 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), XMLEXPAND_PATH);
+    const auto result = testsupport::runProcess(args, "", dir, c.stdoutPath, c.stderrPath);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.args[0] << " " << c.stdoutPath;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+  }
+}
+
+// The last level is written without copying the included roots; what it
+// writes must be what the library's expand gives.
+TEST_F(XmlExpand, WritesWhatTheLibraryGives) {
+  const std::string part =
+      dir.write("part.xml",
+                "<?xml version=\"1.0\"?>\n<!DOCTYPE p [<!ENTITY e \"E\">]><!--before-->\n"
+                "<p xmlns=\"urn:p\" xmlns:q=\"urn:q\" xml:lang=\"de\" q:a=\"&lt;&amp;&quot;\">"
+                "<q:x xml:space=\"preserve\"> \t</q:x>Gr\xC3\xBC\xC3\x9F"
+                "e &e; <![CDATA[<raw>]]><!--c--><?pi d?>\r\n<y xml:id=\"i1\"/></p>");
+  const std::string text =
+      "<!DOCTYPE r [<!ENTITY m \"M\">]><r xmlns:q=\"urn:other\">&m;<include filename=\"" + part +
+      "\"/>a<include filename=\"" + part + "\"/>b<k><include filename=\"" + part +
+      "\"/></k><include filename=\"" + outer + "\"/></r>";
+  const std::string path = dir.write("rich.xml", text);
+  for (const char* levels : {"1", "2"}) {
+    std::string expected;
+    zIncludeXML::expand(path, expected);
+    if (std::string(levels) == "2") zIncludeXML::expand(expected);
+    const auto fromFile = run({path, "--levels", levels});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, expected) << levels;
+    const auto fromStdin = run({"-", "--levels", levels}, text);
+    EXPECT_EQ(fromStdin.out, expected) << levels;
   }
 }
 
