@@ -8,6 +8,8 @@
 #include <ostream>
 
 #include "catalogue.h"
+#include "cmd_check.h"
+#include "cmd_diff.h"
 #include "integer_warning.h"
 #include "messages.h"
 #include "table_choice.h"
@@ -64,6 +66,8 @@ struct Request {
   std::string index;
   std::vector<std::string> assignments;
   bool force = false;
+  std::string reportFormat = "text";  // check
+  std::string other;                  // diff's B
 };
 
 int listTables(std::ostream& out) {
@@ -96,6 +100,10 @@ void warnIntegers(const TableLayout& layout, const std::map<std::size_t, std::st
 
 int execute(const Request& rq, std::ostream& out, std::ostream& err) {
   if (rq.command == "tables") return listTables(out);
+  if (rq.command == "check") {
+    return runCheck(resolveTable(rq.table, rq.file), rq.file, rq.reportFormat == "json", out, err);
+  }
+  if (rq.command == "diff") return runDiff(rq.table, rq.file, rq.other, out, err);
 
   // The command's words first: table, box names and escapes.
   const TableLayout& layout = resolveTable(rq.table, rq.file);
@@ -218,6 +226,21 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   CLI::App* del = command("delete", "Delete record INDEX");
   fileOption(del);
   indexOption(del);
+  CLI::App* check = command(
+      "check",
+      "Report what the editor would not keep, cannot show or does not expect, by record and box: "
+      "a count header that disagrees with the length, stray bytes after the last record, "
+      "repeated keys, texts with no zero byte, bytes that are not code page 936, bytes that Save "
+      "would change although no box shows them. Exit 1 when there is any, else prints "
+      "'no findings'");
+  fileOption(check);
+  check->add_option("--format", rq.reportFormat, "text (default) or json")
+      ->check(CLI::IsMember({"text", "json"}));
+  CLI::App* diff = command("diff",
+                           "Compare two files of one table, records matched by key: those only in "
+                           "A, only in B, and changed, box by box; exit 0 equal, 1 different");
+  diff->add_option("A", rq.file, "The old file")->required();
+  diff->add_option("B", rq.other, "The new file")->required();
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {

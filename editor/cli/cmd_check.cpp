@@ -1,0 +1,261 @@
+#include "cmd_check.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "cp936.h"
+#include "field_codec.h"
+#include "record_codec.h"
+#include "tblcli_app.h"
+#include "text_escape.h"
+
+namespace tbl::cli {
+namespace {
+
+using Kind = Finding::Kind;
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+std::string hexByte(std::uint8_t b) {
+  static const char digits[] = "0123456789ABCDEF";
+  return {digits[b >> 4], digits[b & 0xF]};
+}
+
+// For each record, the first earlier record with the same key (kNone if
+// none): one sort of (key, index) pairs.
+std::vector<std::uint32_t> earlierKeys(const TableImage& image) {
+  const std::size_t n = image.count();
+  std::vector<std::uint64_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto key = static_cast<std::uint32_t>(loadInt32(image.record(i).data())) ^ 0x80000000u;
+    order[i] = std::uint64_t{key} << 32 | i;
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<std::uint32_t> first(n, kNone);
+  for (std::size_t j = 1; j < n; ++j) {
+    if (order[j] >> 32 != order[j - 1] >> 32) continue;
+    const auto earlier = static_cast<std::uint32_t>(order[j - 1]);
+    const auto self = static_cast<std::uint32_t>(order[j]);
+    first[self] = first[earlier] == kNone ? earlier : first[earlier];
+  }
+  return first;
+}
+
+class Checker {
+ public:
+  Checker(const TableLayout& layout, const TableImage& image)
+      : layout_(layout),
+        image_(image),
+        rows_(layout.editedRows()),
+        rebuilt_(image.recordSize),
+        skip_(layout.rows.size()) {}
+
+  std::vector<Finding> run() {
+    checkFile();
+    const std::vector<std::uint32_t> earlier = earlierKeys(image_);
+    const FieldRow* keyRow = layout_.rowAt(0);
+    for (std::size_t i = 0; i < image_.count(); ++i) {
+      if (earlier[i] != kNone) {
+        add(Kind::DuplicateKey, i, keyRow, image_.offsetOf(i),
+            "key " + std::to_string(loadInt32(image_.record(i).data())) +
+                " is also the key of record " + std::to_string(earlier[i]));
+      }
+      checkRecord(i);
+    }
+    return std::move(findings_);
+  }
+
+ private:
+  void add(Kind kind, std::optional<std::size_t> record, const FieldRow* row, std::size_t offset,
+           std::string message) {
+    findings_.push_back({kind, record, row, offset, std::move(message)});
+  }
+
+  void checkFile() {
+    const std::size_t length = image_.bytes.size();
+    if (length > 0 && length < TableImage::kHeader) {
+      add(Kind::ShortFile, std::nullopt, nullptr, 0,
+          "too short for the 4-byte count header: " + std::to_string(length) + " bytes long");
+      return;
+    }
+    if (auto header = image_.header();
+        header && *header != static_cast<std::int64_t>(image_.count())) {
+      add(Kind::CountHeader, std::nullopt, nullptr, 0,
+          "the count header says " + std::to_string(*header) + ", the file's length holds " +
+              std::to_string(image_.count()) + " records");
+    }
+    if (auto stray = image_.stray(); !stray.empty()) {
+      const std::size_t at = length - stray.size();
+      add(Kind::StrayBytes, std::nullopt, nullptr, at,
+          "stray bytes after the last whole record: " + std::to_string(stray.size()) +
+              ", from byte " + std::to_string(at) + "; the next Add or Delete cuts them off");
+    }
+  }
+
+  void checkRecord(std::size_t i) {
+    const auto record = image_.record(i);
+    const std::size_t base = image_.offsetOf(i);
+
+    // What each box shows, and what the box cannot show as it is.
+    std::vector<std::string> texts = recordToTexts(layout_, record);
+    std::fill(skip_.begin(), skip_.end(), false);
+    for (std::size_t b = 0; b < rows_.size(); ++b) {
+      const FieldRow& row = *rows_[b];
+      if (row.kind != FieldKind::Text) continue;
+      const auto field =
+          record.subspan(static_cast<std::size_t>(row.offset), static_cast<std::size_t>(row.width));
+      const std::string_view bytes = textBytes(field);
+      if (!cp936::isValid(bytes)) {
+        add(Kind::InvalidText, i, &row, base + static_cast<std::size_t>(row.offset),
+            "bytes that are not valid code page 936: " + escapeText(texts[b]));
+      }
+      if (bytes.size() == field.size()) {
+        add(Kind::Unterminated, i, &row, base + static_cast<std::size_t>(row.offset),
+            "the text fills all " + std::to_string(row.width) + " bytes with no zero byte");
+        // Reported above; build the rest of the record without it.
+        texts[b].clear();
+        skip_[static_cast<std::size_t>(&row - layout_.rows.data())] = true;
+      }
+    }
+
+    // What Save would write from those texts, against the bytes there.
+    std::fill(rebuilt_.begin(), rebuilt_.end(), 0);
+    if (auto refusal = textsToRecord(layout_, texts, rebuilt_)) {
+      add(Kind::Refused, i, nullptr, base,
+          "Save would refuse the record as it stands: " + refusal->describe());
+      return;
+    }
+    if (std::memcmp(rebuilt_.data(), record.data(), record.size()) == 0) return;
+    for (std::size_t r = 0; r < layout_.rows.size(); ++r) {
+      if (!skip_[r]) compareRow(i, layout_.rows[r], record);
+    }
+  }
+
+  void compareRow(std::size_t i, const FieldRow& row, std::span<const std::uint8_t> record) {
+    const auto begin = static_cast<std::size_t>(row.offset);
+    const auto end = begin + static_cast<std::size_t>(row.width);
+    std::size_t first = end;
+    std::size_t differing = 0;
+    for (std::size_t k = begin; k < end; ++k) {
+      if (record[k] == rebuilt_[k]) continue;
+      first = std::min(first, k);
+      ++differing;
+    }
+    if (differing == 0) return;
+    const std::size_t at = image_.offsetOf(i) + first;
+    if (!row.box.empty() && row.kind == FieldKind::Text) {
+      add(Kind::HiddenBytes, i, &row, at,
+          "non-zero bytes after the text's zero byte: " + std::to_string(differing) +
+              "; Save clears them");
+      return;
+    }
+    std::string message;
+    if (row.box.empty() && row.kind == FieldKind::Int32) {
+      message = "holds " + std::to_string(loadInt32(record.data() + begin)) + "; Save writes " +
+                std::to_string(loadInt32(rebuilt_.data() + begin));
+    } else if (row.box.empty() && row.kind == FieldKind::Int64) {
+      message = "holds " + std::to_string(loadInt64(record.data() + begin)) + "; Save writes " +
+                std::to_string(loadInt64(rebuilt_.data() + begin));
+    } else {
+      message = std::to_string(differing) + " of its " + std::to_string(row.width) +
+                " bytes differ from what Save writes; the first, at byte " + std::to_string(first) +
+                " of the record, holds " + hexByte(record[first]) + ", Save writes " +
+                hexByte(rebuilt_[first]);
+    }
+    add(Kind::HiddenBytes, i, &row, at, std::move(message));
+  }
+
+  const TableLayout& layout_;
+  const TableImage& image_;
+  std::vector<const FieldRow*> rows_;
+  std::vector<std::uint8_t> rebuilt_;
+  std::vector<bool> skip_;  // per layout row: already reported, not compared
+  std::vector<Finding> findings_;
+};
+
+void printText(const std::vector<Finding>& findings, std::ostream& out) {
+  if (findings.empty()) {
+    out << "no findings\n";
+    return;
+  }
+  for (const Finding& f : findings) {
+    if (!f.record) {
+      out << "file: " << f.message << '\n';
+      continue;
+    }
+    out << "record " << *f.record;
+    if (f.row) out << ", " << fieldName(*f.row);
+    out << ": " << f.message << '\n';
+  }
+}
+
+void printJson(const std::string& path, const TableLayout& layout, const TableImage& image,
+               const std::vector<Finding>& findings, std::ostream& out) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const Finding& f : findings) {
+    nlohmann::ordered_json j;
+    j["kind"] = kindName(f.kind);
+    j["record"] = f.record ? nlohmann::ordered_json(*f.record) : nullptr;
+    j["box"] = f.row && !f.row->box.empty() ? nlohmann::ordered_json(f.row->box) : nullptr;
+    j["caption"] = f.row && !f.row->box.empty() ? nlohmann::ordered_json(f.row->caption) : nullptr;
+    j["field_offset"] = f.row ? nlohmann::ordered_json(f.row->offset) : nullptr;
+    j["offset"] = f.offset;
+    j["message"] = f.message;
+    list.push_back(std::move(j));
+  }
+  nlohmann::ordered_json doc;
+  doc["file"] = path;
+  doc["table"] = layout.fileName;
+  doc["records"] = image.count();
+  doc["findings"] = std::move(list);
+  out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace
+
+std::string_view kindName(Finding::Kind kind) {
+  switch (kind) {
+    case Kind::ShortFile:
+      return "short-file";
+    case Kind::CountHeader:
+      return "count-header";
+    case Kind::StrayBytes:
+      return "stray-bytes";
+    case Kind::DuplicateKey:
+      return "duplicate-key";
+    case Kind::Unterminated:
+      return "unterminated-text";
+    case Kind::InvalidText:
+      return "invalid-code-page-936";
+    case Kind::HiddenBytes:
+      return "hidden-bytes";
+    case Kind::Refused:
+      return "refused";
+  }
+  return "";
+}
+
+std::vector<Finding> checkTable(const TableLayout& layout, const TableImage& image) {
+  return Checker(layout, image).run();
+}
+
+int runCheck(const TableLayout& layout, const std::string& path, bool json, std::ostream& out,
+             std::ostream& err) {
+  std::string error;
+  const auto image = loadTableImage(path, layout, error);
+  if (!image) {
+    err << "tblcli: cannot open " << error << '\n';
+    return kCannotOpen;
+  }
+  const std::vector<Finding> findings = checkTable(layout, *image);
+  if (json) {
+    printJson(path, layout, *image, findings, out);
+  } else {
+    printText(findings, out);
+  }
+  return findings.empty() ? kOk : kFailed;
+}
+
+}  // namespace tbl::cli

@@ -1,0 +1,225 @@
+#include "cmd_diff.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <ostream>
+
+#include "catalogue.h"
+#include "field_codec.h"
+#include "record_codec.h"
+#include "record_list.h"
+#include "table_choice.h"
+#include "table_image.h"
+#include "tblcli_app.h"
+#include "text_escape.h"
+
+namespace tbl::cli {
+namespace {
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+// Both files are read as one table: --table, else the one their names name.
+const TableLayout& diffTable(const std::string& tableName, const std::string& a,
+                             const std::string& b) {
+  if (!tableName.empty()) return resolveTable(tableName, a);
+  const TableLayout* ta = findTable(baseName(a));
+  const TableLayout* tb = findTable(baseName(b));
+  if (ta && tb && ta != tb) {
+    throw UsageError{"'" + a + "' and '" + b + "' are files of different tables (" +
+                     std::string(ta->fileName) + ", " + std::string(tb->fileName) +
+                     "); give --table NAME to compare them as one"};
+  }
+  if (ta) return *ta;
+  if (tb) return *tb;
+  return resolveTable("", a);  // names the tables that fit
+}
+
+RecordList listOf(const TableLayout& layout, const TableImage& image) {
+  RecordList list(layout);
+  list.appendRecords(image.bytes.data() + TableImage::kHeader, image.count(), image.recordSize);
+  return list;
+}
+
+// Records sorted by key, then by place in the file.
+std::vector<std::uint64_t> byKey(const RecordList& list) {
+  std::vector<std::uint64_t> order(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto key = static_cast<std::uint32_t>(list.key(i)) ^ 0x80000000u;
+    order[i] = std::uint64_t{key} << 32 | i;
+  }
+  std::sort(order.begin(), order.end());
+  return order;
+}
+
+// For each record of A, the record of B with the same key, where a key that
+// repeats pairs its occurrences in file order; kNone when B has none left.
+std::vector<std::uint32_t> matchByKey(const RecordList& a, const RecordList& b,
+                                      std::vector<bool>& matchedInB) {
+  const std::vector<std::uint64_t> sa = byKey(a);
+  const std::vector<std::uint64_t> sb = byKey(b);
+  std::vector<std::uint32_t> partner(a.size(), kNone);
+  matchedInB.assign(b.size(), false);
+  std::size_t i = 0, j = 0;
+  while (i < sa.size() && j < sb.size()) {
+    const std::uint64_t ka = sa[i] >> 32, kb = sb[j] >> 32;
+    if (ka < kb) {
+      ++i;
+    } else if (kb < ka) {
+      ++j;
+    } else {
+      const auto ib = static_cast<std::uint32_t>(sb[j]);
+      partner[static_cast<std::uint32_t>(sa[i])] = ib;
+      matchedInB[ib] = true;
+      ++i;
+      ++j;
+    }
+  }
+  return partner;
+}
+
+std::string hexBytes(std::span<const std::uint8_t> bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  constexpr std::size_t kShown = 16;
+  std::string s;
+  for (std::size_t k = 0; k < bytes.size() && k < kShown; ++k) {
+    if (k) s += ' ';
+    s += digits[bytes[k] >> 4];
+    s += digits[bytes[k] & 0xF];
+  }
+  if (bytes.size() > kShown) s += " …";
+  return s;
+}
+
+// A field no box shows, as numbers when it is one, else as bytes.
+std::string hiddenValue(const FieldRow& row, std::span<const std::uint8_t> record) {
+  const std::uint8_t* p = record.data() + row.offset;
+  switch (row.kind) {
+    case FieldKind::Int32:
+      return std::to_string(loadInt32(p));
+    case FieldKind::Int64:
+      return std::to_string(loadInt64(p));
+    case FieldKind::Text:
+      break;
+  }
+  return hexBytes(
+      record.subspan(static_cast<std::size_t>(row.offset), static_cast<std::size_t>(row.width)));
+}
+
+// One line per field that differs between two records of the table.
+void printChanges(const TableLayout& layout, std::span<const std::uint8_t> a,
+                  std::span<const std::uint8_t> b, std::ostream& out) {
+  const std::vector<std::string> ta = recordToTexts(layout, a);
+  const std::vector<std::string> tb = recordToTexts(layout, b);
+  std::size_t box = 0;
+  for (const FieldRow& row : layout.rows) {
+    const auto at = static_cast<std::size_t>(row.offset);
+    const auto width = static_cast<std::size_t>(row.width);
+    const bool sameBytes = std::memcmp(a.data() + at, b.data() + at, width) == 0;
+    if (row.box.empty()) {
+      if (!sameBytes) {
+        out << "  " << fieldName(row) << ": " << hiddenValue(row, a) << " → " << hiddenValue(row, b)
+            << '\n';
+      }
+      continue;
+    }
+    const std::string& oldText = ta[box];
+    const std::string& newText = tb[box];
+    ++box;
+    if (oldText != newText) {
+      out << "  " << fieldName(row) << ": " << escapeText(oldText) << " → " << escapeText(newText)
+          << '\n';
+    } else if (!sameBytes) {
+      out << "  " << fieldName(row) << ": " << escapeText(oldText)
+          << " (the bytes after the text's zero byte differ)\n";
+    }
+  }
+}
+
+std::string recordWords(std::size_t index, const RecordList& list) {
+  std::string words =
+      "record " + std::to_string(index) + ", key " + std::to_string(list.key(index));
+  const std::string text = list.text(index);
+  if (!text.empty()) words += " " + escapeText(text);
+  return words;
+}
+
+std::string headerWords(const TableImage& image) {
+  const auto header = image.header();
+  return header ? std::to_string(*header) : std::string("none");
+}
+
+}  // namespace
+
+int runDiff(const std::string& tableName, const std::string& pathA, const std::string& pathB,
+            std::ostream& out, std::ostream& err) {
+  const TableLayout& layout = diffTable(tableName, pathA, pathB);
+  std::string error;
+  const auto a = loadTableImage(pathA, layout, error);
+  const auto b = a ? loadTableImage(pathB, layout, error) : std::nullopt;
+  if (!a || !b) {
+    err << "tblcli: cannot open " << error << '\n';
+    return kCannotOpen;
+  }
+
+  const RecordList listA = listOf(layout, *a);
+  const RecordList listB = listOf(layout, *b);
+  std::vector<bool> matchedInB;
+  const std::vector<std::uint32_t> partner = matchByKey(listA, listB, matchedInB);
+
+  std::size_t onlyA = 0, onlyB = 0, changed = 0, same = 0;
+  bool reordered = false;
+  std::uint32_t lastPartner = 0;
+  bool anyPartner = false;
+  for (std::size_t i = 0; i < listA.size(); ++i) {
+    const std::uint32_t j = partner[i];
+    if (j == kNone) {
+      out << "only in A: " << recordWords(i, listA) << '\n';
+      ++onlyA;
+      continue;
+    }
+    if (anyPartner && j < lastPartner) reordered = true;
+    anyPartner = true;
+    lastPartner = j;
+    const auto ra = a->record(i);
+    const auto rb = b->record(j);
+    if (std::memcmp(ra.data(), rb.data(), ra.size()) == 0) {
+      ++same;
+      continue;
+    }
+    ++changed;
+    out << "changed: key " << listA.key(i) << ", record " << i << " in A, " << j << " in B\n";
+    printChanges(layout, ra, rb, out);
+  }
+  for (std::size_t j = 0; j < listB.size(); ++j) {
+    if (matchedInB[j]) continue;
+    out << "only in B: " << recordWords(j, listB) << '\n';
+    ++onlyB;
+  }
+
+  // What lies outside the records.
+  bool fileDiffers = false;
+  // A header that follows its file's records says nothing new.
+  const auto agrees = [](const TableImage& image) {
+    return image.header() == static_cast<std::int32_t>(image.count());
+  };
+  if (a->header() != b->header() && !(agrees(*a) && agrees(*b))) {
+    out << "count header: " << headerWords(*a) << " → " << headerWords(*b) << '\n';
+    fileDiffers = true;
+  }
+  const auto strayA = a->stray();
+  const auto strayB = b->stray();
+  if (!std::equal(strayA.begin(), strayA.end(), strayB.begin(), strayB.end())) {
+    out << "stray bytes after the last record: " << strayA.size() << " → " << strayB.size()
+        << (strayA.size() == strayB.size() ? " (other bytes)" : "") << '\n';
+    fileDiffers = true;
+  }
+  if (reordered) out << "order: records both files hold stand in another order in B\n";
+
+  out << "A " << listA.size() << " records, B " << listB.size() << " records: " << onlyA
+      << " only in A, " << onlyB << " only in B, " << changed << " changed, " << same << " the same"
+      << (reordered ? ", another order" : "") << '\n';
+  return onlyA + onlyB + changed == 0 && !fileDiffers && !reordered ? kOk : kFailed;
+}
+
+}  // namespace tbl::cli

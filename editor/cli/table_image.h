@@ -1,0 +1,42 @@
+// A whole table file in memory, for the read-only commands that look at
+// every byte of it (check, diff). Taken without a lock, as list and show do.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "layout.h"
+
+namespace tbl::cli {
+
+struct TableImage {
+  std::size_t recordSize = 0;
+  std::vector<std::uint8_t> bytes;  // the whole file
+
+  std::size_t count() const;  // whole records after the count header
+  std::span<const std::uint8_t> record(std::size_t index) const {
+    return {bytes.data() + kHeader + index * recordSize, recordSize};
+  }
+  // The count header; nullopt when the file is too short to hold one.
+  std::optional<std::int32_t> header() const;
+  // Bytes after the last whole record.
+  std::span<const std::uint8_t> stray() const;
+  // The file offset of a record's first byte.
+  std::size_t offsetOf(std::size_t index) const { return kHeader + index * recordSize; }
+
+  static constexpr std::size_t kHeader = 4;
+};
+
+// A field as the commands name it: `Edit2 名称`, or `bytes 100-107 (no box)`
+// for bytes no box shows (offsets within the record).
+std::string fieldName(const FieldRow& row);
+
+// Reads the file as the table's; nullopt with error set ("PATH: reason")
+// when it cannot be opened or read.
+std::optional<TableImage> loadTableImage(const std::string& path, const TableLayout& layout,
+                                         std::string& error);
+
+}  // namespace tbl::cli
