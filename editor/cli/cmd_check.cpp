@@ -8,6 +8,7 @@
 
 #include "cp936.h"
 #include "field_codec.h"
+#include "hex_digits.h"
 #include "record_codec.h"
 #include "tblcli_app.h"
 #include "text_escape.h"
@@ -19,8 +20,7 @@ using Kind = Finding::Kind;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 std::string hexByte(std::uint8_t b) {
-  static const char digits[] = "0123456789ABCDEF";
-  return {digits[b >> 4], digits[b & 0xF]};
+  return {hex::digit(b >> 4), hex::digit(b)};
 }
 
 // For each record, the first earlier record with the same key (kNone if
@@ -75,9 +75,10 @@ class Checker {
 
   void checkFile() {
     const std::size_t length = image_.bytes.size();
-    if (length > 0 && length < TableImage::kHeader) {
+    if (length > 0 && static_cast<std::int64_t>(length) < format::kHeaderSize) {
       add(Kind::ShortFile, std::nullopt, nullptr, 0,
-          "too short for the 4-byte count header: " + std::to_string(length) + " bytes long");
+          "too short for the " + std::to_string(format::kHeaderSize) +
+              "-byte count header: " + std::to_string(length) + " bytes long");
       return;
     }
     if (auto header = image_.header();

@@ -7,6 +7,7 @@
 
 #include "catalogue.h"
 #include "field_codec.h"
+#include "hex_digits.h"
 #include "record_codec.h"
 #include "record_list.h"
 #include "table_choice.h"
@@ -37,7 +38,9 @@ const TableLayout& diffTable(const std::string& tableName, const std::string& a,
 
 RecordList listOf(const TableLayout& layout, const TableImage& image) {
   RecordList list(layout);
-  list.appendRecords(image.bytes.data() + TableImage::kHeader, image.count(), image.recordSize);
+  if (image.count() > 0) {
+    list.appendRecords(image.record(0).data(), image.count(), image.recordSize);
+  }
   return list;
 }
 
@@ -79,13 +82,12 @@ std::vector<std::uint32_t> matchByKey(const RecordList& a, const RecordList& b,
 }
 
 std::string hexBytes(std::span<const std::uint8_t> bytes) {
-  static const char digits[] = "0123456789ABCDEF";
   constexpr std::size_t kShown = 16;
   std::string s;
   for (std::size_t k = 0; k < bytes.size() && k < kShown; ++k) {
     if (k) s += ' ';
-    s += digits[bytes[k] >> 4];
-    s += digits[bytes[k] & 0xF];
+    s += hex::digit(bytes[k] >> 4);
+    s += hex::digit(bytes[k]);
   }
   if (bytes.size() > kShown) s += " …";
   return s;

@@ -6,16 +6,17 @@
 namespace tbl::cli {
 
 std::size_t TableImage::count() const {
-  return bytes.size() > kHeader ? (bytes.size() - kHeader) / recordSize : 0;
+  return static_cast<std::size_t>(format::recordCount(static_cast<std::int64_t>(bytes.size()),
+                                                      static_cast<std::int64_t>(recordSize)));
 }
 
 std::optional<std::int32_t> TableImage::header() const {
-  if (bytes.size() < kHeader) return std::nullopt;
+  if (static_cast<std::int64_t>(bytes.size()) < format::kHeaderSize) return std::nullopt;
   return loadInt32(bytes.data());
 }
 
 std::span<const std::uint8_t> TableImage::stray() const {
-  const std::size_t end = kHeader + count() * recordSize;
+  const std::size_t end = offsetOf(count());
   if (bytes.size() <= end) return {};
   return {bytes.data() + end, bytes.size() - end};
 }

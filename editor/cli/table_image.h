@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "layout.h"
+#include "table_format.h"
 
 namespace tbl::cli {
 
@@ -18,16 +19,17 @@ struct TableImage {
 
   std::size_t count() const;  // whole records after the count header
   std::span<const std::uint8_t> record(std::size_t index) const {
-    return {bytes.data() + kHeader + index * recordSize, recordSize};
+    return {bytes.data() + offsetOf(index), recordSize};
   }
   // The count header; nullopt when the file is too short to hold one.
   std::optional<std::int32_t> header() const;
   // Bytes after the last whole record.
   std::span<const std::uint8_t> stray() const;
   // The file offset of a record's first byte.
-  std::size_t offsetOf(std::size_t index) const { return kHeader + index * recordSize; }
-
-  static constexpr std::size_t kHeader = 4;
+  std::size_t offsetOf(std::size_t index) const {
+    return static_cast<std::size_t>(format::recordOffset(static_cast<std::int64_t>(index),
+                                                         static_cast<std::int64_t>(recordSize)));
+  }
 };
 
 // A field as the commands name it: `Edit2 名称`, or `bytes 100-107 (no box)`
