@@ -10,6 +10,8 @@
 #include "catalogue.h"
 #include "cmd_check.h"
 #include "cmd_diff.h"
+#include "cmd_export.h"
+#include "cmd_import.h"
 #include "integer_warning.h"
 #include "messages.h"
 #include "table_choice.h"
@@ -68,6 +70,8 @@ struct Request {
   bool force = false;
   std::string reportFormat = "text";  // check
   std::string other;                  // diff's B
+  ExportOptions exportOptions;
+  ImportOptions importOptions;
 };
 
 int listTables(std::ostream& out) {
@@ -104,6 +108,14 @@ int execute(const Request& rq, std::ostream& out, std::ostream& err) {
     return runCheck(resolveTable(rq.table, rq.file), rq.file, rq.reportFormat == "json", out, err);
   }
   if (rq.command == "diff") return runDiff(rq.table, rq.file, rq.other, out, err);
+  if (rq.command == "export") {
+    return runExport(resolveTable(rq.table, rq.file), rq.file, rq.exportOptions, out, err);
+  }
+  if (rq.command == "import") {
+    ImportOptions options = rq.importOptions;
+    options.force = rq.force;
+    return runImport(resolveTable(rq.table, rq.file), rq.table, rq.file, options, out, err);
+  }
 
   // The command's words first: table, box names and escapes.
   const TableLayout& layout = resolveTable(rq.table, rq.file);
@@ -241,6 +253,28 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                            "A, only in B, and changed, box by box; exit 0 equal, 1 different");
   diff->add_option("A", rq.file, "The old file")->required();
   diff->add_option("B", rq.other, "The new file")->required();
+  CLI::App* exp = command("export",
+                          "Every record as CSV (RFC 4180, headed `BOX CAPTION`) or JSON (an array "
+                          "of objects keyed by box), texts as show prints them (read-only)");
+  fileOption(exp);
+  exp->add_option("--format", rq.exportOptions.format,
+                  "csv or json (default: json when OUT ends in .json, else csv)")
+      ->check(CLI::IsMember({"csv", "json"}));
+  exp->add_option("-o,--output", rq.exportOptions.output,
+                  "Write to OUT instead of standard output");
+  exp->add_flag("--bom", rq.exportOptions.bom,
+                "Begin CSV with a UTF-8 byte-order mark, for spreadsheets that need one");
+  CLI::App* imp = command("import",
+                          "Build records from CSV or JSON rows as add builds one, all rows checked "
+                          "first, and write the whole file at once (created when missing)");
+  imp->add_option("FILE", rq.file, "The table file (created when missing, unless --append)")
+      ->required();
+  imp->add_option("SOURCE", rq.importOptions.source, "CSV or JSON as export writes it")->required();
+  imp->add_option("--format", rq.importOptions.format,
+                  "csv or json (default: json when SOURCE ends in .json, else csv)")
+      ->check(CLI::IsMember({"csv", "json"}));
+  imp->add_flag("--append", rq.importOptions.append,
+                "Add the records to those already in FILE, which must exist");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {

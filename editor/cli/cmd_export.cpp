@@ -1,0 +1,137 @@
+#include "cmd_export.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <vector>
+
+#include "csv.h"
+#include "data_format.h"
+#include "record_codec.h"
+#include "table_choice.h"
+#include "table_file.h"
+#include "tblcli_app.h"
+#include "text_escape.h"
+
+namespace tbl::cli {
+namespace {
+
+constexpr std::int64_t kHeaderSize = 4;
+// Records are read in pieces of about this size.
+constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+
+class RowWriter {
+ public:
+  RowWriter(DataFormat format, std::vector<const FieldRow*> rows)
+      : format_(format), rows_(std::move(rows)) {}
+
+  void begin(std::string& out, bool bom) const {
+    if (format_ == DataFormat::Json) {
+      out += '[';
+      return;
+    }
+    if (bom) out += kUtf8Bom;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      if (i > 0) out += ',';
+      csv::appendField(out, columnHeading(*rows_[i]));
+    }
+    out += "\r\n";
+  }
+
+  void record(std::string& out, const std::vector<std::string>& texts) {
+    if (format_ == DataFormat::Csv) {
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) out += ',';
+        csv::appendField(out, escapeText(texts[i]));
+      }
+      out += "\r\n";
+      return;
+    }
+    object_.clear();
+    for (std::size_t i = 0; i < texts.size(); ++i) object_[rows_[i]->box] = escapeText(texts[i]);
+    out += first_ ? "\n" : ",\n";
+    first_ = false;
+    out += object_.dump();
+  }
+
+  void end(std::string& out) const {
+    if (format_ == DataFormat::Json) out += first_ ? "]\n" : "\n]\n";
+  }
+
+ private:
+  DataFormat format_;
+  std::vector<const FieldRow*> rows_;
+  nlohmann::ordered_json object_ = nlohmann::ordered_json::object();
+  bool first_ = true;
+};
+
+}  // namespace
+
+int runExport(const TableLayout& layout, const std::string& path, const ExportOptions& options,
+              std::ostream& out, std::ostream& err) {
+  const DataFormat format = chooseFormat(options.format, options.output);
+  if (options.bom && format != DataFormat::Csv) throw UsageError{"--bom is for CSV only"};
+
+  OpenResult opened = openTableFile(path, OpenMode::ReadOnly);
+  if (!opened.file) {
+    err << "tblcli: cannot open " << opened.error << '\n';
+    return kCannotOpen;
+  }
+  TableFile& table = *opened.file;
+  std::int64_t length = 0;
+  if (IoStatus s = table.length(length); !s) {
+    err << "tblcli: cannot read " << path << ": " << errorText(s.error) << '\n';
+    return kCannotOpen;
+  }
+  const auto recordSize = static_cast<std::size_t>(layout.recordSize);
+  const std::size_t count =
+      length > kHeaderSize ? static_cast<std::size_t>(length - kHeaderSize) / recordSize : 0;
+
+  std::ofstream file;
+  std::ostream* dest = &out;
+  if (!options.output.empty()) {
+    file.open(options.output, std::ios::binary | std::ios::trunc);
+    if (!file) {
+      err << "tblcli: cannot write " << options.output << ": " << std::strerror(errno) << '\n';
+      return kFailed;
+    }
+    dest = &file;
+  }
+
+  RowWriter writer(format, layout.editedRows());
+  std::string buffer;
+  writer.begin(buffer, options.bom);
+  const std::size_t perChunk = std::max<std::size_t>(1, kReadChunk / recordSize);
+  std::vector<std::uint8_t> chunk(std::min(count, perChunk) * recordSize);
+  for (std::size_t first = 0; first < count; first += perChunk) {
+    const std::size_t n = std::min(perChunk, count - first);
+    const auto offset = kHeaderSize + static_cast<std::int64_t>(first * recordSize);
+    if (IoStatus s = table.readAt(offset, chunk.data(), n * recordSize); !s) {
+      err << "tblcli: cannot read " << path << ": " << errorText(s.error) << '\n';
+      return kCannotOpen;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      writer.record(buffer, recordToTexts(layout, {chunk.data() + i * recordSize, recordSize}));
+      if (buffer.size() >= kFlushAt) {
+        dest->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        buffer.clear();
+      }
+    }
+  }
+  writer.end(buffer);
+  dest->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  if (file.is_open()) {
+    file.close();
+    if (!file) {
+      err << "tblcli: cannot write " << options.output << ": " << std::strerror(errno) << '\n';
+      return kFailed;
+    }
+  }
+  return kOk;
+}
+
+}  // namespace tbl::cli

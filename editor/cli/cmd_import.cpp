@@ -1,0 +1,389 @@
+#include "cmd_import.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "csv.h"
+#include "data_format.h"
+#include "field_codec.h"
+#include "file_replace.h"
+#include "integer_warning.h"
+#include "record_codec.h"
+#include "table_choice.h"
+#include "tblcli_app.h"
+#include "text_escape.h"
+
+namespace tbl::cli {
+namespace {
+
+constexpr std::int64_t kHeaderSize = 4;
+constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 31;
+constexpr std::size_t kCopyChunk = std::size_t{4} << 20;
+
+// Where in the source a problem is: "line 3, column 2" or "record 3".
+using Place = std::function<std::string(std::size_t textIndex)>;
+
+struct Problem {
+  std::string where;
+  const FieldRow* row = nullptr;  // the box, when there is one
+  std::string reason;
+};
+
+// Builds records one row at a time, as Add builds one from the boxes, and
+// gathers every problem on the way.
+class RecordBuilder {
+ public:
+  explicit RecordBuilder(const TableLayout& layout)
+      : layout_(layout),
+        rows_(layout.editedRows()),
+        recordSize_(static_cast<std::size_t>(layout.recordSize)) {}
+
+  const std::vector<const FieldRow*>& rows() const { return rows_; }
+  std::size_t count() const { return count_; }
+  const std::vector<std::uint8_t>& records() const { return records_; }
+  const std::vector<Problem>& problems() const { return problems_; }
+  const std::vector<std::string>& warnings() const { return warnings_; }
+
+  void problem(std::string where, const FieldRow* row, std::string reason) {
+    problems_.push_back({std::move(where), row, std::move(reason)});
+  }
+
+  // texts in row order; given[i] is false for a box no column names.
+  void add(const std::vector<std::string>& texts, const std::vector<bool>& given,
+           const Place& place) {
+    const std::size_t at = count_ * recordSize_;
+    records_.resize(at + recordSize_, 0);
+    std::span<std::uint8_t> record(records_.data() + at, recordSize_);
+    if (auto refusal = textsToRecord(layout_, texts, record)) {
+      records_.resize(at);
+      // The record stops at its first refusal: look at every box for the rest.
+      bool named = false;
+      for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (auto r = checkText(*rows_[i], texts[i])) {
+          problem(place(i), rows_[i], r->reason());
+          named = true;
+        }
+      }
+      if (!named) problem(place(rows_.size()), nullptr, refusal->describe());
+      return;
+    }
+    ++count_;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      if (!given[i]) continue;
+      if (auto warning = integerWarning(*rows_[i], texts[i])) {
+        warnings_.push_back(place(i) + ": " + *warning);
+      }
+    }
+  }
+
+ private:
+  const TableLayout& layout_;
+  std::vector<const FieldRow*> rows_;
+  std::size_t recordSize_;
+  std::size_t count_ = 0;
+  std::vector<std::uint8_t> records_;
+  std::vector<Problem> problems_;
+  std::vector<std::string> warnings_;
+};
+
+// The text index of the box a column or key names; nullopt when none.
+std::optional<std::size_t> boxIndex(const std::vector<const FieldRow*>& rows,
+                                    std::string_view heading) {
+  const std::string_view box = boxOfHeading(heading);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i]->box == box) return i;
+  }
+  return std::nullopt;
+}
+
+std::string unknownBox(const TableLayout& layout, std::string_view heading) {
+  std::string names;
+  for (const FieldRow* r : layout.editedRows()) {
+    names += ' ';
+    names += r->box;
+  }
+  return "no box '" + std::string(boxOfHeading(heading)) + "' in " + std::string(layout.fileName) +
+         "; its boxes:" + names;
+}
+
+std::string lineColumn(std::size_t line, std::size_t column) {
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+void readCsv(std::string_view text, const TableLayout& layout, RecordBuilder& builder) {
+  const auto& rows = builder.rows();
+  csv::Reader reader(text);
+  csv::Row heading;
+  if (!reader.next(heading)) {
+    if (reader.failed()) {
+      const csv::SyntaxError& e = reader.error();
+      builder.problem(lineColumn(e.line, e.column), nullptr, e.reason);
+    } else {
+      builder.problem("line 1", nullptr, "no heading row naming the boxes");
+    }
+    return;
+  }
+  // Column -> text index.
+  std::vector<std::size_t> columnBox(heading.fields.size());
+  std::vector<bool> named(rows.size(), false);
+  for (std::size_t c = 0; c < heading.fields.size(); ++c) {
+    const auto index = boxIndex(rows, heading.fields[c]);
+    if (!index) {
+      builder.problem(lineColumn(heading.line, c + 1), nullptr,
+                      unknownBox(layout, heading.fields[c]));
+    } else if (named[*index]) {
+      builder.problem(lineColumn(heading.line, c + 1), rows[*index], "a second column of this box");
+    } else {
+      named[*index] = true;
+      columnBox[c] = *index;
+    }
+  }
+  if (!builder.problems().empty()) return;  // the rows cannot be read without their boxes
+
+  std::vector<std::size_t> boxColumn(rows.size() + 1, 0);
+  for (std::size_t c = 0; c < columnBox.size(); ++c) boxColumn[columnBox[c]] = c + 1;
+  std::vector<std::string> texts(rows.size());
+  csv::Row row;
+  std::string error;
+  while (reader.next(row)) {
+    const std::size_t line = row.line;
+    if (row.fields.size() != heading.fields.size()) {
+      builder.problem("line " + std::to_string(line), nullptr,
+                      "the row has " + std::to_string(row.fields.size()) + " fields, the heading " +
+                          std::to_string(heading.fields.size()));
+      continue;
+    }
+    for (std::string& t : texts) t.clear();
+    bool bad = false;
+    for (std::size_t c = 0; c < row.fields.size(); ++c) {
+      auto cell = unescapeText(row.fields[c], error);
+      if (!cell) {
+        builder.problem(lineColumn(line, c + 1), rows[columnBox[c]], error);
+        bad = true;
+        continue;
+      }
+      texts[columnBox[c]] = std::move(*cell);
+    }
+    if (bad) continue;
+    builder.add(texts, named, [&](std::size_t i) {
+      return i < rows.size() && boxColumn[i] ? lineColumn(line, boxColumn[i])
+                                             : "line " + std::to_string(line);
+    });
+  }
+  if (reader.failed()) {
+    const csv::SyntaxError& e = reader.error();
+    const FieldRow* box = e.column <= columnBox.size() ? rows[columnBox[e.column - 1]] : nullptr;
+    builder.problem(lineColumn(e.line, e.column), box, e.reason);
+  }
+}
+
+// The line and column of a byte offset, both from 1.
+std::string placeOfByte(std::string_view text, std::size_t byte) {
+  std::size_t line = 1, lineStart = 0;
+  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  return lineColumn(line, byte - lineStart + 1);
+}
+
+void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& builder) {
+  const auto& rows = builder.rows();
+  nlohmann::json document;
+  try {
+    document = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    builder.problem(placeOfByte(text, e.byte > 0 ? e.byte - 1 : 0), nullptr,
+                    "not valid JSON (" + std::string(e.what()) + ")");
+    return;
+  }
+  if (!document.is_array()) {
+    builder.problem("the document", nullptr, "must be an array of objects, one per record");
+    return;
+  }
+  std::vector<std::string> texts(rows.size());
+  std::vector<bool> given(rows.size());
+  std::vector<std::string> keys(rows.size());
+  std::string error;
+  std::size_t number = 0;
+  for (const nlohmann::json& element : document) {
+    const std::string record = "record " + std::to_string(++number);
+    if (!element.is_object()) {
+      builder.problem(record, nullptr, "must be an object of box texts");
+      continue;
+    }
+    for (std::string& t : texts) t.clear();
+    std::fill(given.begin(), given.end(), false);
+    bool bad = false;
+    for (const auto& [key, value] : element.items()) {
+      const std::string where = record + ", key \"" + key + "\"";
+      const auto index = boxIndex(rows, key);
+      if (!index) {
+        builder.problem(where, nullptr, unknownBox(layout, key));
+        bad = true;
+        continue;
+      }
+      if (given[*index]) {
+        builder.problem(where, rows[*index], "a second key of this box");
+        bad = true;
+        continue;
+      }
+      given[*index] = true;
+      keys[*index] = key;
+      std::string typed;
+      if (value.is_string()) {
+        typed = value.get<std::string>();
+      } else if (value.is_number_integer()) {
+        typed = value.dump();
+      } else {
+        builder.problem(where, rows[*index], "must be a text (or an integer)");
+        bad = true;
+        continue;
+      }
+      auto unescaped = unescapeText(typed, error);
+      if (!unescaped) {
+        builder.problem(where, rows[*index], error);
+        bad = true;
+        continue;
+      }
+      texts[*index] = std::move(*unescaped);
+    }
+    if (bad) continue;
+    builder.add(texts, given, [&](std::size_t i) {
+      return i < rows.size() && given[i] ? record + ", key \"" + keys[i] + "\"" : record;
+    });
+  }
+}
+
+bool readWholeFile(const std::string& path, std::string& text, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  text = std::move(content).str();
+  return true;
+}
+
+// Whole records of the file being replaced.
+std::optional<std::size_t> recordsIn(TableFile& file, std::size_t recordSize, std::string& error) {
+  std::int64_t length = 0;
+  if (IoStatus s = file.length(length); !s) {
+    error = "read the file's length: " + errorText(s.error);
+    return std::nullopt;
+  }
+  return length > kHeaderSize ? static_cast<std::size_t>(length - kHeaderSize) / recordSize : 0;
+}
+
+bool copyRecords(TableFile& from, FileReplacement& to, std::size_t bytes, std::string& error) {
+  std::vector<std::uint8_t> buffer(std::min(bytes, kCopyChunk));
+  for (std::size_t done = 0; done < bytes;) {
+    const std::size_t n = std::min(buffer.size(), bytes - done);
+    if (IoStatus s = from.readAt(kHeaderSize + static_cast<std::int64_t>(done), buffer.data(), n);
+        !s) {
+      error = "read the records: " + errorText(s.error);
+      return false;
+    }
+    if (IoStatus s = to.write(buffer.data(), n); !s) {
+      error = "write the new file: " + errorText(s.error);
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+int runImport(const TableLayout& layout, const std::string& tableName, const std::string& path,
+              const ImportOptions& options, std::ostream& out, std::ostream& err) {
+  const DataFormat format = chooseFormat(options.format, options.source);
+  std::string text, error;
+  if (!readWholeFile(options.source, text, error)) {
+    err << "tblcli: cannot open " << error << '\n';
+    return kCannotOpen;
+  }
+  std::string_view body = text;
+  if (body.starts_with(kUtf8Bom)) body.remove_prefix(kUtf8Bom.size());
+
+  // Every row first; nothing is written while any is refused.
+  RecordBuilder builder(layout);
+  if (format == DataFormat::Csv) {
+    readCsv(body, layout, builder);
+  } else {
+    readJson(body, layout, builder);
+  }
+  for (const Problem& p : builder.problems()) {
+    err << "tblcli: " << options.source << ": " << p.where;
+    if (p.row) err << " (" << p.row->box << ' ' << p.row->caption << ')';
+    err << ": " << p.reason << '\n';
+  }
+  if (!builder.problems().empty()) {
+    err << "tblcli: nothing written to " << path << '\n';
+    return kFailed;
+  }
+
+  if (options.append) refuseUnfitTable(tableName, layout, path, options.force);
+  ReplacementStart start = beginReplacement(path, !options.append);
+  if (!start.replacement) {
+    err << "tblcli: cannot open " << start.error << '\n';
+    return kCannotOpen;
+  }
+  FileReplacement& replacement = *start.replacement;
+  const auto recordSize = static_cast<std::size_t>(layout.recordSize);
+
+  auto failed = [&](const std::string& why) {
+    err << "tblcli: import failed: " << why << "; " << path << " is as it was\n";
+    return kFailed;
+  };
+  std::size_t kept = 0;
+  if (options.append && replacement.current()) {
+    auto count = recordsIn(*replacement.current(), recordSize, error);
+    if (!count) return failed(error);
+    kept = *count;
+  }
+  const std::size_t total = kept + builder.count();
+  if (kHeaderSize + static_cast<std::int64_t>(total * recordSize) >= kMaxFileSize) {
+    return failed("the file would reach 2 GiB");
+  }
+  std::uint8_t header[4];
+  storeInt32(header, static_cast<std::int32_t>(total));
+  if (IoStatus s = replacement.write(header, sizeof header); !s) {
+    return failed("write the new file: " + errorText(s.error));
+  }
+  if (kept > 0 && !copyRecords(*replacement.current(), replacement, kept * recordSize, error)) {
+    return failed(error);
+  }
+  const auto& records = builder.records();
+  if (IoStatus s = replacement.write(records.data(), records.size()); !s) {
+    return failed("write the new file: " + errorText(s.error));
+  }
+  if (std::string why = replacement.commit(); !why.empty()) {
+    if (!replacement.committed()) return failed(why);
+    err << "tblcli: " << path << " was replaced, but " << why << '\n';
+    return kFailed;
+  }
+
+  for (const std::string& w : builder.warnings()) err << options.source << ": " << w << '\n';
+  out << "imported " << builder.count() << " records into " << path << " (" << total
+      << " in all)\n";
+  return kOk;
+}
+
+}  // namespace tbl::cli

@@ -1,0 +1,151 @@
+// Whole-file replacement on POSIX systems: a temporary file beside the
+// target, fsync, rename over the target, fsync of the folder. The new file
+// is locked before it takes the target's name, so no writer slips in
+// between the rename and the end of the replacement.
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+#include "file_replace.h"
+
+namespace tbl {
+namespace {
+
+IoStatus syncFd(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return {errno};
+  }
+  return {};
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Renames from to to unless to exists. Where the file system cannot rename
+// that way, a hard link does the same.
+int renameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+class PosixReplacement final : public FileReplacement {
+ public:
+  PosixReplacement(std::string path, std::string temp, int fd, std::unique_ptr<TableFile> current)
+      : path_(std::move(path)), temp_(std::move(temp)), fd_(fd), current_(std::move(current)) {}
+  ~PosixReplacement() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(temp_.c_str());
+  }
+  PosixReplacement(const PosixReplacement&) = delete;
+  PosixReplacement& operator=(const PosixReplacement&) = delete;
+
+  TableFile* current() override { return current_.get(); }
+  bool committed() const override { return committed_; }
+
+  IoStatus write(const void* data, std::size_t size) override {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+      ssize_t n = ::write(fd_, p, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return {errno};
+      }
+      p += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return {};
+  }
+
+  std::string commit() override {
+    if (IoStatus s = syncFd(fd_); !s) return "sync the new file: " + errorText(s.error);
+    if (current_) {
+      if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+        return "put the new file in place: " + errorText(errno);
+      }
+    } else if (int e = renameNoReplace(temp_, path_)) {
+      return "put the new file in place: " + errorText(e);
+    }
+    committed_ = true;
+    // The new name is durable only once the folder is.
+    int folder = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return "sync the folder: " + errorText(errno);
+    IoStatus s = syncFd(folder);
+    ::close(folder);
+    if (!s) return "sync the folder: " + errorText(s.error);
+    return {};
+  }
+
+ private:
+  std::string path_;
+  std::string temp_;
+  int fd_;
+  std::unique_ptr<TableFile> current_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+ReplacementStart startReplacement(const std::string& path, bool create) {
+  ReplacementStart start;
+  std::unique_ptr<TableFile> current;
+  mode_t mode = 0666;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+    if (!create) {
+      start.missing = true;
+      start.error = path + ": " + errorText(ENOENT);
+      return start;
+    }
+  } else {
+    OpenResult opened = openTableFile(path, OpenMode::ReadWrite);
+    if (!opened.file) {
+      start.error = std::move(opened.error);
+      start.heldByWriter = opened.heldByWriter;
+      return start;
+    }
+    current = std::move(opened.file);
+    mode = st.st_mode & 07777;
+  }
+
+  // A fresh name beside the target, created here and nowhere else.
+  std::random_device seed;
+  std::mt19937 rng(seed());
+  int fd = -1;
+  std::string temp;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = path + ".new-" + std::to_string(rng() % 1000000000u);
+    fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    start.error = temp + ": " + errorText(errno);
+    return start;
+  }
+  // The creation mode went through the umask; a replaced file keeps its own.
+  if ((current && ::fchmod(fd, mode) != 0) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    start.error = temp + ": " + errorText(errno);
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return start;
+  }
+  start.replacement =
+      std::make_unique<PosixReplacement>(path, std::move(temp), fd, std::move(current));
+  return start;
+}
+
+}  // namespace tbl
+
+#endif  // !_WIN32

@@ -1,0 +1,113 @@
+// Whole-file replacement on Windows: a temporary file beside the target,
+// FlushFileBuffers, then MoveFileEx with write-through over the target.
+// The target's own handle denies deletion to everyone, this program too, so
+// it is closed just before the move.
+#ifdef _WIN32
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <random>
+
+#include "file_replace.h"
+
+namespace tbl {
+namespace {
+
+int lastError() {
+  return static_cast<int>(::GetLastError());
+}
+
+class Win32Replacement final : public FileReplacement {
+ public:
+  Win32Replacement(std::string path, std::string temp, HANDLE file,
+                   std::unique_ptr<TableFile> current)
+      : path_(std::move(path)), temp_(std::move(temp)), file_(file), current_(std::move(current)) {}
+  ~Win32Replacement() override {
+    if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
+    if (!committed_) ::DeleteFileA(temp_.c_str());
+  }
+  Win32Replacement(const Win32Replacement&) = delete;
+  Win32Replacement& operator=(const Win32Replacement&) = delete;
+
+  TableFile* current() override { return current_.get(); }
+  bool committed() const override { return committed_; }
+
+  IoStatus write(const void* data, std::size_t size) override {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+      const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+      DWORD done = 0;
+      if (!::WriteFile(file_, p, chunk, &done, nullptr)) return {lastError()};
+      p += done;
+      size -= done;
+    }
+    return {};
+  }
+
+  std::string commit() override {
+    if (!::FlushFileBuffers(file_)) return "sync the new file: " + errorText(lastError());
+    ::CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    const bool replace = current_ != nullptr;
+    current_.reset();
+    DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!::MoveFileExA(temp_.c_str(), path_.c_str(), flags)) {
+      return "put the new file in place: " + errorText(lastError());
+    }
+    committed_ = true;
+    return {};
+  }
+
+ private:
+  std::string path_;
+  std::string temp_;
+  HANDLE file_;
+  std::unique_ptr<TableFile> current_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+ReplacementStart startReplacement(const std::string& path, bool create) {
+  ReplacementStart start;
+  std::unique_ptr<TableFile> current;
+  if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+      (::GetLastError() == ERROR_FILE_NOT_FOUND || ::GetLastError() == ERROR_PATH_NOT_FOUND)) {
+    if (!create || ::GetLastError() == ERROR_PATH_NOT_FOUND) {
+      start.missing = true;
+      start.error = path + ": " + errorText(lastError());
+      return start;
+    }
+  } else {
+    OpenResult opened = openTableFile(path, OpenMode::ReadWrite);
+    if (!opened.file) {
+      start.error = std::move(opened.error);
+      start.heldByWriter = opened.heldByWriter;
+      return start;
+    }
+    current = std::move(opened.file);
+  }
+
+  std::random_device seed;
+  std::mt19937 rng(seed());
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::string temp;
+  for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+    temp = path + ".new-" + std::to_string(rng() % 1000000000u);
+    file = ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+    if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    start.error = temp + ": " + errorText(lastError());
+    return start;
+  }
+  start.replacement =
+      std::make_unique<Win32Replacement>(path, std::move(temp), file, std::move(current));
+  return start;
+}
+
+}  // namespace tbl
+
+#endif  // _WIN32
