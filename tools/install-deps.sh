@@ -10,6 +10,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   fonts-wqy-microhei
+  strace  # kills a writer at a chosen system call in the tests
 )
 
 missing=()

@@ -52,6 +52,17 @@ class RecordBuilder {
   const std::vector<Problem>& problems() const { return problems_; }
   const std::vector<std::string>& warnings() const { return warnings_; }
 
+  // A row already refused (a malformed escape): its other texts are still
+  // checked, so one run names every problem. checked[i] is false for texts
+  // that could not be read.
+  void checkOnly(const std::vector<std::string>& texts, const std::vector<bool>& checked,
+                 const Place& place) {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      if (!checked[i]) continue;
+      if (auto r = checkText(*rows_[i], texts[i])) problem(place(i), rows_[i], r->reason());
+    }
+  }
+
   void problem(std::string where, const FieldRow* row, std::string reason) {
     problems_.push_back({std::move(where), row, std::move(reason)});
   }
@@ -162,21 +173,27 @@ void readCsv(std::string_view text, const TableLayout& layout, RecordBuilder& bu
       continue;
     }
     for (std::string& t : texts) t.clear();
+    std::vector<bool> readable = named;
     bool bad = false;
     for (std::size_t c = 0; c < row.fields.size(); ++c) {
       auto cell = unescapeText(row.fields[c], error);
       if (!cell) {
         builder.problem(lineColumn(line, c + 1), rows[columnBox[c]], error);
+        readable[columnBox[c]] = false;
         bad = true;
         continue;
       }
       texts[columnBox[c]] = std::move(*cell);
     }
-    if (bad) continue;
-    builder.add(texts, named, [&](std::size_t i) {
+    const Place place = [&](std::size_t i) {
       return i < rows.size() && boxColumn[i] ? lineColumn(line, boxColumn[i])
                                              : "line " + std::to_string(line);
-    });
+    };
+    if (bad) {
+      builder.checkOnly(texts, readable, place);
+    } else {
+      builder.add(texts, named, place);
+    }
   }
   if (reader.failed()) {
     const csv::SyntaxError& e = reader.error();
@@ -224,6 +241,7 @@ void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& b
     }
     for (std::string& t : texts) t.clear();
     std::fill(given.begin(), given.end(), false);
+    std::vector<bool> readable(rows.size(), false);
     bool bad = false;
     for (const auto& [key, value] : element.items()) {
       const std::string where = record + ", key \"" + key + "\"";
@@ -257,11 +275,16 @@ void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& b
         continue;
       }
       texts[*index] = std::move(*unescaped);
+      readable[*index] = true;
     }
-    if (bad) continue;
-    builder.add(texts, given, [&](std::size_t i) {
+    const Place place = [&](std::size_t i) {
       return i < rows.size() && given[i] ? record + ", key \"" + keys[i] + "\"" : record;
-    });
+    };
+    if (bad) {
+      builder.checkOnly(texts, readable, place);
+    } else {
+      builder.add(texts, given, place);
+    }
   }
 }
 

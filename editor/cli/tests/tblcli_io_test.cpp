@@ -1,0 +1,323 @@
+// export and import: round trips over every table, the refused rows of
+// import with their places, the lock, and a writer killed before its rename.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+#include "../../core/tests/test_files.h"
+#include "catalogue.h"
+#include "record_codec.h"
+#include "table_file.h"
+#include "tblcli_app.h"
+
+namespace tbl::cli {
+namespace {
+
+using test::Bytes;
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Result tblcli(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int code = run(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+void writeText(const std::string& path, const std::string& text) {
+  test::writeFile(path, Bytes(text.begin(), text.end()));
+}
+
+bool exists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0;
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A table file of n records as Save writes them: random bytes, each text
+// ended within its field, then rebuilt from its texts so the bytes no box
+// shows hold what Save puts there.
+Bytes canonicalFile(const TableLayout& layout, std::size_t n, std::mt19937& rng) {
+  const auto size = static_cast<std::size_t>(layout.recordSize);
+  Bytes file;
+  test::putInt32(file, static_cast<std::int32_t>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    Bytes record(size);
+    for (auto& b : record) {
+      // Many high bytes (characters and raw bytes), and the CSV's own
+      // specials: comma, quote, CR, LF, backslash.
+      static const std::uint8_t specials[] = {',', '"', '\r', '\n', '\\', ' '};
+      const auto pick = rng() % 8;
+      b = pick == 0 ? specials[rng() % 6]
+                    : static_cast<std::uint8_t>(rng() | (pick < 5 ? 0x80 : 0));
+    }
+    for (const FieldRow& row : layout.rows) {
+      if (row.kind == FieldKind::Text) record[row.offset + rng() % row.width] = 0;
+    }
+    Bytes canonical(size, 0);
+    auto refusal = textsToRecord(layout, recordToTexts(layout, record), canonical);
+    EXPECT_FALSE(refusal) << refusal->describe();
+    file.insert(file.end(), canonical.begin(), canonical.end());
+  }
+  return file;
+}
+
+class Io : public ::testing::Test {
+ protected:
+  // name may have a folder in front, made here.
+  std::string file(const std::string& name, const Bytes& content) {
+    std::string p = dir_.file(name);
+    std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+    test::writeFile(p, content);
+    return p;
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(Io, ExportThenImportGivesTheSameBytesForEveryTable) {
+  std::mt19937 rng(20261216);
+  for (const TableLayout* layout : catalogue()) {
+    const std::string name(layout->fileName);
+    SCOPED_TRACE(name);
+    const Bytes original = canonicalFile(*layout, 6, rng);
+    const std::string source = file("source/" + name, original);
+    for (const char* format : {"csv", "json"}) {
+      SCOPED_TRACE(format);
+      const std::string exported = dir_.file(name + "." + format);
+      Result r = tblcli({"export", source, "-o", exported});
+      ASSERT_EQ(r.code, kOk) << r.err;
+      const std::string target = dir_.file(std::string(format) + "/" + name);
+      std::filesystem::create_directories(dir_.file(format));
+      r = tblcli({"import", target, exported});
+      ASSERT_EQ(r.code, kOk) << r.err;
+      EXPECT_TRUE(test::readFile(target) == original);
+      // Appended, the same rows give the records twice over.
+      r = tblcli({"import", target, exported, "--append"});
+      ASSERT_EQ(r.code, kOk) << r.err;
+      Bytes twice;
+      test::putInt32(twice, 12);
+      for (int i = 0; i < 2; ++i) twice.insert(twice.end(), original.begin() + 4, original.end());
+      EXPECT_TRUE(test::readFile(target) == twice);
+    }
+  }
+}
+
+TEST_F(Io, ExportWritesHeadedCsvAndJson) {
+  std::string p = file("ObjectUp.tbl", {});
+  ASSERT_EQ(tblcli({"add", p, "Edit1=7", "Edit2=-2"}).code, kOk);
+  EXPECT_EQ(tblcli({"export", p}).out, "Edit1 编号,Edit2 名称\r\n7,-2\r\n");
+  EXPECT_EQ(tblcli({"export", p, "--bom"}).out,
+            "\xEF\xBB\xBF"
+            "Edit1 编号,Edit2 名称\r\n7,-2\r\n");
+  EXPECT_EQ(tblcli({"export", p, "--format", "json"}).out,
+            "[\n{\"Edit1\":\"7\",\"Edit2\":\"-2\"}\n]\n");
+  std::string empty = file("empty/ObjectUp.tbl", {});
+  EXPECT_EQ(tblcli({"export", empty, "--format", "json"}).out, "[]\n");
+  // Memo line breaks, commas and quotes stay on one CSV line, escaped.
+  std::string q = file("CharacterStateBase.tbl", {});
+  ASSERT_EQ(tblcli({"add", q, "Edit1=1", "Edit2=a,\"b\"", "Memo1=x\\r\\ny"}).code, kOk);
+  const std::string csv = tblcli({"export", q}).out;
+  EXPECT_NE(csv.find("\r\n1,\"a,\"\"b\"\"\","), std::string::npos) << csv;
+  EXPECT_NE(csv.find("x\\r\\ny"), std::string::npos) << csv;
+
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* errorHas;
+  };
+  const Case cases[] = {
+      {{"export", p, "--format", "json", "--bom"}, kUsage, "--bom"},
+      {{"export", p, "--format", "xml"}, kUsage, ""},
+      {{"export", dir_.file("missing/ObjectUp.tbl")}, kCannotOpen, "No such file"},
+      {{"export", p, "-o", dir_.file("missing/out.csv")}, kFailed, "cannot write"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Result r = tblcli(c.args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << r.err;
+  }
+}
+
+// Each refused row is named by its line, column and box; nothing is written.
+TEST_F(Io, ImportRefusesEveryBadRowWithItsPlace) {
+  const std::string heading = "Edit2 名称,Edit1 编号\r\n";
+  struct Case {
+    const char* name;
+    std::string source;  // CSV unless it starts with [
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"too long",
+       heading + "ok,1\r\n" + std::string(64, 'x') + ",2\r\n",
+       {"line 3, column 1 (Edit2 名称): text is 64 bytes in code page 936, the field holds at "
+        "most 63"}},
+      {"no code page 936 form",
+       heading + "\xF0\x9F\x98\x80,1\r\n",
+       {"line 2, column 1 (Edit2 名称): character U+1F600 has no code page 936 form"}},
+      {"zero byte",
+       heading + "a\\x00b,1\r\n",
+       {"line 2, column 1 (Edit2 名称): a text cannot hold a zero byte"}},
+      {"bad escape", heading + "1,\\q\r\n", {"line 2, column 2 (Edit1 编号): unknown escape \\q"}},
+      {"unknown column", "Edit1 编号,Edit99 x\r\n1,2\r\n", {"line 1, column 2: no box 'Edit99'"}},
+      {"a box twice", "Edit1,Edit1 编号\r\n", {"line 1, column 2 (Edit1 编号): a second column"}},
+      {"short row", heading + "a\r\nb,2\r\n", {"line 2: the row has 1 fields, the heading 2"}},
+      {"unclosed quote",
+       heading + "a,1\r\n\"b,2\r\n",
+       {"line 3, column 1 (Edit2 名称): a quoted field is not closed"}},
+      {"every problem of a file",
+       heading + std::string(70, 'y') + ",1\r\n" + "ok,2\r\n\xF0\x9F\x98\x80,\\x\r\n",
+       {"line 2, column 1 (Edit2 名称): text is 70 bytes",
+        "line 4, column 2 (Edit1 编号): \\x needs",
+        "line 4, column 1 (Edit2 名称): character U+1F600"}},
+      {"empty source", "", {"line 1: no heading row"}},
+      {"json: too long",
+       "[{\"Edit1\": 1, \"Edit2\": \"" + std::string(64, 'x') + "\"}]",
+       {"record 1, key \"Edit2\" (Edit2 名称): text is 64 bytes"}},
+      {"json: unknown key",
+       "[{\"Edit1\": \"1\"}, {\"Nope\": \"1\"}]",
+       {"record 2, key \"Nope\": no box 'Nope'"}},
+      {"json: not a text",
+       "[{\"Edit2\": [1]}]",
+       {"record 1, key \"Edit2\" (Edit2 名称): must be a text"}},
+      {"json: not an object", "[{\"Edit1\": \"1\"}, 5]", {"record 2: must be an object"}},
+      {"json: malformed", "[\n{\"Edit1\": \"1\",}]", {"line 2, column 15: not valid JSON"}},
+      {"json: not an array", "{\"Edit1\": \"1\"}", {"must be an array"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool json = c.source.starts_with("[") || c.source.starts_with("{");
+    const std::string source = dir_.file(json ? "rows.json" : "rows.csv");
+    writeText(source, c.source);
+    const std::string target = dir_.file("ObjectBase.tbl");
+    Result r = tblcli({"import", target, source});
+    EXPECT_EQ(r.code, kFailed) << r.err;
+    for (const std::string& e : c.errors) EXPECT_NE(r.err.find(e), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing written"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(target)) << "a refused import created the file";
+  }
+}
+
+TEST_F(Io, ImportBuildsRecordsAsAddDoes) {
+  // Columns in any order, boxes left out empty, the integer rule's default
+  // stored (and reported) for a text that breaks it.
+  std::string added = file("add/ObjectBase.tbl", {});
+  ASSERT_EQ(tblcli({"add", added, "Edit1=$10", "Edit2=剑", "Edit35=oops"}).code, kOk);
+  const std::string source = dir_.file("rows.csv");
+  writeText(source,
+            "\xEF\xBB\xBF"
+            "Edit35 x,Edit2,Edit1 编号\nOops,剑,$10\n");
+  const std::string imported = dir_.file("ObjectBase.tbl");
+  Result r = tblcli({"import", imported, source});
+  ASSERT_EQ(r.code, kOk) << r.err;
+  EXPECT_EQ(r.out, "imported 1 records into " + imported + " (1 in all)\n");
+  EXPECT_NE(r.err.find("line 2, column 1: Edit35: \"Oops\" is not an integer"), std::string::npos)
+      << r.err;
+  EXPECT_TRUE(test::readFile(imported) == test::readFile(added));
+}
+
+TEST_F(Io, ImportRefusesAHeldFileAMissingAppendTargetAndAJournal) {
+  const Bytes one = [] {
+    Bytes b;
+    for (int v : {1, 5, 6}) test::putInt32(b, v);
+    return b;
+  }();
+  const std::string p = file("ObjectUp.tbl", one);
+  const std::string source = dir_.file("rows.csv");
+  writeText(source, "Edit1,Edit2\r\n1,2\r\n");
+
+  {
+    OpenResult held = openTableFile(p, OpenMode::ReadWrite);  // as the editor holds it
+    ASSERT_TRUE(held.file);
+    Result r = tblcli({"import", p, source});
+    EXPECT_EQ(r.code, kCannotOpen);
+    EXPECT_NE(r.err.find("held by another writer"), std::string::npos) << r.err;
+  }
+  Result r = tblcli({"import", dir_.file("new/ObjectUp.tbl"), source, "--append"});
+  EXPECT_EQ(r.code, kCannotOpen);
+  EXPECT_FALSE(exists(dir_.file("new/ObjectUp.tbl")));
+  r = tblcli({"import", dir_.file("nowhere/ObjectUp.tbl"), source});
+  EXPECT_EQ(r.code, kCannotOpen);
+  r = tblcli({"import", p, dir_.file("missing.csv")});
+  EXPECT_EQ(r.code, kCannotOpen);
+
+  writeText(journalPath(p), "");
+  r = tblcli({"import", p, source});
+  EXPECT_EQ(r.code, kCannotOpen);
+  EXPECT_NE(r.err.find("unfinished change"), std::string::npos) << r.err;
+  ::unlink(journalPath(p).c_str());
+
+  EXPECT_TRUE(test::readFile(p) == one);
+  EXPECT_EQ(namesIn(dir_.path()), (std::vector<std::string>{"ObjectUp.tbl", "rows.csv"}));
+}
+
+TEST_F(Io, ReplacingKeepsTheFilesPermissionsAndLeavesNoTemporaryFile) {
+  const std::string p = file("ObjectUp.tbl", {});
+  ASSERT_EQ(::chmod(p.c_str(), 0640), 0);
+  const std::string source = dir_.file("rows.csv");
+  writeText(source, "Edit1,Edit2\r\n1,2\r\n");
+  ASSERT_EQ(tblcli({"import", p, source}).code, kOk);
+  struct stat st {};
+  ASSERT_EQ(::stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(namesIn(dir_.path()), (std::vector<std::string>{"ObjectUp.tbl", "rows.csv"}));
+}
+
+// A real tblcli process killed by the system as it renames the new file
+// over the old one: the old file is left exactly as it was.
+TEST_F(Io, AWriterKilledBeforeItsRenameLeavesTheOldFile) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  const Bytes one = [] {
+    Bytes b;
+    for (int v : {1, 5, 6}) test::putInt32(b, v);
+    return b;
+  }();
+  for (const char* mode : {"replace", "append"}) {
+    SCOPED_TRACE(mode);
+    const std::string p = file("ObjectUp.tbl", one);
+    const std::string source = dir_.file("rows.csv");
+    writeText(source, "Edit1,Edit2\r\n1,2\r\n3,4\r\n");
+    const std::string command =
+        std::string("strace -f -o /dev/null -e trace=rename,renameat,renameat2 ") +
+        "-e inject=rename,renameat,renameat2:signal=KILL '" + TBLCLI_PATH + "' import '" + p +
+        "' '" + source + "'" + (std::string(mode) == "append" ? " --append" : "") +
+        " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0) << "the writer was not killed";
+    EXPECT_TRUE(test::readFile(p) == one);
+    // The new file was written in full beside it before the rename.
+    bool sawNewFile = false;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with("ObjectUp.tbl.new-")) {
+        sawNewFile = true;
+        EXPECT_EQ(test::readFile(e.path().string()).size(),
+                  4u + 8u * (std::string(mode) == "append" ? 3 : 2));
+        std::filesystem::remove(e.path());
+      }
+    }
+    EXPECT_TRUE(sawNewFile);
+    // And the next import goes through.
+    EXPECT_EQ(tblcli({"import", p, source}).code, kOk);
+  }
+}
+
+}  // namespace
+}  // namespace tbl::cli
