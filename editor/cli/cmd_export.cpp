@@ -13,13 +13,13 @@
 #include "record_codec.h"
 #include "table_choice.h"
 #include "table_file.h"
+#include "table_format.h"
 #include "tblcli_app.h"
 #include "text_escape.h"
 
 namespace tbl::cli {
 namespace {
 
-constexpr std::int64_t kHeaderSize = 4;
 // Records are read in pieces of about this size.
 constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 constexpr std::size_t kFlushAt = std::size_t{1} << 16;
@@ -73,8 +73,8 @@ class RowWriter {
 
 int runExport(const TableLayout& layout, const std::string& path, const ExportOptions& options,
               std::ostream& out, std::ostream& err) {
-  const DataFormat format = chooseFormat(options.format, options.output);
-  if (options.bom && format != DataFormat::Csv) throw UsageError{"--bom is for CSV only"};
+  const DataFormat dataFormat = chooseFormat(options.format, options.output);
+  if (options.bom && dataFormat != DataFormat::Csv) throw UsageError{"--bom is for CSV only"};
 
   OpenResult opened = openTableFile(path, OpenMode::ReadOnly);
   if (!opened.file) {
@@ -89,7 +89,7 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
   }
   const auto recordSize = static_cast<std::size_t>(layout.recordSize);
   const std::size_t count =
-      length > kHeaderSize ? static_cast<std::size_t>(length - kHeaderSize) / recordSize : 0;
+      static_cast<std::size_t>(format::recordCount(length, layout.recordSize));
 
   std::ofstream file;
   std::ostream* dest = &out;
@@ -102,14 +102,14 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
     dest = &file;
   }
 
-  RowWriter writer(format, layout.editedRows());
+  RowWriter writer(dataFormat, layout.editedRows());
   std::string buffer;
   writer.begin(buffer, options.bom);
   const std::size_t perChunk = std::max<std::size_t>(1, kReadChunk / recordSize);
   std::vector<std::uint8_t> chunk(std::min(count, perChunk) * recordSize);
   for (std::size_t first = 0; first < count; first += perChunk) {
     const std::size_t n = std::min(perChunk, count - first);
-    const auto offset = kHeaderSize + static_cast<std::int64_t>(first * recordSize);
+    const auto offset = format::kHeaderSize + static_cast<std::int64_t>(first * recordSize);
     if (IoStatus s = table.readAt(offset, chunk.data(), n * recordSize); !s) {
       err << "tblcli: cannot read " << path << ": " << errorText(s.error) << '\n';
       return kCannotOpen;

@@ -18,14 +18,13 @@
 #include "integer_warning.h"
 #include "record_codec.h"
 #include "table_choice.h"
+#include "table_format.h"
 #include "tblcli_app.h"
 #include "text_escape.h"
 
 namespace tbl::cli {
 namespace {
 
-constexpr std::int64_t kHeaderSize = 4;
-constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 31;
 constexpr std::size_t kCopyChunk = std::size_t{4} << 20;
 
 // Where in the source a problem is: "line 3, column 2" or "record 3".
@@ -311,14 +310,16 @@ std::optional<std::size_t> recordsIn(TableFile& file, std::size_t recordSize, st
     error = "read the file's length: " + errorText(s.error);
     return std::nullopt;
   }
-  return length > kHeaderSize ? static_cast<std::size_t>(length - kHeaderSize) / recordSize : 0;
+  return static_cast<std::size_t>(
+      format::recordCount(length, static_cast<std::int64_t>(recordSize)));
 }
 
 bool copyRecords(TableFile& from, FileReplacement& to, std::size_t bytes, std::string& error) {
   std::vector<std::uint8_t> buffer(std::min(bytes, kCopyChunk));
   for (std::size_t done = 0; done < bytes;) {
     const std::size_t n = std::min(buffer.size(), bytes - done);
-    if (IoStatus s = from.readAt(kHeaderSize + static_cast<std::int64_t>(done), buffer.data(), n);
+    if (IoStatus s =
+            from.readAt(format::kHeaderSize + static_cast<std::int64_t>(done), buffer.data(), n);
         !s) {
       error = "read the records: " + errorText(s.error);
       return false;
@@ -336,7 +337,7 @@ bool copyRecords(TableFile& from, FileReplacement& to, std::size_t bytes, std::s
 
 int runImport(const TableLayout& layout, const std::string& tableName, const std::string& path,
               const ImportOptions& options, std::ostream& out, std::ostream& err) {
-  const DataFormat format = chooseFormat(options.format, options.source);
+  const DataFormat dataFormat = chooseFormat(options.format, options.source);
   std::string text, error;
   if (!readWholeFile(options.source, text, error)) {
     err << "tblcli: cannot open " << error << '\n';
@@ -347,7 +348,7 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
 
   // Every row first; nothing is written while any is refused.
   RecordBuilder builder(layout);
-  if (format == DataFormat::Csv) {
+  if (dataFormat == DataFormat::Csv) {
     readCsv(body, layout, builder);
   } else {
     readJson(body, layout, builder);
@@ -382,7 +383,7 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
     kept = *count;
   }
   const std::size_t total = kept + builder.count();
-  if (kHeaderSize + static_cast<std::int64_t>(total * recordSize) >= kMaxFileSize) {
+  if (format::kHeaderSize + static_cast<std::int64_t>(total * recordSize) >= format::kMaxFileSize) {
     return failed("the file would reach 2 GiB");
   }
   std::uint8_t header[4];

@@ -5,6 +5,7 @@
 
 #include "cp936.h"
 #include "field_codec.h"
+#include "hex_digits.h"
 
 namespace tbl {
 namespace {
@@ -56,16 +57,14 @@ std::optional<TextRefusal> encodeText(const FieldRow& row, std::string_view text
 }
 
 std::string hexCodePoint(char32_t c) {
-  static const char digits[] = "0123456789ABCDEF";
   std::string s = "U+";
   int width = c > 0xFFFFF ? 6 : c > 0xFFFF ? 5 : 4;  // U+XXXX, U+1F600
-  for (int i = width - 1; i >= 0; --i) s += digits[(c >> (4 * i)) & 0xF];
+  for (int i = width - 1; i >= 0; --i) s += hex::digit(static_cast<unsigned>(c >> (4 * i)));
   return s;
 }
 
 std::string hexByte(unsigned byte) {
-  static const char digits[] = "0123456789ABCDEF";
-  return std::string("\\x") + digits[(byte >> 4) & 0xF] + digits[byte & 0xF];
+  return std::string("\\x") + hex::digit(byte >> 4) + hex::digit(byte);
 }
 
 }  // namespace
