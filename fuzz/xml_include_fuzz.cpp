@@ -31,7 +31,7 @@ void writeFolder() {
   folder.write("b.xml", "<b><include filename=\"a.xml\"/><c>text</c></b>");
   folder.write("d.xml",
                "<!DOCTYPE d [<!ENTITY e \"entity text\"><!ATTLIST d x CDATA \"1\">]>"
-               "<d x=\"2\"><include filename=\"a.xml\"/></d>");
+               "<d>&e;<include filename=\"a.xml\"/></d>");
   folder.write("gbk.xml", "<?xml version=\"1.0\" encoding=\"GBK\"?><g>\xc7\xe0</g>");
   folder.write("bad.xml", "<unclosed>");
   folder.write("empty.xml", "");
