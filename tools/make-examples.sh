@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds examples/*.tbl from the readable sources in examples/src/ with
-# tblcli: one record per line, BOX=TEXT fields separated by tabs.
+# Builds the sample tables examples/*.tbl from their readable sources,
+# examples/src/*.csv (as `tblcli export` writes them), with `tblcli import`.
+# The build runs it; the tables are not kept in the repository.
 # Usage: tools/make-examples.sh [path/to/tblcli]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,13 +16,6 @@ if [ -z "$tblcli" ]; then
   tblcli=$build/editor/cli/tblcli
 fi
 
-for src in examples/src/*.txt; do
-  table=examples/$(basename "$src" .txt).tbl
-  : > "$table"  # tblcli never creates a file
-  while IFS= read -r line || [ -n "$line" ]; do
-    case "$line" in '' | '#'*) continue ;; esac
-    IFS=$'\t' read -r -a fields <<< "$line"
-    "$tblcli" add "$table" "${fields[@]}" >/dev/null
-  done < "$src"
-  echo "$table: $("$tblcli" list "$table" | wc -l) records"
+for src in examples/src/*.csv; do
+  "$tblcli" import "examples/$(basename "$src" .csv).tbl" "$src"
 done

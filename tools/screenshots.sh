@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-release}
 if [ ! -x "$build/editor/gui/tbl_screenshots" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTBL_BUILD_TESTS=OFF -DTBL_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$build" --target tbl_screenshots >/dev/null
+  cmake --build "$build" --target tbl_screenshots examples >/dev/null
 fi
 mkdir -p docs
 QT_QPA_PLATFORM=offscreen "$build/editor/gui/tbl_screenshots" examples docs
