@@ -6,7 +6,13 @@ two main documents that include them INCLUDES times in turn: one with
 <include filename="..."/> for xmlexpand, one with <xi:include href="..."/>
 for xmllint. Both tools run alternately, REPEAT times each, writing to
 /dev/null; the script prints the minimum and median wall and CPU time and the
-peak memory of each. First it checks that both give the same elements.
+peak memory of each, and xmlexpand's medians as a share of xmllint's. First
+it checks that both give the same document (apart from the XML declaration
+and the XInclude namespace on the root).
+
+The outputs are compared line by line from their files, never held in this
+script's memory: a child's peak memory can read no lower than the size of
+the process it was started from.
 
   bench/xml/bench_xmlexpand.py [--xmlexpand PATH] [--includes N] [--files N]
                                [--repeat N]
@@ -18,6 +24,7 @@ Build xmlexpand without sanitizers first, for example:
 """
 
 import argparse
+import itertools
 import os
 import statistics
 import subprocess
@@ -82,6 +89,25 @@ def run(command: list[str], stdout) -> tuple[float, float, int]:
     return elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
+def compare(expanded: Path, xincluded: Path, includes: int) -> None:
+    """Exits unless both files hold the same document, line by line."""
+    parts = 0
+    with open(expanded, "rb") as a, open(xincluded, "rb") as b:
+        for number, (line_a, line_b) in enumerate(itertools.zip_longest(a, b), start=1):
+            if number == 1:
+                if not (line_a or b"").startswith(b"<?xml") or not (line_b or b"").startswith(b"<?xml"):
+                    sys.exit("an output has no XML declaration")
+                continue
+            if number == 2:
+                line_b = (line_b or b"").replace(b' xmlns:xi="http://www.w3.org/2001/XInclude"', b"")
+            if line_a != line_b:
+                sys.exit(f"outputs differ at line {number}:\n  {line_a!r}\n  {line_b!r}")
+            if line_a.lstrip().startswith(b"<part "):
+                parts += 1
+    if parts != includes:
+        sys.exit(f"{parts} parts in the output, {includes} expected")
+
+
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--xmlexpand", type=Path)
@@ -110,19 +136,17 @@ def main() -> None:
                 args.xmllint, "--xinclude", "--nonet", str(xi)],
         }
 
-        # Both must produce the same elements before their times mean anything.
-        outputs = {}
+        # Both must produce the same document before their times mean anything.
+        outputs = []
         for name in list(commands)[:2]:
             out = directory / (name.split()[0] + ".out")
             with open(out, "wb") as stream:
                 run(commands[name], stream)
-            outputs[name] = out.read_text(encoding="utf-8")
-        counts = {name: text.count("<entry ") for name, text in outputs.items()}
-        parts = {name: text.count("<part ") for name, text in outputs.items()}
-        if len(set(counts.values())) != 1 or set(parts.values()) != {args.includes}:
-            sys.exit(f"outputs differ: parts {parts}, entries {counts}")
-        size = len(outputs["xmlexpand"].encode())
-        del outputs
+            outputs.append(out)
+        compare(outputs[0], outputs[1], args.includes)
+        size = outputs[0].stat().st_size
+        for out in outputs:
+            out.unlink()
 
         print(f"{args.includes} includes of {args.files} files of ~{args.file_size} bytes; "
               f"output {size / 1e6:.1f} MB; {args.repeat} runs each, alternating")
@@ -141,6 +165,11 @@ def main() -> None:
             print(f"  {name:40s} {min(times[name]):8.2f}s {statistics.median(times[name]):6.2f}s "
                   f"{min(cpu[name]):7.2f}s {statistics.median(cpu[name]):6.2f}s "
                   f"{memory[name] / 1024:6.0f} MB")
+        ours, peer = list(commands)[:2]
+        print(f"  xmlexpand / xmllint --xinclude --nofixup-base-uris: "
+              f"wall {statistics.median(times[ours]) / statistics.median(times[peer]):.2f}, "
+              f"cpu {statistics.median(cpu[ours]) / statistics.median(cpu[peer]):.2f}, "
+              f"peak memory {memory[ours] / memory[peer]:.2f}")
 
 
 if __name__ == "__main__":
