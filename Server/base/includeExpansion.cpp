@@ -178,6 +178,7 @@ bool IncludeExpansion::expand(zXMLParser* parser, xmlNodePtr parent) {
       if (!file->problem.empty()) return fail(std::string(filename) + ": " + file->problem);
       size += file->size;
       if (limit != 0 && size > limit) {
+        overLimit = true;
         return fail("the expanded document would be larger than the limit of " +
                     std::to_string(limit) + " bytes");
       }

@@ -63,6 +63,8 @@ class IncludeExpansion {
   // expansion plus the serialised size of every root put in.
   size_t expandedSize() const { return size; }
   const std::string& error() const { return why; }
+  // Whether the expansion stopped at the size limit.
+  bool limitReached() const { return overLimit; }
 
  private:
   struct FileKey {
@@ -84,6 +86,7 @@ class IncludeExpansion {
   size_t limit;
   size_t size;
   size_t replacedCount = 0;
+  bool overLimit = false;
   std::string why;
   std::map<FileKey, std::unique_ptr<Included>> files;
   std::vector<const Included*> marked;  // Mark mode: what each mark stands for

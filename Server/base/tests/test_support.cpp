@@ -64,6 +64,19 @@ bool OpenWatch::touched() {
   return read(fd, events, sizeof events) > 0;
 }
 
+int OpenWatch::opens() {
+  alignas(inotify_event) char events[4096];
+  int count = 0;
+  for (ssize_t n; (n = read(fd, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if ((event->mask & IN_OPEN) != 0) ++count;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return count;
+}
+
 bool finishesDespiteFifo(const std::string& fifoPath, const std::function<void()>& fn,
                          std::chrono::seconds limit) {
   std::future<void> done = std::async(std::launch::async, fn);

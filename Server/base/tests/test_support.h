@@ -38,6 +38,8 @@ class OpenWatch {
   OpenWatch(const OpenWatch&) = delete;
   OpenWatch& operator=(const OpenWatch&) = delete;
   bool touched();
+  // How many times the file was opened since the watch began (or the last call).
+  int opens();
 
  private:
   int fd;

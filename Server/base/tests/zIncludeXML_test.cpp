@@ -128,6 +128,27 @@ std::string caseName(const testing::TestParamInfo<IncludeCase>& param) {
 
 INSTANTIATE_TEST_SUITE_P(zIncludeXML, IncludeCases, testing::ValuesIn(kCases), caseName);
 
+TEST(zIncludeXML, ParsesEachFileOncePerCall) {
+  TempDir dir;
+  const std::string part = dir.write("a.xml", "<a><b/></a>");
+  ASSERT_EQ(symlink(part.c_str(), dir.file("link.xml").c_str()), 0);
+  std::string main = "<r>";
+  for (const char* name : {"a.xml", "link.xml", "a.xml", "./a.xml", "link.xml"}) {
+    main += inDir(std::string("<include filename=\"@/") + name + "\"/>", dir);
+  }
+  main += "</r>";
+  testsupport::OpenWatch watch(part);
+  std::string text = main;
+  zIncludeXML::expand(text);
+  EXPECT_EQ(body(text), "<r><a><b/></a><a><b/></a><a><b/></a><a><b/></a><a><b/></a></r>\n");
+  EXPECT_EQ(watch.opens(), 1);
+  // A new call reads the file again: it may have changed in between.
+  dir.write("a.xml", "<c/>");
+  text = main;
+  zIncludeXML::expand(text);
+  EXPECT_EQ(body(text), "<r><c/><c/><c/><c/><c/></r>\n");
+}
+
 TEST(zIncludeXML, SecondCallResolvesTheNextLevel) {
   TempDir dir;
   dir.write("outer.xml", inDir("<outer><include filename=\"@/inner.xml\"/></outer>", dir));

@@ -189,6 +189,11 @@ bool readAll(int fd, std::string& text) {
   }
 }
 
+int appendToString(void* context, const char* buffer, int len) {
+  static_cast<std::string*>(context)->append(buffer, static_cast<size_t>(len));
+  return len;
+}
+
 // libxml2 reports some errors (encodings) on stderr by itself; the reason
 // given here is its last error instead.
 void quiet(void*, const char*, ...) {}
@@ -226,15 +231,16 @@ int run(const Options& options) {
   Output out;
   for (long level = 1;; ++level) {
     const bool last = level == options.levels;
-    // The last level is written as it is expanded, without copies.
-    const auto mode = last && IncludeExpansion::canMark(document) ? IncludeExpansion::Mode::Mark
-                                                                  : IncludeExpansion::Mode::Copy;
+    // Written as it is expanded, without copies of the included roots, where
+    // that gives the same text.
+    const auto mode = IncludeExpansion::canMark(document) ? IncludeExpansion::Mode::Mark
+                                                          : IncludeExpansion::Mode::Copy;
     IncludeExpansion expansion(mode, options.maxSize, textSize);
     if (!expansion.expand(&document, document.getRootNode(nullptr))) {
       const std::string reason =
           expansion.error().empty() ? "the document has no root element" : expansion.error();
       return fail("level " + std::to_string(level) + ": " + reason +
-                  (reason.find("limit") != std::string::npos ? " (raise it with --max-size)" : ""));
+                  (expansion.limitReached() ? " (raise it with --max-size)" : ""));
     }
     // A level that puts nothing in leaves nothing for the next one.
     if (last || expansion.replaced() == 0) {
@@ -245,9 +251,12 @@ int run(const Options& options) {
       }
       return 0;
     }
-    // The next level reads the text, as a second call of expand would.
     std::string text;
-    document.dump(text, false);
+    if (!expansion.save(document, appendToString, &text)) {
+      return fail("level " + std::to_string(level) + ": cannot serialise the document");
+    }
+    document.final();
+    // The next level reads the text, as a second call of expand would.
     if (text.size() > options.maxSize) {
       return fail("level " + std::to_string(level) + ": " + sizeLimitReason(options.maxSize));
     }
