@@ -98,12 +98,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              "well-formed text stays well-formed");
 
   // One level per call: the folder's files nest kFolderDepth deep, so that
-  // many calls in all use every include up.
-  for (int level = 1; level < kFolderDepth; ++level) {
+  // many calls in all use every include up. A call that leaves the text as
+  // it was had nothing to do or refused the document (an entity declared
+  // differently in an included file); its includes then stay.
+  bool refused = text == input;
+  for (int level = 1; level < kFolderDepth && !refused; ++level) {
     if (!safe(text)) return 0;
+    const std::string before = text;
     folder.inside([&] { zIncludeXML::expand(text); });
     FUZZ_CHECK(check.initStr(text), "expanded text stays well-formed");
+    refused = text == before;
   }
+  if (refused) return 0;
   xmlNodePtr root = check.getRootNode(nullptr);
   FUZZ_CHECK(root != nullptr, "the document keeps its root");
   FUZZ_CHECK(!hasEmptyInclude(root), "no empty include element is left below the root");
