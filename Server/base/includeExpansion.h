@@ -15,12 +15,12 @@
 #include <libxml/xmlIO.h>
 #include <sys/types.h>
 
-#include <compare>
 #include <cstddef>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "zXMLParser.h"
@@ -73,7 +73,10 @@ class IncludeExpansion {
     off_t size;
     time_t seconds;
     long nanoseconds;
-    auto operator<=>(const FileKey&) const = default;
+    bool operator<(const FileKey& other) const {
+      return std::tie(device, inode, size, seconds, nanoseconds) <
+             std::tie(other.device, other.inode, other.size, other.seconds, other.nanoseconds);
+    }
   };
   struct Included;
   class Splicer;

@@ -54,9 +54,9 @@ std::optional<size_t> parseSize(const char* text) {
     if (suffix == "K" || suffix == "k") {
       unit = 1024;
     } else if (suffix == "M" || suffix == "m") {
-      unit = 1024 * 1024;
+      unit = 1024ULL * 1024;
     } else if (suffix == "G" || suffix == "g") {
-      unit = 1024 * 1024 * 1024;
+      unit = 1024ULL * 1024 * 1024;
     } else {
       return std::nullopt;
     }
