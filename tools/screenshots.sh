@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders docs/launcher.png, docs/TObjectBase.png and docs/TSkillLevelBase.png
-# from the sample tables in examples/, on Qt's offscreen platform.
+# Renders docs/launcher.png, docs/TObjectBase.png, docs/TObjectBase-find.png and
+# docs/TSkillLevelBase.png from the sample tables in examples/, on Qt's
+# offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

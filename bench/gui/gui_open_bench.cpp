@@ -1,6 +1,7 @@
 // Time from nothing to the first record shown, for a 1,000,000-record
 // ObjectUp.tbl: the core session alone, then the whole editor window. A
-// second run reports how much the window's memory grows per record.
+// second run reports how much the window's memory grows per record; a third
+// times a find that runs through the whole list.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 
 #include "catalogue.h"
+#include "find_bar.h"
 #include "table_windows.h"
 
 namespace {
@@ -97,6 +99,35 @@ void WindowOpenEmpty(benchmark::State& state) {
   QFile::remove(empty);
 }
 BENCHMARK(WindowOpenEmpty)->Unit(benchmark::kMillisecond);
+
+// Ctrl+F on the open window: a text that no record holds, so the search
+// runs once through the whole list and round to where it began. The time
+// per record compares with the open's above.
+void FindThroughWholeList(benchmark::State& state) {
+  auto window = tblgui::createTableWindow(objectUp(), tablePath());
+  window->show();
+  QApplication::processEvents();
+  tblgui::FindBar* find = window->findBar();
+  find->open();
+  find->edit()->setText(QStringLiteral("98"));  // the names are 0 to 96
+  for (auto _ : state) {
+    find->findNext();
+    QApplication::processEvents();
+  }
+  if (find->status() != QStringLiteral("未找到")) state.SkipWithError("found something");
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  window->reject();
+}
+BENCHMARK(FindThroughWholeList)->Unit(benchmark::kMillisecond);
+
+// The same search on the core's list alone.
+void ListFindThroughWholeList(benchmark::State& state) {
+  tbl::TableSession session(objectUp());
+  session.open(tablePath().toStdString());
+  for (auto _ : state) benchmark::DoNotOptimize(session.list().find("98", 0));
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(ListFindThroughWholeList)->Unit(benchmark::kMillisecond);
 
 // Resident memory the open window adds, per record. The list here holds no
 // texts (its second column is a number), so all of it counts.

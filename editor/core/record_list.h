@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,11 @@ class RecordList {
   std::int32_t key(std::size_t index) const { return keys_[index]; }
   // The second column's text, UTF-8.
   std::string text(std::size_t index) const;
+
+  // The first entry at or after `from`, going round to the start, whose list
+  // text contains needle (UTF-8); none for an empty needle. Texts are
+  // compared in their stored bytes, so no text is made per entry.
+  std::optional<std::size_t> find(std::string_view needle, std::size_t from) const;
 
   // Bytes held per entry, for memory accounting.
   std::size_t bytesUsed() const;

@@ -60,10 +60,23 @@ enum class OpenMode {
   ReadOnly,   // takes no lock
 };
 
+// Why a table file could not be opened, for a user who must act on it.
+enum class OpenProblem {
+  None,
+  Missing,       // no such file or folder
+  NotPermitted,  // read-only, or not ours to read or write
+  NotRegular,    // a folder, device or pipe
+  TooLarge,      // 2 GiB or more
+  HeldByWriter,  // another writer holds it
+  Other,         // see systemError
+};
+
 struct OpenResult {
   std::unique_ptr<TableFile> file;  // null when the open failed
   std::string error;                // why, when it failed
   bool heldByWriter = false;        // it failed because another writer holds the file
+  OpenProblem problem = OpenProblem::None;
+  int systemError = 0;  // the system's error code, when a call failed
 };
 
 // The size of a regular file; nullopt when there is none at path or it

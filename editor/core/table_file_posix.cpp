@@ -149,6 +149,31 @@ std::optional<std::int64_t> regularFileSize(const std::string& path) {
   return st.st_size;
 }
 
+namespace {
+
+OpenProblem openProblemOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return OpenProblem::Missing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return OpenProblem::NotPermitted;
+    case EISDIR:
+    case ENXIO:
+      return OpenProblem::NotRegular;
+    case EFBIG:
+    case EOVERFLOW:
+      return OpenProblem::TooLarge;
+    default:
+      return OpenProblem::Other;
+  }
+}
+
+}  // namespace
+
 OpenResult openTableFile(const std::string& path, OpenMode mode) {
   OpenResult result;
   int flags = (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
@@ -156,24 +181,32 @@ OpenResult openTableFile(const std::string& path, OpenMode mode) {
   // refused below as not a regular file.
   int fd = ::open(path.c_str(), flags | O_NONBLOCK);
   if (fd < 0) {
-    result.error = path + ": " + errorText(errno);
+    const int e = errno;
+    result.error = path + ": " + errorText(e);
+    result.systemError = e;
+    result.problem = openProblemOf(e);
     return result;
   }
-  auto fail = [&](std::string why) {
+  auto fail = [&](std::string why, OpenProblem problem, int error = 0) {
     ::close(fd);
     result.error = path + ": " + std::move(why);
+    result.problem = problem;
+    result.systemError = error;
     return std::move(result);
   };
+  auto failed = [&](int e) { return fail(errorText(e), openProblemOf(e), e); };
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(errorText(errno));
-  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-  if (st.st_size >= format::kMaxFileSize) return fail("file of 2 GiB or more");
+  if (::fstat(fd, &st) != 0) return failed(errno);
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file", OpenProblem::NotRegular);
+  if (st.st_size >= format::kMaxFileSize)
+    return fail("file of 2 GiB or more", OpenProblem::TooLarge);
   int fl = ::fcntl(fd, F_GETFL);
-  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) return fail(errorText(errno));
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) return failed(errno);
   if (mode == OpenMode::ReadWrite && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int e = errno;
     result.heldByWriter = e == EWOULDBLOCK;
-    return fail(e == EWOULDBLOCK ? "held by another writer" : errorText(e));
+    if (e == EWOULDBLOCK) return fail("held by another writer", OpenProblem::HeldByWriter);
+    return failed(e);
   }
   result.file = std::make_unique<PosixTableFile>(fd);
   return result;

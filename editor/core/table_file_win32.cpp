@@ -152,6 +152,23 @@ OpenResult openTableFile(const std::string& path, OpenMode mode) {
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD e = ::GetLastError();
     result.heldByWriter = e == ERROR_SHARING_VIOLATION;
+    result.systemError = static_cast<int>(e);
+    switch (e) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+        result.problem = OpenProblem::Missing;
+        break;
+      case ERROR_ACCESS_DENIED:
+      case ERROR_WRITE_PROTECT:
+        result.problem = OpenProblem::NotPermitted;
+        break;
+      case ERROR_SHARING_VIOLATION:
+        result.problem = OpenProblem::HeldByWriter;
+        break;
+      default:
+        result.problem = OpenProblem::Other;
+        break;
+    }
     result.error =
         path + ": " +
         (e == ERROR_SHARING_VIOLATION ? "held by another writer" : errorText(static_cast<int>(e)));
@@ -161,10 +178,14 @@ OpenResult openTableFile(const std::string& path, OpenMode mode) {
   std::string why;
   if (::GetFileType(file) != FILE_TYPE_DISK) {
     why = "not a regular file";
+    result.problem = OpenProblem::NotRegular;
   } else if (!::GetFileSizeEx(file, &size)) {
-    why = errorText(static_cast<int>(::GetLastError()));
+    result.systemError = static_cast<int>(::GetLastError());
+    why = errorText(result.systemError);
+    result.problem = OpenProblem::Other;
   } else if (size.QuadPart >= format::kMaxFileSize) {
     why = "file of 2 GiB or more";
+    result.problem = OpenProblem::TooLarge;
   }
   if (!why.empty()) {
     ::CloseHandle(file);

@@ -62,8 +62,10 @@ TableSession::TableSession(const TableLayout& layout)
 
 TableSession::~TableSession() = default;
 
-bool TableSession::open(const std::string& path, OpenMode mode, std::string* error) {
+bool TableSession::open(const std::string& path, OpenMode mode, std::string* error,
+                        OpenProblem* problem) {
   OpenResult opened = openTableFile(path, mode);
+  if (problem) *problem = opened.problem;
   if (!opened.file) {
     close();
     if (error) *error = opened.error;

@@ -87,7 +87,7 @@ class TableSession {
   // failure the session has no file and the list is empty; the reason is
   // returned for callers that report it.
   bool open(const std::string& path, OpenMode mode = OpenMode::ReadWrite,
-            std::string* error = nullptr);
+            std::string* error = nullptr, OpenProblem* problem = nullptr);
   // The same over an already opened file (tests inject failing files here).
   bool open(std::unique_ptr<TableFile> file, std::string* error = nullptr);
   void close();

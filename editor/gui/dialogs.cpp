@@ -1,11 +1,15 @@
 #include "dialogs.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTranslator>
 
 namespace tblgui {
 namespace {
@@ -31,6 +35,20 @@ std::unique_ptr<QMessageBox> makeBox(QWidget* parent, QMessageBox::Icon icon, co
 
 QString applicationTitle() {
   return QStringLiteral("岚川TBL文件编辑工具");
+}
+
+bool installQtTranslation() {
+  static QTranslator* qtTexts = nullptr;
+  if (qtTexts) return true;
+  auto* texts = new QTranslator(QCoreApplication::instance());
+  if (!texts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                   QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete texts;
+    return false;
+  }
+  QCoreApplication::installTranslator(texts);
+  qtTexts = texts;
+  return true;
 }
 
 int runModal(QDialog& dialog) {

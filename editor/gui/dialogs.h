@@ -15,6 +15,10 @@ namespace tblgui {
 // The application's title: the about box's caption and the launcher's.
 QString applicationTitle();
 
+// Qt's own buttons and dialogs in Chinese, like the rest of the program.
+// Returns false when the translation is not installed.
+bool installQtTranslation();
+
 using ModalRunner = std::function<int(QDialog&)>;
 
 // Shows the dialog modally and returns its result. Without a runner

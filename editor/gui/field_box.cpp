@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "cp936.h"
+#include "field_codec.h"
 #include "qt_text.h"
 #include "reasons.h"
 #include "record_codec.h"
@@ -86,16 +87,32 @@ void FieldBox::edited() {
   updateToolTip();
 }
 
+// An integer box never refuses: a text that breaks the integer rule stores
+// the field's default. The box says so while it holds such a text.
+void FieldBox::updateIntegerToolTip() {
+  const std::string current = text();
+  const bool follows = row_.kind == tbl::FieldKind::Int32 ? tbl::tryParseInt32(current).has_value()
+                                                          : tbl::tryParseInt64(current).has_value();
+  QString tip = row_.kind == tbl::FieldKind::Int32 ? QStringLiteral("32 位整数")
+                                                   : QStringLiteral("64 位整数");
+  const QString stored = QString::number(row_.parseDefault);
+  if (!follows && current.empty()) {
+    tip += QStringLiteral("；空：保存时写入 %1").arg(stored);
+  } else if (!follows) {
+    tip = QStringLiteral("不是整数：保存时写入 %1").arg(stored);
+  }
+  const bool mark = !follows && !current.empty();
+  if (mark != notInteger_) {
+    notInteger_ = mark;
+    widget()->setStyleSheet(mark ? QStringLiteral("background: #FFF4CC;") : QString());
+  }
+  widget()->setToolTip(tip);
+}
+
 void FieldBox::updateToolTip() {
-  switch (row_.kind) {
-    case tbl::FieldKind::Int32:
-      widget()->setToolTip(QStringLiteral("32 位整数"));
-      return;
-    case tbl::FieldKind::Int64:
-      widget()->setToolTip(QStringLiteral("64 位整数"));
-      return;
-    case tbl::FieldKind::Text:
-      break;
+  if (row_.kind != tbl::FieldKind::Text) {
+    updateIntegerToolTip();
+    return;
   }
   const std::size_t limit = tbl::textLimit(row_);
   const tbl::cp936::EncodeResult encoded = tbl::cp936::encode(text());

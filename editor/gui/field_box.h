@@ -35,10 +35,14 @@ class FieldBox : public QObject {
   // changes.
   void markRefused(const tbl::TextRefusal& refusal);
   bool isMarked() const { return marked_; }
+  // Whether an integer box holds a text that is not an integer (and so
+  // stores the field's default).
+  bool holdsNonInteger() const { return notInteger_; }
 
  private:
   void edited();
   void updateToolTip();
+  void updateIntegerToolTip();
   QString shownText() const;
 
   const tbl::FieldRow& row_;
@@ -46,6 +50,7 @@ class FieldBox : public QObject {
   QPlainTextEdit* memo_ = nullptr;
   std::string original_;
   bool marked_ = false;
+  bool notInteger_ = false;
 };
 
 // Memo lines are stored joined by CR LF; any line break shows as a new line.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -148,9 +149,16 @@ void RecordListView::updateGeometries() {
   if (layingOut_) return;
   layingOut_ = true;
   const int headerHeight = this->headerHeight();
-  setViewportMargins(0, headerHeight, 0, 0);
+  const QRect inside = contentsRect();
+  const int noteHeight = note_ && !note_->isHidden()
+                             ? std::min(note_->heightForWidth(inside.width()),
+                                        std::max(0, inside.height() - headerHeight) / 2)
+                             : 0;
+  setViewportMargins(0, headerHeight, 0, noteHeight);
   const QRect place = viewport()->geometry();
   header_->setGeometry(place.left(), place.top() - headerHeight, place.width(), headerHeight);
+  if (noteHeight > 0)
+    note_->setGeometry(inside.left(), inside.bottom() + 1 - noteHeight, inside.width(), noteHeight);
 
   const int page = fullRows();
   QScrollBar* vertical = verticalScrollBar();
@@ -313,9 +321,39 @@ void RecordListView::initViewItemOption(QStyleOptionViewItem* option) const {
   option->showDecorationSelected = true;
 }
 
+void RecordListView::setEmptyText(const QString& text) {
+  emptyText_ = text;
+  viewport()->update();
+}
+
+void RecordListView::setNote(const QString& text, const QString& toolTip) {
+  if (!note_) {
+    note_ = new QLabel(this);
+    note_->setObjectName("ListView1Note");
+    note_->setWordWrap(true);
+    note_->setMargin(2);
+    note_->setAutoFillBackground(true);
+    QPalette colours = note_->palette();
+    colours.setColor(QPalette::Window, QColor(0xFF, 0xF4, 0xCC));
+    colours.setColor(QPalette::WindowText, QColor(0x70, 0x40, 0x00));
+    note_->setPalette(colours);
+  }
+  note_->setText(text);
+  note_->setToolTip(toolTip);
+  note_->setVisible(!text.isEmpty());
+  relayout();
+}
+
 void RecordListView::paintEvent(QPaintEvent* event) {
   const int rows = rowCount();
-  if (rows == 0) return;
+  if (rows == 0) {
+    if (emptyText_.isEmpty()) return;
+    QPainter painter(viewport());
+    painter.setPen(QColor(0xA0, 0x00, 0x00));
+    painter.drawText(viewport()->rect().adjusted(4, 4, -4, -4),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, emptyText_);
+    return;
+  }
   QPainter painter(viewport());
   QStyleOptionViewItem base;
   initViewItemOption(&base);

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 
 class QHeaderView;
+class QLabel;
 class QScrollBar;
 
 namespace tblgui {
@@ -38,6 +39,14 @@ class RecordListView : public QAbstractItemView {
 
   // Typing digits jumps to the first record whose key starts with them.
   void keyboardSearch(const QString& search) override;
+
+  // Words shown in the rows' place while the list has no rows.
+  void setEmptyText(const QString& text);
+  QString emptyText() const { return emptyText_; }
+  // A quiet note beneath the rows, inside the list's frame; the rows give
+  // it room. An empty text removes it.
+  void setNote(const QString& text, const QString& toolTip = {});
+  QLabel* note() const { return note_; }
 
  protected:
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -67,6 +76,8 @@ class RecordListView : public QAbstractItemView {
   int headerHeight();
 
   QHeaderView* header_;
+  QLabel* note_ = nullptr;
+  QString emptyText_;
   QMetaObject::Connection rowsRemoved_;
   int rowHeight_ = 0;
   int headerHeight_ = -1;   // measured once per model and font: captions do not wrap

@@ -2,12 +2,14 @@
 // into PNG images. Usage: tbl_screenshots EXAMPLES_DIR OUTPUT_DIR
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
 #include <cstdio>
 
 #include "UnitMain.h"
 #include "catalogue.h"
 #include "dialogs.h"
+#include "find_bar.h"
 #include "qt_text.h"
 #include "table_windows.h"
 
@@ -28,7 +30,6 @@ bool save(QWidget& window, const QString& file) {
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName(tblgui::applicationTitle());
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s EXAMPLES_DIR OUTPUT_DIR\n", argv[0]);
     return 2;
@@ -46,6 +47,14 @@ int main(int argc, char* argv[]) {
     auto window = tblgui::createTableWindow(*layout, examples.filePath(table));
     const QString name = tblgui::toQString(layout->windowClass);
     ok &= save(*window, output.filePath(name + ".png"));
+    if (layout->fileName == "ObjectBase.tbl") {
+      // The find box (Ctrl+F) after typing part of a name.
+      tblgui::FindBar* find = window->findBar();
+      find->open();
+      find->edit()->setText(QStringLiteral("剑"));
+      find->findNext();
+      ok &= save(*window, output.filePath(name + "-find.png"));
+    }
     window->reject();
   }
   return ok ? 0 : 1;

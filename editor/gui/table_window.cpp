@@ -1,5 +1,6 @@
 #include "table_window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
@@ -9,9 +10,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "dialogs.h"
 #include "field_box.h"
+#include "file_notes.h"
+#include "find_bar.h"
 #include "messages.h"
 #include "qt_text.h"
 #include "reasons.h"
@@ -27,6 +33,20 @@ constexpr int kListY = 8;
 constexpr int kListWidth = 161;
 constexpr int kScrollBarSize = 19;
 constexpr int kLabelHeight = 18;
+
+// Whether the last line of a memo's text, laid out at the memo's width,
+// ends above the memo's bottom edge.
+bool textFits(const QPlainTextEdit& memo) {
+  const QTextDocument* document = memo.document();
+  const QAbstractTextDocumentLayout* layout = document->documentLayout();
+  qreal bottom = document->documentMargin();
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    layout->blockBoundingRect(block);  // lays the block out
+    for (int i = 0; i < block.layout()->lineCount(); ++i)
+      bottom += block.layout()->lineAt(i).height();
+  }
+  return bottom <= memo.viewport()->height();
+}
 
 }  // namespace
 
@@ -86,6 +106,15 @@ void TableWindow::buildControls() {
                           kScrollBarSize);
   list_->attachScrollBars(vertical, horizontal);
 
+  // The find box takes the row of the list's horizontal scroll bar while it
+  // is open.
+  find_ = new FindBar(*list_, session_, this);
+  find_->setGeometry(horizontal->geometry());
+  auto* findKey = new QShortcut(QKeySequence::Find, this);
+  connect(findKey, &QShortcut::activated, find_, &FindBar::open);
+  auto* nextKey = new QShortcut(QKeySequence(Qt::Key_F3), this);
+  connect(nextKey, &QShortcut::activated, find_, &FindBar::findNext);
+
   for (const tbl::FieldRow* row : layout_.editedRows()) {
     auto* box = new FieldBox(*row, this);
     boxes_.push_back(box);
@@ -102,9 +131,16 @@ void TableWindow::buildControls() {
   help->setObjectName(toQString(geometry.helpMemo));
   help->setReadOnly(true);
   help->setFrameShape(QFrame::NoFrame);
-  help->setPlainText(helpText());
+  // A narrow margin lets the whole text into the shortest memos, 217 pixels.
+  help->document()->setDocumentMargin(2);
   const tbl::Rect& memo = geometry.helpMemoRect;
   help->setGeometry(memo.x, memo.y, memo.width, memo.height);
+  // No scroll bar until the text is known not to fit (see showEvent); the
+  // text wraps, so it never scrolls sideways.
+  help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  help->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  help->setPlainText(helpText());
+  help_ = help;
 
   auto* panel = new QFrame(this);
   panel->setObjectName("spSkinPanel1");
@@ -138,9 +174,20 @@ QPushButton* TableWindow::addButton(QWidget* panel, const QString& name, const Q
 
 void TableWindow::FormCreate() {
   // Opened before the model exists, so the model starts from the whole list.
-  session_.open(QFile::encodeName(path_).toStdString());
+  // A file that cannot be opened leaves the window empty, with the reason in
+  // the list's place.
+  std::string error;
+  tbl::OpenProblem problem = tbl::OpenProblem::None;
+  const bool opened = session_.open(QFile::encodeName(path_).toStdString(),
+                                    tbl::OpenMode::ReadWrite, &error, &problem);
   model_ = new RecordListModel(session_, this);
   list_->setModel(model_);
+  if (!opened) {
+    list_->setEmptyText(openProblemText(problem, error));
+  } else if (const std::optional<FileShape> measured = measureFile(path_, layout_)) {
+    if (const std::optional<QString> note = shapeNote(measured->shape))
+      list_->setNote(*note, shapeDetails(measured->shape, measured->length, layout_.recordSize));
+  }
   list_->horizontalHeader()->resizeSection(0, 60);
   list_->horizontalHeader()->resizeSection(1, 100);
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -189,6 +236,9 @@ void TableWindow::spSkinXFormButton2Click() {
 void TableWindow::spSkinXFormButton3Click() {
   const tbl::OpResult result = session_.save(texts());
   syncSelection();
+  // The boxes show what was stored: a text that was not an integer shows
+  // the default it stored.
+  if (result.outcome == tbl::Outcome::Done) showRecord();
   report(result, tbl::messages::kSaveDone, tbl::messages::kSaveFailed);
 }
 
@@ -207,6 +257,14 @@ void TableWindow::keyPressEvent(QKeyEvent* event) {
 
 void TableWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (!helpShown_) {
+    // A memo that lays out its text while hidden reserves a scroll bar, and
+    // once wrapped at the width the bar leaves, the text no longer fits
+    // without it. So the help memo starts without one, is laid out at its
+    // real width once on screen, and gets a bar only if the text needs it.
+    helpShown_ = true;
+    if (!textFits(*help_)) help_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  }
   if (layout_.window.position)
     move(layout_.window.position->x, layout_.window.position->y);
   else

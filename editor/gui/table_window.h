@@ -11,11 +11,13 @@
 #include "table_session.h"
 
 class QItemSelection;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace tblgui {
 
 class FieldBox;
+class FindBar;
 class RecordListModel;
 class RecordListView;
 
@@ -29,6 +31,7 @@ class TableWindow : public QDialog {
   const tbl::TableLayout& layout() const { return layout_; }
   const QString& path() const { return path_; }
   RecordListModel* listModel() const { return model_; }
+  FindBar* findBar() const { return find_; }
 
   // Ends the modal showing through FormClose, whatever closed the window.
   void done(int result) override;
@@ -61,6 +64,9 @@ class TableWindow : public QDialog {
   tbl::TableSession session_;
   RecordListView* list_ = nullptr;
   RecordListModel* model_ = nullptr;
+  FindBar* find_ = nullptr;
+  QPlainTextEdit* help_ = nullptr;
+  bool helpShown_ = false;
   std::vector<FieldBox*> boxes_;
   bool followingSession_ = false;  // selection changes made by the window itself
   bool closed_ = false;

@@ -1,15 +1,24 @@
 // Record operations through the widgets, on temporary files, with the
 // message shown and the file's bytes checked after each step.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 #include "catalogue.h"
+#include "find_bar.h"
 #include "record_list_view.h"
+#include "table_file.h"
 #include "table_windows.h"
 #include "test_support.h"
 
@@ -31,6 +40,10 @@ QByteArray record(int size, const QList<QPair<int, QByteArray>>& fields) {
 QByteArray object(qint32 id, const QString& name, QByteArray nameField = {}) {
   if (nameField.isEmpty()) nameField = textField(gbk(name), 64);
   return record(kObjectSize, {{0, int32le(id)}, {4, nameField}, {68, int32le(99)}});
+}
+
+QByteArray pair(qint32 key, qint32 value) {
+  return int32le(key) + int32le(value);
 }
 
 QByteArray recordAt(const QByteArray& file, int index, int size) {
@@ -56,6 +69,13 @@ class FlowsTest : public QObject {
   void npcFixedTextsAndRawBytes();
   void typingDigitsFindsKey();
   void longListScrollsWithItsSelection();
+  void fileThatCannotBeOpenedSaysWhy_data();
+  void fileThatCannotBeOpenedSaysWhy();
+  void lengthThatDoesNotFitIsNoted_data();
+  void lengthThatDoesNotFitIsNoted();
+  void integerBoxSaysWhatItStores();
+  void fileFailureIsToldBeneathTheMessage();
+  void findSelectsTheNextMatch();
 
  private:
   tblgui::TableWindow* open(const char* windowClass, const QString& path);
@@ -457,6 +477,198 @@ void FlowsTest::longListScrollsWithItsSelection() {
   QCOMPARE(vertical->maximum(), kRows - page);
   QCOMPARE(script_->messages, (QStringList{"删除成功", "增加成功"}));
   QCOMPARE(list()->model()->index(kRows - 1, 0).data().toString(), QString("5000"));
+}
+
+// The window opens and its buttons do nothing, as for any file it cannot
+// use; the list's place says why.
+void FlowsTest::fileThatCannotBeOpenedSaysWhy_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("missing") << "missing"
+                           << "无法打开：文件不存在";
+  QTest::newRow("folder") << "folder"
+                          << "无法打开：不是普通文件";
+  QTest::newRow("pipe") << "pipe"
+                        << "无法打开：不是普通文件";
+  QTest::newRow("held by another writer") << "held"
+                                          << "无法打开：文件正被其他程序写入";
+  QTest::newRow("2 GiB") << "large"
+                         << "无法打开：文件达到 2 GiB，太大";
+  QTest::newRow("read-only") << "readonly"
+                             << "无法打开：文件只读或没有写入权限";
+}
+
+void FlowsTest::fileThatCannotBeOpenedSaysWhy() {
+  QFETCH(QString, kind);
+  QFETCH(QString, expected);
+  const QString path = dir_.filePath("ObjectUp.tbl");
+  const QByteArray start = tableBytes(1, {pair(1, 10)});
+  tbl::OpenResult holder;
+  if (kind == "folder") {
+    QVERIFY(QDir().mkpath(path));
+  } else if (kind == "pipe") {
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  } else if (kind == "large") {
+    QFile big(path);
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64{1} << 31));
+  } else if (kind != "missing") {
+    writeFile(path, start);
+    if (kind == "held") {
+      holder = tbl::openTableFile(QFile::encodeName(path).toStdString(), tbl::OpenMode::ReadWrite);
+      QVERIFY(holder.file);
+    } else if (kind == "readonly") {
+      if (::geteuid() == 0) QSKIP("root writes to read-only files");
+      QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    }
+  }
+
+  open("TObjectUp", path);
+  QCOMPARE(list()->emptyText(), expected);
+  QCOMPARE(list()->model()->rowCount(), 0);
+  typeText(edit(1), "2");
+  click("spSkinXFormButton1");
+  click("spSkinXFormButton3");
+  QVERIFY(script_->messages.isEmpty());
+  if (kind == "held" || kind == "readonly") QCOMPARE(readFile(path), start);
+  window_->reject();
+  window_.reset();
+  if (kind == "readonly") QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  QFile::remove(path);
+  QDir().rmdir(path);
+}
+
+// The rows are what the length makes of the file; a note beneath them says
+// when the length or the count header does not fit the table.
+void FlowsTest::lengthThatDoesNotFitIsNoted_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("rows");
+  QTest::addColumn<QString>("note");
+  const QByteArray two = tableBytes(2, {pair(1, 10), pair(2, 20)});
+  QTest::newRow("fits") << two << 2 << QString();
+  QTest::newRow("empty file") << QByteArray() << 0 << QString();
+  QTest::newRow("stray bytes") << two + "xyz" << 2 << "末尾多出 3 字节，增加记录时将截去";
+  QTest::newRow("count header disagrees")
+      << tableBytes(5, {pair(1, 10), pair(2, 20)}) << 2 << "文件头记为 5 条，按长度是 2 条";
+  // An ObjectBase.tbl of one record: 2352 bytes are 294 pairs.
+  QTest::newRow("another table's file")
+      << tableBytes(1, {object(1001, "青铜剑")}) << 294 << "文件头记为 1 条，按长度是 294 条";
+  QTest::newRow("shorter than a header") << QByteArray("ab") << 0 << "末尾多出 2 字节";
+}
+
+void FlowsTest::lengthThatDoesNotFitIsNoted() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, rows);
+  QFETCH(QString, note);
+  const QString path = dir_.filePath("ObjectUp.tbl");
+  writeFile(path, bytes);
+  open("TObjectUp", path);
+  QCOMPARE(list()->model()->rowCount(), rows);
+  QLabel* shown = list()->note();
+  if (note.isEmpty()) {
+    QVERIFY(!shown || shown->isHidden());
+    return;
+  }
+  QVERIFY(shown && shown->isVisible());
+  QVERIFY2(shown->text().contains(note), qPrintable(shown->text()));
+  QVERIFY(shown->toolTip().contains(QString::number(bytes.size())));
+  // Inside the list, beneath the rows, covering none of them.
+  QVERIFY(list()->rect().contains(shown->geometry()));
+  QVERIFY(list()->viewport()->geometry().bottom() < shown->geometry().top());
+  QVERIFY(script_->messages.isEmpty());
+}
+
+// A text that is not an integer stores the field's default; the box says so
+// while it holds it, and shows what was stored after a Save.
+void FlowsTest::integerBoxSaysWhatItStores() {
+  const QString path = dir_.filePath("ObjectBase.tbl");
+  writeFile(path, tableBytes(1, {object(1, "甲")}));
+  open("TObjectBase", path);
+  QLineEdit* box = edit(3);
+  QCOMPARE(box->toolTip(), QString("32 位整数"));
+  QVERIFY(box->styleSheet().isEmpty());
+
+  const struct {
+    const char* typed;
+    bool marked;
+    const char* shownAfterSave;
+  } cases[] = {{"12abc", true, "0"}, {"$FF", false, "255"}, {" -7", false, "-7"}};
+  for (const auto& c : cases) {
+    typeText(box, c.typed);
+    QCOMPARE(!box->styleSheet().isEmpty(), c.marked);
+    QCOMPARE(box->toolTip(), c.marked ? QString("不是整数：保存时写入 0") : QString("32 位整数"));
+    click("spSkinXFormButton3");
+    QCOMPARE(script_->messages.last(), QString("保存成功"));
+    QCOMPARE(box->text(), QString(c.shownAfterSave));
+    QVERIFY(box->styleSheet().isEmpty());
+    QCOMPARE(readFile(path).mid(4 + 68, 4), int32le(box->text().toInt()));
+  }
+  typeText(box, "");
+  QCOMPARE(box->toolTip(), QString("32 位整数；空：保存时写入 0"));
+  QVERIFY(box->styleSheet().isEmpty());
+}
+
+// A file step that fails: the system's words beneath 增加失败.
+void FlowsTest::fileFailureIsToldBeneathTheMessage() {
+  const QString path = dir_.filePath("ObjectUp.tbl");
+  const QByteArray start = tableBytes(1, {pair(1, 10)});
+  writeFile(path, start);
+  open("TObjectUp", path);
+  typeText(edit(1), "2");
+
+  struct rlimit saved {};
+  QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(start.size());
+  QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  click("spSkinXFormButton1");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  QCOMPARE(script_->messages, QStringList{"增加失败"});
+  QCOMPARE(script_->titles, QStringList{"信息"});
+  const QString details = script_->details.last();
+  QVERIFY2(details.contains(QString::fromStdString(tbl::errorText(EFBIG))), qPrintable(details));
+  QVERIFY2(details.contains("失败"), qPrintable(details));  // the step, in the window's words
+  QCOMPARE(list()->model()->rowCount(), 1);
+}
+
+void FlowsTest::findSelectsTheNextMatch() {
+  const QString path = dir_.filePath("ObjectBase.tbl");
+  writeFile(path, tableBytes(4, {object(1, "青铜剑"), object(2, "铁剑"), object(3, "布衣"),
+                                 object(4, "青铜甲")}));
+  open("TObjectBase", path);
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  auto* find = child<tblgui::FindBar>(window_.get(), "FindBar");
+  QVERIFY(find->isHidden());
+
+  QTest::keyClick(list(), Qt::Key_F, Qt::ControlModifier);
+  QVERIFY(find->isVisible());
+  QVERIFY(find->edit()->hasFocus());
+
+  // Each step: what is done, then the selected row, the name shown and the word.
+  typeText(find->edit(), "青铜");  // the current record matches
+  QCOMPARE(selectedRows(), QList<int>{0});
+  QCOMPARE(find->status(), QString());
+  QTest::keyClick(find->edit(), Qt::Key_Return);
+  QCOMPARE(selectedRows(), QList<int>{3});
+  QCOMPARE(edit(2)->text(), QString("青铜甲"));
+  QTest::keyClick(find->edit(), Qt::Key_F3);
+  QCOMPARE(selectedRows(), QList<int>{0});
+  QCOMPARE(edit(2)->text(), QString("青铜剑"));
+  QCOMPARE(find->status(), QString("从头找起"));
+  typeText(find->edit(), "布");
+  QCOMPARE(selectedRows(), QList<int>{2});
+  QCOMPARE(edit(1)->text(), QString("3"));
+  typeText(find->edit(), "金");
+  QCOMPARE(find->status(), QString("未找到"));
+  QCOMPARE(selectedRows(), QList<int>{2});
+
+  QTest::keyClick(find->edit(), Qt::Key_Escape);
+  QVERIFY(find->isHidden());
+  QVERIFY(window_->isVisible());  // Esc closes the find box, not the window
+  QVERIFY(script_->messages.isEmpty());
 }
 
 QTEST_MAIN(FlowsTest)

@@ -1,12 +1,14 @@
 // The launcher: its buttons, the file dialog each table button sets up, the
 // modal editor window it shows and the about box.
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "UnitMain.h"
+#include "dialogs.h"
 #include "table_window.h"
 #include "test_support.h"
 
@@ -86,6 +88,7 @@ class LauncherTest : public QObject {
   void aboutBoxCloses_data();
   void aboutBoxCloses();
   void escEndsTheProgram();
+  void fileDialogSpeaksChinese();
 
  private:
   std::unique_ptr<tblgui::TMainForm> launcher_;
@@ -261,6 +264,29 @@ void LauncherTest::escEndsTheProgram() {
   QVERIFY(QTest::qWaitForWindowExposed(launcher_.get()));
   QTest::keyClick(launcher_.get(), Qt::Key_Escape);
   QVERIFY(!launcher_->isVisible());
+}
+
+// Qt's own file dialog, with the program's translation of Qt installed.
+void LauncherTest::fileDialogSpeaksChinese() {
+  QVERIFY2(tblgui::installQtTranslation(), "Qt's Chinese translation (qtbase_zh_CN.qm) is missing");
+  tblgui::TMainForm launcher(dir_.path());
+  tbltest::ModalScript script;
+  QStringList buttons, labels;
+  script.onFileDialog = [&](QFileDialog& dialog) {
+    dialog.show();
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->isVisible()) buttons << button->text();
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+      if (label->isVisible() && !label->text().isEmpty()) labels << label->text();
+    dialog.hide();
+    return int(QDialog::Rejected);
+  };
+  child<QPushButton>(&launcher, "Button16")->click();
+  QVERIFY2(buttons.join('|').contains("打开") && buttons.join('|').contains("取消"),
+           qPrintable(buttons.join('|')));
+  const QString all = (buttons + labels).join('|');
+  for (const char* english : {"Open", "Cancel", "Look in", "File name", "Files of type"})
+    QVERIFY2(!all.contains(english), qPrintable(all));
 }
 
 QTEST_MAIN(LauncherTest)

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <memory>
 
 #include "catalogue.h"
@@ -311,6 +314,38 @@ const QString kHelpLines[] = {"问：如何修改",
                               "答：在“列表框”中选中要删",
                               "除的记录，点击删除记录即可"};
 
+// The text laid out as a plain text memo lays it out, at a given width.
+struct Wrapped {
+  int lines = 0;
+  qreal height = 0;
+};
+
+Wrapped wrap(const QString& text, const QFont& font, qreal width) {
+  Wrapped result;
+  for (const QString& paragraph : text.split('\n')) {
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      ++result.lines;
+      result.height += line.height();
+    }
+    layout.endLayout();
+  }
+  return result;
+}
+
+// The lines the memo has laid its text out in.
+int drawnLines(const QPlainTextEdit& memo) {
+  int lines = 0;
+  for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next())
+    lines += block.layout()->lineCount();
+  return lines;
+}
+
 QString str(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -390,6 +425,11 @@ void WindowsTest::window() {
   QCOMPARE(horizontal->orientation(), Qt::Horizontal);
   QCOMPARE(horizontal->geometry(), QRect(8, 8 + facts.listHeight, 177, 19));
   QVERIFY(vertical->isHidden() && horizontal->isHidden());
+  // The find box waits hidden in the horizontal scroll bar's row.
+  auto* find = child<QWidget>(window.get(), "FindBar");
+  QVERIFY(find && find->isHidden());
+  QCOMPARE(find->geometry(), horizontal->geometry());
+  QCOMPARE(list->emptyText(), QString("无法打开：文件不存在"));
 
   // Boxes: Edit1... (and a multi-line Memo1) as many as the table has, each
   // where its layout row puts it, with its label right-aligned before it.
@@ -429,6 +469,21 @@ void WindowsTest::window() {
   QCOMPARE(help->geometry(), facts.helpRect);
   QCOMPARE(help->toPlainText().split('\n'),
            QStringList(std::begin(kHelpLines), std::end(kHelpLines)));
+
+  // What the memo draws at its final size: the text wrapped at the width it
+  // really has, and a scroll bar only when the wrapped text does not fit.
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  const qreal margin = help->document()->documentMargin();
+  const int viewHeight = help->viewport()->height();
+  const Wrapped unscrolled = wrap(help->toPlainText(), help->font(), help->width() - 2 * margin);
+  // The last line would end below the memo's bottom edge.
+  const bool needsScrollBar = margin + unscrolled.height > viewHeight;
+  QCOMPARE(help->verticalScrollBar()->isVisible(), needsScrollBar);
+  const Wrapped shown =
+      wrap(help->toPlainText(), help->font(), help->viewport()->width() - 2 * margin);
+  QCOMPARE(drawnLines(*help), shown.lines);
+  if (!needsScrollBar) QCOMPARE(shown.lines, int(std::size(kHelpLines)));
 
   auto* panel = child<QWidget>(window.get(), "spSkinPanel1");
   QVERIFY(panel);

@@ -1,0 +1,43 @@
+#include <charconv>
+
+#include "cp936.h"
+#include "record_list.h"
+
+namespace tbl {
+
+std::optional<std::size_t> RecordList::find(std::string_view needle, std::size_t from) const {
+  const std::size_t n = size();
+  if (needle.empty() || n == 0) return std::nullopt;
+  if (from >= n) from = 0;
+
+  if (field_->kind != FieldKind::Text) {
+    char digits[24];
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t i = (from + k) % n;
+      const auto [end, ec] = field_->kind == FieldKind::Int32
+                                 ? std::to_chars(digits, digits + sizeof digits, numbers32_[i])
+                                 : std::to_chars(digits, digits + sizeof digits, numbers64_[i]);
+      if (std::string_view(digits, static_cast<std::size_t>(end - digits)).find(needle) !=
+          std::string_view::npos)
+        return i;
+    }
+    return std::nullopt;
+  }
+
+  // A text's bytes decode character by character and encode back exactly, so
+  // a text that shows the needle holds the needle's bytes. The bytes can
+  // also meet across two characters; the decoded text settles those.
+  const cp936::EncodeResult encoded = cp936::encode(needle);
+  if (!encoded.ok) return std::nullopt;  // no stored text shows such a character
+  const std::string_view bytes = encoded.bytes;
+  const std::string_view pool = pool_;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = (from + k) % n;
+    const std::string_view stored = pool.substr(texts_[i].offset, texts_[i].length);
+    if (stored.find(bytes) == std::string_view::npos) continue;
+    if (cp936::decode(stored).find(needle) != std::string::npos) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tbl

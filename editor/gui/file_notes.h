@@ -1,0 +1,32 @@
+// What the window says, without a message box, about the file it was
+// opened on: why it could not be opened, or that its length does not fit
+// the table (the rows may be another table's, or bytes will be cut).
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "layout.h"
+#include "table_file.h"
+#include "table_shape.h"
+
+namespace tblgui {
+
+// One line per cause: "无法打开：文件正被其他程序写入", ...
+QString openProblemText(tbl::OpenProblem problem, const std::string& error);
+
+// The note on a file whose length and count header do not fit the table;
+// none when they fit.
+std::optional<QString> shapeNote(const tbl::TableShape& shape);
+// Its tooltip: the file's length against the record size.
+QString shapeDetails(const tbl::TableShape& shape, std::int64_t length, int recordSize);
+
+// Measures the file at path (length and count header) against the layout.
+struct FileShape {
+  tbl::TableShape shape;
+  std::int64_t length = 0;
+};
+std::optional<FileShape> measureFile(const QString& path, const tbl::TableLayout& layout);
+
+}  // namespace tblgui
