@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
       // The find box (Ctrl+F) after typing part of a name.
       tblgui::FindBar* find = window->findBar();
       find->open();
-      find->edit()->setText(QStringLiteral("剑"));
+      find->edit()->setText(QStringLiteral("铁"));
       find->findNext();
       ok &= save(*window, output.filePath(name + "-find.png"));
     }
