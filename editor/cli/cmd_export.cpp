@@ -46,7 +46,9 @@ class RowWriter {
     if (format_ == DataFormat::Csv) {
       for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i > 0) out += ',';
-        csv::appendField(out, escapeText(texts[i]));
+        escaped_.clear();
+        escapeInto(texts[i], escaped_);
+        csv::appendField(out, escaped_);
       }
       out += "\r\n";
       return;
@@ -66,6 +68,7 @@ class RowWriter {
   DataFormat format_;
   std::vector<const FieldRow*> rows_;
   nlohmann::ordered_json object_ = nlohmann::ordered_json::object();
+  std::string escaped_;
   bool first_ = true;
 };
 
@@ -104,6 +107,7 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
 
   RowWriter writer(dataFormat, layout.editedRows());
   std::string buffer;
+  std::vector<std::string> texts;
   writer.begin(buffer, options.bom);
   const std::size_t perChunk = std::max<std::size_t>(1, kReadChunk / recordSize);
   std::vector<std::uint8_t> chunk(std::min(count, perChunk) * recordSize);
@@ -115,7 +119,8 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
       return kCannotOpen;
     }
     for (std::size_t i = 0; i < n; ++i) {
-      writer.record(buffer, recordToTexts(layout, {chunk.data() + i * recordSize, recordSize}));
+      recordToTexts(layout, {chunk.data() + i * recordSize, recordSize}, texts);
+      writer.record(buffer, texts);
       if (buffer.size() >= kFlushAt) {
         dest->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         buffer.clear();

@@ -1,14 +1,14 @@
 #include "cmd_import.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <concepts>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <vector>
 
 #include "csv.h"
@@ -26,9 +26,13 @@ namespace tbl::cli {
 namespace {
 
 constexpr std::size_t kCopyChunk = std::size_t{4} << 20;
+// Built records go to the new file in pieces of about this size.
+constexpr std::size_t kChunk = std::size_t{1} << 20;
 
-// Where in the source a problem is: "line 3, column 2" or "record 3".
-using Place = std::function<std::string(std::size_t textIndex)>;
+// Where in the source a problem is: "line 3, column 2" or "record 3". A
+// function of the text's index, called only when there is something to say.
+template <class F>
+concept Place = std::invocable<const F&, std::size_t>;
 
 struct Problem {
   std::string where;
@@ -36,26 +40,54 @@ struct Problem {
   std::string reason;
 };
 
+bool holdsDefault(const FieldRow& row, std::span<const std::uint8_t> record) {
+  const std::uint8_t* p = record.data() + row.offset;
+  switch (row.kind) {
+    case FieldKind::Int32:
+      return loadInt32(p) == static_cast<std::int32_t>(row.parseDefault);
+    case FieldKind::Int64:
+      return loadInt64(p) == row.parseDefault;
+    case FieldKind::Text:
+      break;
+  }
+  return false;
+}
+
 // Builds records one row at a time, as Add builds one from the boxes, and
-// gathers every problem on the way.
+// streams them to the new file in large writes; gathers every problem on the
+// way. After the first problem nothing more is written: the new file is
+// then thrown away.
 class RecordBuilder {
  public:
-  explicit RecordBuilder(const TableLayout& layout)
+  RecordBuilder(const TableLayout& layout, FileReplacement& sink)
       : layout_(layout),
         rows_(layout.editedRows()),
-        recordSize_(static_cast<std::size_t>(layout.recordSize)) {}
+        recordSize_(static_cast<std::size_t>(layout.recordSize)),
+        sink_(sink) {
+    chunk_.reserve(std::max(kChunk, recordSize_));
+  }
 
   const std::vector<const FieldRow*>& rows() const { return rows_; }
   std::size_t count() const { return count_; }
-  const std::vector<std::uint8_t>& records() const { return records_; }
   const std::vector<Problem>& problems() const { return problems_; }
   const std::vector<std::string>& warnings() const { return warnings_; }
+  // Why writing the new file failed; empty while it did not.
+  const std::string& writeError() const { return writeError_; }
+
+  void flush() {
+    if (problems_.empty() && writeError_.empty() && !chunk_.empty()) {
+      if (IoStatus s = sink_.write(chunk_.data(), chunk_.size()); !s) {
+        writeError_ = "write the new file: " + errorText(s.error);
+      }
+    }
+    chunk_.clear();
+  }
 
   // A row already refused (a malformed escape): its other texts are still
   // checked, so one run names every problem. checked[i] is false for texts
   // that could not be read.
   void checkOnly(const std::vector<std::string>& texts, const std::vector<bool>& checked,
-                 const Place& place) {
+                 const Place auto& place) {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       if (!checked[i]) continue;
       if (auto r = checkText(*rows_[i], texts[i])) problem(place(i), rows_[i], r->reason());
@@ -68,12 +100,13 @@ class RecordBuilder {
 
   // texts in row order; given[i] is false for a box no column names.
   void add(const std::vector<std::string>& texts, const std::vector<bool>& given,
-           const Place& place) {
-    const std::size_t at = count_ * recordSize_;
-    records_.resize(at + recordSize_, 0);
-    std::span<std::uint8_t> record(records_.data() + at, recordSize_);
+           const Place auto& place) {
+    if (chunk_.size() + recordSize_ > chunk_.capacity()) flush();
+    const std::size_t at = chunk_.size();
+    chunk_.resize(at + recordSize_, 0);
+    std::span<std::uint8_t> record(chunk_.data() + at, recordSize_);
     if (auto refusal = textsToRecord(layout_, texts, record)) {
-      records_.resize(at);
+      chunk_.resize(at);
       // The record stops at its first refusal: look at every box for the rest.
       bool named = false;
       for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -87,7 +120,9 @@ class RecordBuilder {
     }
     ++count_;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-      if (!given[i]) continue;
+      // Only a field that holds its default can have come from a text that
+      // breaks the integer rule.
+      if (!given[i] || !holdsDefault(*rows_[i], record)) continue;
       if (auto warning = integerWarning(*rows_[i], texts[i])) {
         warnings_.push_back(place(i) + ": " + *warning);
       }
@@ -98,8 +133,10 @@ class RecordBuilder {
   const TableLayout& layout_;
   std::vector<const FieldRow*> rows_;
   std::size_t recordSize_;
+  FileReplacement& sink_;
   std::size_t count_ = 0;
-  std::vector<std::uint8_t> records_;
+  std::vector<std::uint8_t> chunk_;
+  std::string writeError_;
   std::vector<Problem> problems_;
   std::vector<std::string> warnings_;
 };
@@ -161,6 +198,7 @@ void readCsv(std::string_view text, const TableLayout& layout, RecordBuilder& bu
   std::vector<std::size_t> boxColumn(rows.size() + 1, 0);
   for (std::size_t c = 0; c < columnBox.size(); ++c) boxColumn[columnBox[c]] = c + 1;
   std::vector<std::string> texts(rows.size());
+  std::vector<bool> readable;
   csv::Row row;
   std::string error;
   while (reader.next(row)) {
@@ -171,20 +209,16 @@ void readCsv(std::string_view text, const TableLayout& layout, RecordBuilder& bu
                           std::to_string(heading.fields.size()));
       continue;
     }
-    for (std::string& t : texts) t.clear();
-    std::vector<bool> readable = named;
+    readable = named;
     bool bad = false;
     for (std::size_t c = 0; c < row.fields.size(); ++c) {
-      auto cell = unescapeText(row.fields[c], error);
-      if (!cell) {
+      if (!unescapeInto(row.fields[c], texts[columnBox[c]], error)) {
         builder.problem(lineColumn(line, c + 1), rows[columnBox[c]], error);
         readable[columnBox[c]] = false;
         bad = true;
-        continue;
       }
-      texts[columnBox[c]] = std::move(*cell);
     }
-    const Place place = [&](std::size_t i) {
+    const auto place = [&](std::size_t i) {
       return i < rows.size() && boxColumn[i] ? lineColumn(line, boxColumn[i])
                                              : "line " + std::to_string(line);
     };
@@ -276,7 +310,7 @@ void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& b
       texts[*index] = std::move(*unescaped);
       readable[*index] = true;
     }
-    const Place place = [&](std::size_t i) {
+    const auto place = [&](std::size_t i) {
       return i < rows.size() && given[i] ? record + ", key \"" + keys[i] + "\"" : record;
     };
     if (bad) {
@@ -288,18 +322,21 @@ void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& b
 }
 
 bool readWholeFile(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
+  const std::streamoff size = in.tellg();
+  if (size < 0 || !in.seekg(0)) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  text.resize(static_cast<std::size_t>(size));
+  if (!in.read(text.data(), size)) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
-  text = std::move(content).str();
   return true;
 }
 
@@ -346,13 +383,42 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
   std::string_view body = text;
   if (body.starts_with(kUtf8Bom)) body.remove_prefix(kUtf8Bom.size());
 
-  // Every row first; nothing is written while any is refused.
-  RecordBuilder builder(layout);
+  // The new file is written beside the target while the rows are read, and
+  // thrown away if any row is refused: the target changes only at the end.
+  if (options.append) refuseUnfitTable(tableName, layout, path, options.force);
+  ReplacementStart start = beginReplacement(path, !options.append);
+  if (!start.replacement) {
+    err << "tblcli: cannot open " << start.error << '\n';
+    return kCannotOpen;
+  }
+  FileReplacement& replacement = *start.replacement;
+  const auto recordSize = static_cast<std::size_t>(layout.recordSize);
+  auto failed = [&](const std::string& why) {
+    err << "tblcli: import failed: " << why << "; " << path << " is as it was\n";
+    return kFailed;
+  };
+
+  std::size_t kept = 0;
+  if (options.append && replacement.current()) {
+    auto count = recordsIn(*replacement.current(), recordSize, error);
+    if (!count) return failed(error);
+    kept = *count;
+  }
+  std::uint8_t header[4] = {};  // the count goes in last
+  if (IoStatus s = replacement.write(header, sizeof header); !s) {
+    return failed("write the new file: " + errorText(s.error));
+  }
+  if (kept > 0 && !copyRecords(*replacement.current(), replacement, kept * recordSize, error)) {
+    return failed(error);
+  }
+
+  RecordBuilder builder(layout, replacement);
   if (dataFormat == DataFormat::Csv) {
     readCsv(body, layout, builder);
   } else {
     readJson(body, layout, builder);
   }
+  builder.flush();
   for (const Problem& p : builder.problems()) {
     err << "tblcli: " << options.source << ": " << p.where;
     if (p.row) err << " (" << p.row->box << ' ' << p.row->caption << ')';
@@ -362,40 +428,14 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
     err << "tblcli: nothing written to " << path << '\n';
     return kFailed;
   }
+  if (!builder.writeError().empty()) return failed(builder.writeError());
 
-  if (options.append) refuseUnfitTable(tableName, layout, path, options.force);
-  ReplacementStart start = beginReplacement(path, !options.append);
-  if (!start.replacement) {
-    err << "tblcli: cannot open " << start.error << '\n';
-    return kCannotOpen;
-  }
-  FileReplacement& replacement = *start.replacement;
-  const auto recordSize = static_cast<std::size_t>(layout.recordSize);
-
-  auto failed = [&](const std::string& why) {
-    err << "tblcli: import failed: " << why << "; " << path << " is as it was\n";
-    return kFailed;
-  };
-  std::size_t kept = 0;
-  if (options.append && replacement.current()) {
-    auto count = recordsIn(*replacement.current(), recordSize, error);
-    if (!count) return failed(error);
-    kept = *count;
-  }
   const std::size_t total = kept + builder.count();
   if (format::kHeaderSize + static_cast<std::int64_t>(total * recordSize) >= format::kMaxFileSize) {
     return failed("the file would reach 2 GiB");
   }
-  std::uint8_t header[4];
   storeInt32(header, static_cast<std::int32_t>(total));
-  if (IoStatus s = replacement.write(header, sizeof header); !s) {
-    return failed("write the new file: " + errorText(s.error));
-  }
-  if (kept > 0 && !copyRecords(*replacement.current(), replacement, kept * recordSize, error)) {
-    return failed(error);
-  }
-  const auto& records = builder.records();
-  if (IoStatus s = replacement.write(records.data(), records.size()); !s) {
+  if (IoStatus s = replacement.writeAt(0, header, sizeof header); !s) {
     return failed("write the new file: " + errorText(s.error));
   }
   if (std::string why = replacement.commit(); !why.empty()) {

@@ -1,9 +1,18 @@
 #include "csv.h"
 
+#include <algorithm>
+
 namespace tbl::cli::csv {
+namespace {
+
+bool isSpecial(char c) {
+  return c == ',' || c == '"' || c == '\r' || c == '\n';
+}
+
+}  // namespace
 
 void appendField(std::string& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (std::none_of(field.begin(), field.end(), isSpecial)) {
     out += field;
     return;
   }
@@ -61,8 +70,8 @@ bool Reader::next(Row& row) {
       if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\r' && text_[pos_] != '\n')
         return fail(count, "text after the closing quote of a field");
     } else {
-      const std::size_t end = text_.find_first_of(",\"\r\n", pos_);
-      const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
+      std::size_t stop = pos_;
+      while (stop < text_.size() && !isSpecial(text_[stop])) ++stop;
       field.append(text_.substr(pos_, stop - pos_));
       pos_ = stop;
       if (pos_ < text_.size() && text_[pos_] == '"')

@@ -6,9 +6,30 @@
 
 namespace tbl::cli {
 
+namespace {
+
+// Whether a text may hold something to escape: a backslash, a tab, a line
+// break, or the lead byte of a raw-byte character (U+F780..U+F7FF).
+bool mayNeedEscapes(std::string_view text) {
+  for (char c : text) {
+    if (c == '\\' || c == '\t' || c == '\r' || c == '\n' || c == '\xEF') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string escapeText(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  escapeInto(text, out);
+  return out;
+}
+
+void escapeInto(std::string_view text, std::string& out) {
+  if (!mayNeedEscapes(text)) {
+    out += text;
+    return;
+  }
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
@@ -40,12 +61,20 @@ std::string escapeText(std::string_view text) {
     }
     out += static_cast<char>(c);
   }
-  return out;
 }
 
 std::optional<std::string> unescapeText(std::string_view typed, std::string& error) {
   std::string out;
-  out.reserve(typed.size());
+  if (!unescapeInto(typed, out, error)) return std::nullopt;
+  return out;
+}
+
+bool unescapeInto(std::string_view typed, std::string& out, std::string& error) {
+  out.clear();
+  if (!mayNeedEscapes(typed)) {
+    out.assign(typed);
+    return true;
+  }
   for (std::size_t i = 0; i < typed.size(); ++i) {
     if (typed[i] != '\\') {
       out += typed[i];
@@ -53,7 +82,7 @@ std::optional<std::string> unescapeText(std::string_view typed, std::string& err
     }
     if (++i == typed.size()) {
       error = "a text ends with a lone backslash (write \\\\ for one)";
-      return std::nullopt;
+      return false;
     }
     switch (typed[i]) {
       case '\\':
@@ -73,7 +102,7 @@ std::optional<std::string> unescapeText(std::string_view typed, std::string& err
         int lo = i + 2 < typed.size() ? hex::digitValue(typed[i + 2]) : -1;
         if (hi < 0 || lo < 0) {
           error = "\\x needs two hexadecimal digits";
-          return std::nullopt;
+          return false;
         }
         const auto byte = static_cast<unsigned>(hi * 16 + lo);
         if (byte < 0x80) {
@@ -86,11 +115,12 @@ std::optional<std::string> unescapeText(std::string_view typed, std::string& err
       }
       default:
         error = std::string("unknown escape \\") + typed[i] + " (use \\\\, \\t, \\r, \\n or \\xHH)";
-        return std::nullopt;
+        return false;
     }
   }
   // \xHH is the byte HH even where it forms a character with what follows.
-  return cp936::joinRawBytes(out);
+  if (out.find('\xEF') != std::string::npos) out = cp936::joinRawBytes(out);
+  return true;
 }
 
 }  // namespace tbl::cli

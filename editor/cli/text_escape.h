@@ -11,9 +11,13 @@ namespace tbl::cli {
 
 // A box text (UTF-8 with raw-byte escapes) as printed.
 std::string escapeText(std::string_view text);
+// The same, appended to out.
+void escapeInto(std::string_view text, std::string& out);
 
 // A text as typed on the command line back to a box text; nullopt with
 // error set on a malformed escape.
 std::optional<std::string> unescapeText(std::string_view typed, std::string& error);
+// The same into out (replacing what it held); false with error set.
+bool unescapeInto(std::string_view typed, std::string& out, std::string& error);
 
 }  // namespace tbl::cli

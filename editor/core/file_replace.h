@@ -22,6 +22,8 @@ class FileReplacement {
   virtual TableFile* current() = 0;
   // Appends to the new file.
   virtual IoStatus write(const void* data, std::size_t size) = 0;
+  // Overwrites bytes already written (a header filled in last).
+  virtual IoStatus writeAt(std::int64_t offset, const void* data, std::size_t size) = 0;
   // Makes the new file durable and puts it in place of the target. Returns
   // an empty text on success, else the step that failed and why; the target
   // is then as it was.

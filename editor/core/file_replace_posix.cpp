@@ -69,6 +69,21 @@ class PosixReplacement final : public FileReplacement {
     return {};
   }
 
+  IoStatus writeAt(std::int64_t offset, const void* data, std::size_t size) override {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+      ssize_t n = ::pwrite(fd_, p, size, offset);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return {errno};
+      }
+      p += n;
+      offset += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return {};
+  }
+
   std::string commit() override {
     if (IoStatus s = syncFd(fd_); !s) return "sync the new file: " + errorText(s.error);
     if (current_) {

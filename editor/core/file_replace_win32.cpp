@@ -34,12 +34,23 @@ class Win32Replacement final : public FileReplacement {
   bool committed() const override { return committed_; }
 
   IoStatus write(const void* data, std::size_t size) override {
+    IoStatus s = writeAt(end_, data, size);
+    if (s) end_ += static_cast<std::int64_t>(size);
+    return s;
+  }
+
+  // Every write names its offset, so appends and overwrites mix freely.
+  IoStatus writeAt(std::int64_t offset, const void* data, std::size_t size) override {
     const auto* p = static_cast<const char*>(data);
     while (size > 0) {
       const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
+      at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
       DWORD done = 0;
-      if (!::WriteFile(file_, p, chunk, &done, nullptr)) return {lastError()};
+      if (!::WriteFile(file_, p, chunk, &done, &at)) return {lastError()};
       p += done;
+      offset += done;
       size -= done;
     }
     return {};
@@ -63,6 +74,7 @@ class Win32Replacement final : public FileReplacement {
   std::string path_;
   std::string temp_;
   HANDLE file_;
+  std::int64_t end_ = 0;
   std::unique_ptr<TableFile> current_;
   bool committed_ = false;
 };

@@ -101,10 +101,19 @@ std::size_t textLimit(const FieldRow& row) {
 std::vector<std::string> recordToTexts(const TableLayout& layout,
                                        std::span<const std::uint8_t> record) {
   std::vector<std::string> texts;
-  for (const FieldRow& row : layout.rows) {
-    if (!row.box.empty()) texts.push_back(fieldText(row, record));
-  }
+  recordToTexts(layout, record, texts);
   return texts;
+}
+
+void recordToTexts(const TableLayout& layout, std::span<const std::uint8_t> record,
+                   std::vector<std::string>& texts) {
+  std::size_t n = 0;
+  for (const FieldRow& row : layout.rows) {
+    if (row.box.empty()) continue;
+    if (n == texts.size()) texts.emplace_back();
+    texts[n++] = fieldText(row, record);
+  }
+  texts.resize(n);
 }
 
 std::optional<TextRefusal> checkText(const FieldRow& row, const std::string& text) {
@@ -116,7 +125,9 @@ std::optional<TextRefusal> checkText(const FieldRow& row, const std::string& tex
 std::optional<TextRefusal> textsToRecord(const TableLayout& layout,
                                          const std::vector<std::string>& texts,
                                          std::span<std::uint8_t> record) {
-  if (texts.size() != layout.editedRows().size()) {
+  const auto boxes = std::count_if(layout.rows.begin(), layout.rows.end(),
+                                   [](const FieldRow& row) { return !row.box.empty(); });
+  if (texts.size() != static_cast<std::size_t>(boxes)) {
     TextRefusal r;
     r.why = TextRefusal::Why::WrongTextCount;
     return r;

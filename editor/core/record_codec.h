@@ -14,6 +14,9 @@ namespace tbl {
 
 std::vector<std::string> recordToTexts(const TableLayout& layout,
                                        std::span<const std::uint8_t> record);
+// The same into texts, reusing its strings (for loops over many records).
+void recordToTexts(const TableLayout& layout, std::span<const std::uint8_t> record,
+                   std::vector<std::string>& texts);
 
 // Why a text was refused.
 struct TextRefusal {
