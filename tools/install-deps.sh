@@ -10,11 +10,8 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   fonts-wqy-microhei
-<<<<<<< HEAD
   strace  # kills a writer at a chosen system call in the tests
-=======
   qt6-translations-l10n
->>>>>>> 7ab30a2 (Editor: captions without the program's name, help memo wrapped at its width, Chinese Qt dialogs, the reason a file cannot be opened in the list, a note on a length that does not fit, integer boxes that say what they store, and Ctrl+F to find a record by name)
 )
 
 missing=()
