@@ -12,6 +12,7 @@ packages=(
   fonts-wqy-microhei
   strace  # kills a writer at a chosen system call in the tests
   qt6-translations-l10n
+  git
 )
 
 missing=()

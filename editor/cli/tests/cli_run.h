@@ -44,6 +44,10 @@ inline std::string readText(const std::string& path) {
   return std::string(b.begin(), b.end());
 }
 
+inline void writeText(const std::string& path, const std::string& text) {
+  tbl::test::writeFile(path, tbl::test::Bytes(text.begin(), text.end()));
+}
+
 // Runs `sh -c COMMAND` and returns its exit status (-1 when it did not exit).
 inline int shell(const std::string& command) {
   const int status = std::system(command.c_str());

@@ -1,0 +1,51 @@
+// `git diff` of table files made readable by a textconv driver that runs
+// tblcli export, as the README sets it up, in a real temporary repository.
+#include <gtest/gtest.h>
+
+#include "cli_run.h"
+#include "table_bytes.h"
+
+namespace tbl::cli {
+namespace {
+
+using test::hair;
+using test::shellQuote;
+using test::tableFile;
+
+TEST(CliGit, TextconvMakesTableDiffsReadable) {
+  tbl::test::TempDir dir;
+  const std::string repo = dir.file("repo");
+  const std::string git =
+      "git -C " + shellQuote(repo) + " -c user.name=tester -c user.email=tester@example.invalid ";
+  auto gitOut = [&](const std::string& args) {
+    const std::string out = dir.file("git.out");
+    EXPECT_EQ(test::shell(git + args + " >" + shellQuote(out) + " 2>&1"), 0) << args;
+    return test::readText(out);
+  };
+  ASSERT_EQ(test::shell("git init -q " + shellQuote(repo)), 0);
+  gitOut("config diff.tbl.textconv " + shellQuote(shellQuote(TBLCLI_PATH) + " export"));
+  test::writeText(repo + "/.gitattributes", "*.tbl diff=tbl\n");
+  const std::string table = repo + "/HairColour.tbl";
+  tbl::test::writeFile(table, tableFile({hair(1, "\xC7\xE0\xCD\xAD"), hair(2, "b", 5)}));
+  gitOut("add -A");
+  gitOut("commit -q -m first");
+
+  ASSERT_EQ(test::tblcli({"save", table, "1", "Edit3=6"}).code, kOk);
+  ASSERT_EQ(test::tblcli({"add", table, "Edit1=3", "Edit2=新"}).code, kOk);
+  // The work tree against the index, then two commits (git hands the
+  // driver temporary copies that keep the file's name).
+  const std::string worktree = gitOut("diff");
+  gitOut("commit -q -a -m second");
+  const std::string commits = gitOut("diff HEAD~1 HEAD");
+  for (const std::string& shown : {worktree, commits}) {
+    EXPECT_NE(shown.find(" 1,青铜,0,0\r\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\n-2,b,5,0\r\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\n+2,b,6,0\r\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\n+3,新,0,0\r\n"), std::string::npos) << shown;
+  }
+  // Without the driver the same change is only "binary".
+  EXPECT_NE(gitOut("diff --no-textconv HEAD~1 HEAD").find("Binary files"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tbl::cli
