@@ -24,21 +24,18 @@ std::string hexByte(std::uint8_t b) {
 }
 
 // For each record, the first earlier record with the same key (kNone if
-// none): one sort of (key, index) pairs.
+// none).
 std::vector<std::uint32_t> earlierKeys(const TableImage& image) {
   const std::size_t n = image.count();
-  std::vector<std::uint64_t> order(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto key = static_cast<std::uint32_t>(loadInt32(image.record(i).data())) ^ 0x80000000u;
-    order[i] = std::uint64_t{key} << 32 | i;
-  }
-  std::sort(order.begin(), order.end());
+  const std::vector<std::uint32_t> order = keyOrder(image);
+  const auto at = [&](std::size_t k) {
+    return order.empty() ? static_cast<std::uint32_t>(k) : order[k];
+  };
   std::vector<std::uint32_t> first(n, kNone);
-  for (std::size_t j = 1; j < n; ++j) {
-    if (order[j] >> 32 != order[j - 1] >> 32) continue;
-    const auto earlier = static_cast<std::uint32_t>(order[j - 1]);
-    const auto self = static_cast<std::uint32_t>(order[j]);
-    first[self] = first[earlier] == kNone ? earlier : first[earlier];
+  for (std::size_t k = 1; k < n; ++k) {
+    const std::uint32_t self = at(k), before = at(k - 1);
+    if (image.key(self) != image.key(before)) continue;
+    first[self] = first[before] == kNone ? before : first[before];
   }
   return first;
 }
@@ -59,8 +56,8 @@ class Checker {
     for (std::size_t i = 0; i < image_.count(); ++i) {
       if (earlier[i] != kNone) {
         add(Kind::DuplicateKey, i, keyRow, image_.offsetOf(i),
-            "key " + std::to_string(loadInt32(image_.record(i).data())) +
-                " is also the key of record " + std::to_string(earlier[i]));
+            "key " + std::to_string(image_.key(i)) + " is also the key of record " +
+                std::to_string(earlier[i]));
       }
       checkRecord(i);
     }

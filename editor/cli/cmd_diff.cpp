@@ -36,44 +36,28 @@ const TableLayout& diffTable(const std::string& tableName, const std::string& a,
   return resolveTable("", a);  // names the tables that fit
 }
 
-RecordList listOf(const TableLayout& layout, const TableImage& image) {
-  RecordList list(layout);
-  if (image.count() > 0) {
-    list.appendRecords(image.record(0).data(), image.count(), image.recordSize);
-  }
-  return list;
-}
-
-// Records sorted by key, then by place in the file.
-std::vector<std::uint64_t> byKey(const RecordList& list) {
-  std::vector<std::uint64_t> order(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const auto key = static_cast<std::uint32_t>(list.key(i)) ^ 0x80000000u;
-    order[i] = std::uint64_t{key} << 32 | i;
-  }
-  std::sort(order.begin(), order.end());
-  return order;
-}
-
 // For each record of A, the record of B with the same key, where a key that
 // repeats pairs its occurrences in file order; kNone when B has none left.
-std::vector<std::uint32_t> matchByKey(const RecordList& a, const RecordList& b,
+std::vector<std::uint32_t> matchByKey(const TableImage& a, const TableImage& b,
                                       std::vector<bool>& matchedInB) {
-  const std::vector<std::uint64_t> sa = byKey(a);
-  const std::vector<std::uint64_t> sb = byKey(b);
-  std::vector<std::uint32_t> partner(a.size(), kNone);
-  matchedInB.assign(b.size(), false);
+  const std::vector<std::uint32_t> orderA = keyOrder(a);
+  const std::vector<std::uint32_t> orderB = keyOrder(b);
+  const auto at = [](const std::vector<std::uint32_t>& order, std::size_t k) {
+    return order.empty() ? static_cast<std::uint32_t>(k) : order[k];
+  };
+  std::vector<std::uint32_t> partner(a.count(), kNone);
+  matchedInB.assign(b.count(), false);
   std::size_t i = 0, j = 0;
-  while (i < sa.size() && j < sb.size()) {
-    const std::uint64_t ka = sa[i] >> 32, kb = sb[j] >> 32;
+  while (i < a.count() && j < b.count()) {
+    const std::uint32_t ia = at(orderA, i), jb = at(orderB, j);
+    const std::int32_t ka = a.key(ia), kb = b.key(jb);
     if (ka < kb) {
       ++i;
     } else if (kb < ka) {
       ++j;
     } else {
-      const auto ib = static_cast<std::uint32_t>(sb[j]);
-      partner[static_cast<std::uint32_t>(sa[i])] = ib;
-      matchedInB[ib] = true;
+      partner[ia] = jb;
+      matchedInB[jb] = true;
       ++i;
       ++j;
     }
@@ -138,10 +122,12 @@ void printChanges(const TableLayout& layout, std::span<const std::uint8_t> a,
   }
 }
 
-std::string recordWords(std::size_t index, const RecordList& list) {
-  std::string words =
-      "record " + std::to_string(index) + ", key " + std::to_string(list.key(index));
-  const std::string text = list.text(index);
+// `record 3, key 1003 青铜剑`: the record as the editor's list shows it.
+std::string recordWords(const TableLayout& layout, const TableImage& image, std::size_t index) {
+  RecordList entry(layout);
+  entry.append(image.record(index));
+  std::string words = "record " + std::to_string(index) + ", key " + std::to_string(entry.key(0));
+  const std::string text = entry.text(0);
   if (!text.empty()) words += " " + escapeText(text);
   return words;
 }
@@ -164,19 +150,17 @@ int runDiff(const std::string& tableName, const std::string& pathA, const std::s
     return kCannotOpen;
   }
 
-  const RecordList listA = listOf(layout, *a);
-  const RecordList listB = listOf(layout, *b);
   std::vector<bool> matchedInB;
-  const std::vector<std::uint32_t> partner = matchByKey(listA, listB, matchedInB);
+  const std::vector<std::uint32_t> partner = matchByKey(*a, *b, matchedInB);
 
   std::size_t onlyA = 0, onlyB = 0, changed = 0, same = 0;
   bool reordered = false;
   std::uint32_t lastPartner = 0;
   bool anyPartner = false;
-  for (std::size_t i = 0; i < listA.size(); ++i) {
+  for (std::size_t i = 0; i < a->count(); ++i) {
     const std::uint32_t j = partner[i];
     if (j == kNone) {
-      out << "only in A: " << recordWords(i, listA) << '\n';
+      out << "only in A: " << recordWords(layout, *a, i) << '\n';
       ++onlyA;
       continue;
     }
@@ -190,12 +174,12 @@ int runDiff(const std::string& tableName, const std::string& pathA, const std::s
       continue;
     }
     ++changed;
-    out << "changed: key " << listA.key(i) << ", record " << i << " in A, " << j << " in B\n";
+    out << "changed: key " << a->key(i) << ", record " << i << " in A, " << j << " in B\n";
     printChanges(layout, ra, rb, out);
   }
-  for (std::size_t j = 0; j < listB.size(); ++j) {
+  for (std::size_t j = 0; j < b->count(); ++j) {
     if (matchedInB[j]) continue;
-    out << "only in B: " << recordWords(j, listB) << '\n';
+    out << "only in B: " << recordWords(layout, *b, j) << '\n';
     ++onlyB;
   }
 
@@ -218,7 +202,7 @@ int runDiff(const std::string& tableName, const std::string& pathA, const std::s
   }
   if (reordered) out << "order: records both files hold stand in another order in B\n";
 
-  out << "A " << listA.size() << " records, B " << listB.size() << " records: " << onlyA
+  out << "A " << a->count() << " records, B " << b->count() << " records: " << onlyA
       << " only in A, " << onlyB << " only in B, " << changed << " changed, " << same << " the same"
       << (reordered ? ", another order" : "") << '\n';
   return onlyA + onlyB + changed == 0 && !fileDiffers && !reordered ? kOk : kFailed;

@@ -1,5 +1,8 @@
 #include "table_image.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "field_codec.h"
 #include "table_file.h"
 
@@ -19,6 +22,31 @@ std::span<const std::uint8_t> TableImage::stray() const {
   const std::size_t end = offsetOf(count());
   if (bytes.size() <= end) return {};
   return {bytes.data() + end, bytes.size() - end};
+}
+
+std::vector<std::uint32_t> keyOrder(const TableImage& image) {
+  const std::size_t n = image.count();
+  bool ordered = true;
+  for (std::size_t i = 1; i < n && ordered; ++i) ordered = image.key(i - 1) <= image.key(i);
+  if (ordered) return {};
+
+  // A stable radix sort on the key's two halves keeps file order within a key.
+  std::vector<std::uint32_t> order(n), next(n);
+  std::vector<std::uint32_t> keys(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    order[i] = static_cast<std::uint32_t>(i);
+    keys[i] = static_cast<std::uint32_t>(image.key(i)) ^ 0x80000000u;  // signed order
+  }
+  std::vector<std::size_t> start(std::size_t{1} << 16);
+  for (int shift : {0, 16}) {
+    std::fill(start.begin(), start.end(), 0);
+    for (std::uint32_t i : order) ++start[keys[i] >> shift & 0xFFFF];
+    std::size_t sum = 0;
+    for (std::size_t& s : start) sum += std::exchange(s, sum);
+    for (std::uint32_t i : order) next[start[keys[i] >> shift & 0xFFFF]++] = i;
+    order.swap(next);
+  }
+  return order;
 }
 
 std::string fieldName(const FieldRow& row) {
@@ -41,8 +69,10 @@ std::optional<TableImage> loadTableImage(const std::string& path, const TableLay
   }
   TableImage image;
   image.recordSize = static_cast<std::size_t>(layout.recordSize);
-  image.bytes.resize(static_cast<std::size_t>(length));
-  if (IoStatus s = opened.file->readAt(0, image.bytes.data(), image.bytes.size()); !s) {
+  const auto size = static_cast<std::size_t>(length);
+  image.data = std::make_unique_for_overwrite<std::uint8_t[]>(size);  // filled by the read
+  image.bytes = {image.data.get(), size};
+  if (IoStatus s = opened.file->readAt(0, image.data.get(), size); !s) {
     error = path + ": " + errorText(s.error);
     return std::nullopt;
   }

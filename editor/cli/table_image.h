@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "field_codec.h"
 #include "layout.h"
 #include "table_format.h"
 
@@ -15,12 +17,15 @@ namespace tbl::cli {
 
 struct TableImage {
   std::size_t recordSize = 0;
-  std::vector<std::uint8_t> bytes;  // the whole file
+  std::unique_ptr<std::uint8_t[]> data;
+  std::span<const std::uint8_t> bytes;  // the whole file, in data
 
   std::size_t count() const;  // whole records after the count header
   std::span<const std::uint8_t> record(std::size_t index) const {
     return {bytes.data() + offsetOf(index), recordSize};
   }
+  // The record's key: its int32 at offset 0.
+  std::int32_t key(std::size_t index) const { return loadInt32(record(index).data()); }
   // The count header; nullopt when the file is too short to hold one.
   std::optional<std::int32_t> header() const;
   // Bytes after the last whole record.
@@ -31,6 +36,10 @@ struct TableImage {
                                                          static_cast<std::int64_t>(recordSize)));
   }
 };
+
+// Record indices ordered by key, the records of one key in file order;
+// empty when the records already stand in that order.
+std::vector<std::uint32_t> keyOrder(const TableImage& image);
 
 // A field as the commands name it: `Edit2 名称`, or `bytes 100-107 (no box)`
 // for bytes no box shows (offsets within the record).

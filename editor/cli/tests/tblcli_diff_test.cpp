@@ -61,6 +61,14 @@ TEST(CliDiff, RecordsMatchedByKey) {
        {"order: records both files hold stand in another order in B",
         "A 2 records, B 2 records: 0 only in A, 0 only in B, 0 changed, 2 the same, another "
         "order"}},
+      {"negative keys in no order",
+       tableFile({hair(-1, "a"), hair(3, "b"), hair(-70000, "c")}),
+       tableFile({hair(3, "b"), hair(-70000, "c"), hair(-1, "A"), hair(65536, "d")}),
+       {"changed: key -1, record 0 in A, 2 in B", "  Edit2 名称: a → A",
+        "only in B: record 3, key 65536 d",
+        "order: records both files hold stand in another order in B",
+        "A 3 records, B 4 records: 0 only in A, 1 only in B, 1 changed, 2 the same, another "
+        "order"}},
       {"count header and stray bytes",
        tableFile({hair(1, "a")}, 9, "xy"),
        tableFile({hair(1, "a")}, {}, "xz"),
