@@ -17,28 +17,46 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+GNU_TIME = "/usr/bin/time"
 
 
-def write_table(path, records):
-    with open(path, "wb") as f:
-        f.write(struct.pack("<i", len(records)))
-        f.write(b"".join(struct.pack("<ii", key, value) for key, value in records))
+def write_tables(a, b, n, seed):
+    """A of n records (key, value) with keys in order; B the same with 1% of
+    the values changed. Written piece by piece, so this process stays small:
+    a child's peak memory counts its parent's at the fork."""
+    rng = random.Random(seed)
+    changed = set(rng.sample(range(n), n // 100))
+    with open(a, "wb") as fa, open(b, "wb") as fb:
+        header = struct.pack("<i", n)
+        fa.write(header)
+        fb.write(header)
+        for first in range(0, n, 65536):
+            rows = [(i, rng.randrange(-(1 << 31), 1 << 31)) for i in range(first, min(n, first + 65536))]
+            fa.write(b"".join(struct.pack("<ii", k, v) for k, v in rows))
+            fb.write(b"".join(struct.pack("<ii", k, v ^ (i in changed)) for i, (k, v) in
+                              zip(range(first, first + len(rows)), rows)))
 
 
 def run(command, runs):
-    """Best wall time in seconds and the largest peak memory in KiB."""
+    """Best wall time in seconds and the largest peak memory in KiB. The peak
+    comes from GNU time when it is installed: a child forked from this script
+    would count the script's own memory in its peak."""
     best, peak = float("inf"), 0
     for _ in range(runs):
-        with open(os.devnull, "wb") as sink:
+        with tempfile.NamedTemporaryFile("r") as report, open(os.devnull, "wb") as sink:
+            wrapped = command
+            if os.path.exists(GNU_TIME):
+                wrapped = [GNU_TIME, "-q", "-f", "%M", "-o", report.name] + command
             start = time.perf_counter()
-            proc = subprocess.Popen(command, stdout=sink)
+            proc = subprocess.Popen(wrapped, stdout=sink)
             _, status, usage = os.wait4(proc.pid, 0)
             elapsed = time.perf_counter() - start
-        code = os.waitstatus_to_exitcode(status)
-        if code not in (0, 1):
-            sys.exit(f"{' '.join(command)} exited {code}")
+            code = os.waitstatus_to_exitcode(status)
+            if code not in (0, 1):
+                sys.exit(f"{' '.join(command)} exited {code}")
+            measured = report.read().strip()
+            peak = max(peak, int(measured) if measured.isdigit() else usage.ru_maxrss)
         best = min(best, elapsed)
-        peak = max(peak, usage.ru_maxrss)
     return best, peak
 
 
@@ -49,20 +67,13 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
 
-    rng = random.Random(20261216)
     n = args.records
-    records = [(i, rng.randrange(-(1 << 31), 1 << 31)) for i in range(n)]
-    changed = list(records)
-    for i in rng.sample(range(n), n // 100):
-        changed[i] = (changed[i][0], changed[i][1] ^ 1)
-
     with tempfile.TemporaryDirectory() as tmp:
         a = os.path.join(tmp, "a", "ObjectUp.tbl")
         b = os.path.join(tmp, "b", "ObjectUp.tbl")
         os.makedirs(os.path.dirname(a))
         os.makedirs(os.path.dirname(b))
-        write_table(a, records)
-        write_table(b, changed)
+        write_tables(a, b, n, 20261216)
 
         summary = subprocess.run([args.tblcli, "diff", a, b], capture_output=True, text=True)
         print("diff says:", summary.stdout.splitlines()[-1])
@@ -70,13 +81,15 @@ def main():
         diff_t, diff_m = run([args.tblcli, "diff", a, b], args.runs)
         export_t, export_m = run([args.tblcli, "export", a], args.runs)
         check_t, check_m = run([args.tblcli, "check", a], args.runs)
+        base_t, base_m = run([args.tblcli, "tables"], 1)
 
     size_mib = (4 + 8 * n) / (1 << 20)
     print(f"{n} records of 8 bytes ({size_mib:.1f} MiB a file), best of {args.runs} runs")
     print(f"tblcli export A:  {export_t * 1000:8.1f} ms   peak {export_m / 1024:7.1f} MiB")
     print(f"tblcli diff A B:  {diff_t * 1000:8.1f} ms   peak {diff_m / 1024:7.1f} MiB"
-          f"   ({diff_m * 1024 / (2 * n):.1f} bytes per record of A and B)")
+          f"   ({(diff_m - base_m) * 1024 / (2 * n):.1f} bytes per record of A and B)")
     print(f"tblcli check A:   {check_t * 1000:8.1f} ms   peak {check_m / 1024:7.1f} MiB")
+    print(f"(a tblcli that only prints its table list peaks at {base_m / 1024:.1f} MiB)")
     print(f"diff / export: {diff_t / export_t:.2f} (goal: at most 2)")
 
 

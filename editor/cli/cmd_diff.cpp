@@ -128,7 +128,10 @@ std::string recordWords(const TableLayout& layout, const TableImage& image, std:
   entry.append(image.record(index));
   std::string words = "record " + std::to_string(index) + ", key " + std::to_string(entry.key(0));
   const std::string text = entry.text(0);
-  if (!text.empty()) words += " " + escapeText(text);
+  if (!text.empty()) {
+    words += ' ';
+    words += escapeText(text);
+  }
   return words;
 }
 
