@@ -22,29 +22,8 @@ extern char** environ;
 
 namespace testsupport {
 
-TempDir::TempDir() {
-  const std::string pattern = (std::filesystem::temp_directory_path() / "serverbase-XXXXXX");
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  dir = name.data();
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-}
-
-std::string TempDir::write(const std::string& name, const std::string& content) const {
-  std::string path = file(name);
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-  if (!out) throw std::runtime_error("cannot write " + path);
-  return path;
-}
-
-std::string TempDir::makeFifo(const std::string& name) const {
-  std::string path = file(name);
+std::string makeFifo(const TempDir& dir, const std::string& name) {
+  std::string path = dir.file(name);
   if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
   return path;
 }
@@ -116,13 +95,6 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
   if (stdoutPath.empty()) result.out = readFile(outPath);
   if (stderrPath.empty()) result.err = readFile(errPath);
   return result;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::string canonical(const std::string& xmlText) {

@@ -7,27 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
+#include "temp_dir.h"
+
 namespace testsupport {
 
-// A fresh directory below the system's temp dir, removed with its content.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+// The temporary folder all the project's tests share.
+using tbl::test::TempDir;
 
-  const std::string& path() const { return dir; }
-  // The absolute path of name inside the directory.
-  std::string file(const std::string& name) const { return dir + "/" + name; }
-  // Writes content to name and returns its absolute path.
-  std::string write(const std::string& name, const std::string& content) const;
-  // Creates a FIFO called name and returns its absolute path.
-  std::string makeFifo(const std::string& name) const;
-
- private:
-  std::string dir;
-};
+// Creates a FIFO called name in dir and returns its path.
+std::string makeFifo(const TempDir& dir, const std::string& name);
 
 // Reports whether a file was opened or read since the watch began
 // (inotify), to prove that a parser left it alone.
@@ -64,7 +53,9 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
                          const TempDir& dir, const std::string& stdoutPath = "",
                          const std::string& stderrPath = "");
 
-std::string readFile(const std::string& path);
+inline std::string readFile(const std::string& path) {
+  return tbl::test::readText(path);
+}
 
 // The document as Canonical XML 1.0 with comments, internal entities
 // substituted; empty if it does not parse. Only for the tests' own files.

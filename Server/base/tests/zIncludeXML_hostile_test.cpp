@@ -115,7 +115,7 @@ TEST(HostileInput, DeepNestingIsRefused) {
 
 TEST(HostileInput, IncludeOfDirectoryFifoOrMissingFileIsDropped) {
   TempDir dir;
-  const std::string fifo = dir.makeFifo("fifo.xml");
+  const std::string fifo = testsupport::makeFifo(dir, "fifo.xml");
   for (const std::string& name : {dir.path(), fifo, dir.file("missing.xml"), std::string("")}) {
     std::string text = "<r><include filename=\"" + name + "\"/><k/></r>";
     ASSERT_TRUE(finishesDespiteFifo(fifo, [&] { zIncludeXML::expand(text); })) << name;

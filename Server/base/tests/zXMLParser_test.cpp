@@ -17,7 +17,7 @@ using testsupport::TempDir;
 
 TEST(zXMLParser, RefusesWhatIsNotARegularWellFormedFile) {
   TempDir dir;
-  const std::string fifo = dir.makeFifo("fifo.xml");
+  const std::string fifo = testsupport::makeFifo(dir, "fifo.xml");
   const std::string bad = dir.write("bad.xml", "<r>");
   const std::string good = dir.write("good.xml", "<good/>");
   zXMLParser parser;

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../../core/tests/test_files.h"
+#include "table_bytes.h"
 #include "tblcli_app.h"
+#include "temp_dir.h"
 
 namespace tbl::cli::test {
 
@@ -39,10 +40,7 @@ inline std::string shellQuote(const std::string& s) {
   return q + "'";
 }
 
-inline std::string readText(const std::string& path) {
-  const tbl::test::Bytes b = tbl::test::readFile(path);
-  return std::string(b.begin(), b.end());
-}
+using tbl::test::readText;
 
 inline void writeText(const std::string& path, const std::string& text) {
   tbl::test::writeFile(path, tbl::test::Bytes(text.begin(), text.end()));

@@ -7,9 +7,10 @@
 #include <random>
 #include <sstream>
 
-#include "../../core/tests/test_files.h"
 #include "catalogue.h"
+#include "table_bytes.h"
 #include "tblcli_app.h"
+#include "temp_dir.h"
 
 namespace tbl::cli {
 namespace {

@@ -3,10 +3,11 @@
 #include <random>
 #include <sstream>
 
-#include "../../core/tests/test_files.h"
 #include "catalogue.h"
 #include "field_codec.h"
+#include "table_bytes.h"
 #include "tblcli_app.h"
+#include "temp_dir.h"
 #include "text_escape.h"
 
 namespace tbl::cli {

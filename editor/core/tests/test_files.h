@@ -1,67 +1,18 @@
-// Files for session tests: real temporary files, and an in-memory file
-// that fails the call a test names.
+// Files for session tests: real temporary files (from the shared test
+// support), and an in-memory file that fails the call a test names.
 #pragma once
 
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <string>
-#include <vector>
 
+#include "files.h"
+#include "table_bytes.h"
 #include "table_file.h"
+#include "temp_dir.h"
 
 namespace tbl::test {
-
-using Bytes = std::vector<std::uint8_t>;
-
-// A fresh temporary directory, removed with its files at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-    pattern += "/tbltest-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    path_ = ::mkdtemp(buf.data());
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-inline void writeFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
-inline Bytes readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void putInt32(Bytes& b, std::int32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
-}
-
-inline std::int32_t int32At(const Bytes& b, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | b[at + static_cast<std::size_t>(i)];
-  return static_cast<std::int32_t>(v);
-}
 
 // An in-memory table file whose calls can be made to fail: the n-th call
 // (counting from 1) of an operation returns the given error.

@@ -1,0 +1,38 @@
+#include "temp_dir.h"
+
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+
+#include "files.h"
+
+namespace tbl::test {
+
+TempDir::TempDir() {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path();
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  // create_directory is false when the name is taken: try another.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate = base / ("tbltest-" + std::to_string(random()));
+    if (fs::create_directory(candidate)) {
+      path_ = candidate.generic_string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder in " + base.string());
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::write(const std::string& name, std::string_view content) const {
+  std::string path = file(name);
+  if (!writeText(path, content)) throw std::runtime_error("cannot write " + path);
+  return path;
+}
+
+}  // namespace tbl::test
