@@ -5,15 +5,16 @@
 #include <string_view>
 #include <type_traits>
 
+#include "window_frame.h"
+
 namespace tbl {
 namespace {
 
-// The list and its vertical scroll bar take the left of every window.
-constexpr Rect kListArea{8, 8, 161 + 19, 0};
-constexpr int kListScrollBarHeight = 19;
-constexpr int kSingleLineHeight = 18;
-constexpr int kHelpMemoWidth = 169;
-constexpr int kPanelHeight = 97;
+using frame::kHelpMemoWidth;
+using frame::kNarrowPanelWidth;
+using frame::kPanelHeight;
+using frame::kSingleLineHeight;
+using frame::kWidePanelWidth;
 
 // "Edit12" -> 12 when name is prefix followed by a number without leading zero.
 int numberAfter(std::string_view name, std::string_view prefix) {
@@ -192,7 +193,8 @@ class Checker {
       fault("client size ", w.clientWidth, "x", w.clientHeight);
       return;
     }
-    if (w.listHeight <= 0 || kListArea.y + w.listHeight + kListScrollBarHeight > w.clientHeight) {
+    const Rect list = frame::listArea(w.listHeight);
+    if (w.listHeight <= 0 || list.y + list.height > w.clientHeight) {
       fault("list height ", w.listHeight, " does not fit a client height of ", w.clientHeight);
     }
     if (w.helpMemo != "Memo1" && w.helpMemo != "Memo2") {
@@ -209,10 +211,10 @@ class Checker {
             " wide inside the client area");
     }
     const Rect& p = w.panelRect;
-    if ((p.width != 169 && p.width != 185) || p.height != kPanelHeight ||
+    if ((p.width != kNarrowPanelWidth && p.width != kWidePanelWidth) || p.height != kPanelHeight ||
         !inside(p, w.clientWidth, w.clientHeight)) {
-      fault("button panel ", describe(p), " must be 169 or 185 by ", kPanelHeight,
-            " inside the client area");
+      fault("button panel ", describe(p), " must be ", kNarrowPanelWidth, " or ", kWidePanelWidth,
+            " by ", kPanelHeight, " inside the client area");
     }
   }
 
@@ -220,7 +222,7 @@ class Checker {
   // panel and every other box.
   void checkBoxPlaces() {
     const WindowGeometry& w = layout_.window;
-    const Rect list{kListArea.x, kListArea.y, kListArea.width, w.listHeight + kListScrollBarHeight};
+    const Rect list = frame::listArea(w.listHeight);
     std::vector<const FieldRow*> shown = layout_.editedRows();
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const FieldRow& row = *shown[i];

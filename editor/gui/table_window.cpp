@@ -24,15 +24,16 @@
 #include "record_list_model.h"
 #include "record_list_view.h"
 #include "window_font.h"
+#include "window_frame.h"
 
 namespace tblgui {
-namespace {
 
-constexpr int kListX = 8;
-constexpr int kListY = 8;
-constexpr int kListWidth = 161;
-constexpr int kScrollBarSize = 19;
-constexpr int kLabelHeight = 18;
+using tbl::frame::kListWidth;
+using tbl::frame::kListX;
+using tbl::frame::kListY;
+using tbl::frame::kScrollBarSize;
+
+namespace {
 
 // Whether the last line of a memo's text, laid out at the memo's width,
 // ends above the memo's bottom edge.
@@ -124,7 +125,7 @@ void TableWindow::buildControls() {
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const int right = row->boxRect.x - row->labelGap;
     const int width = label->fontMetrics().horizontalAdvance(label->text()) + 4;
-    label->setGeometry(right - width, row->boxRect.y, width, kLabelHeight);
+    label->setGeometry(right - width, row->boxRect.y, width, tbl::frame::kSingleLineHeight);
   }
 
   auto* help = new QPlainTextEdit(this);
@@ -148,7 +149,7 @@ void TableWindow::buildControls() {
   const tbl::Rect& place = geometry.panelRect;
   panel->setGeometry(place.x, place.y, place.width, place.height);
   // The buttons sit a little further apart in the wider panel.
-  const bool wide = place.width >= 185;
+  const bool wide = place.width >= tbl::frame::kWidePanelWidth;
   const int left = wide ? 12 : 8;
   const int right = wide ? 100 : 88;
   connect(addButton(panel, "spSkinXFormButton1", QStringLiteral("增加记录"), left, 16),
