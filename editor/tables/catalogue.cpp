@@ -7,35 +7,9 @@
 namespace tbl {
 
 const std::vector<const TableLayout*>& catalogue() {
-  // The launcher's order: its buttons fill the columns top to bottom.
-  static const std::vector<const TableLayout*> tables{
-      &blueObjectBaseLayout(),
-      &characterStateBaseLayout(),
-      &civilianLayout(),
-      &countryMaterialLayout(),
-      &dropGoldObjectBaseLayout(),
-      &experienceBaseLayout(),
-      &fiveSetBaseLayout(),
-      &goldObjectBaseLayout(),
-      &hairColourLayout(),
-      &hairStyleLayout(),
-      &headListBaseLayout(),
-      &holyObjectBaseLayout(),
-      &honorBaseLayout(),
-      &knightLayout(),
-      &npcBaseLayout(),
-      &objectBaseLayout(),
-      &objectUpLayout(),
-      &petBaseLayout(),
-      &setObjectBaseLayout(),
-      &skillBaseLayout(),
-      &skillLevelBaseLayout(),
-      &soulStoneBaseLayout(),
-      &upgradeObjectBaseLayout(),
-      &workSkillBaseLayout(),
-      &zhuanExperienceBaseLayout(),
-      &zhuanGoldObjectBaseLayout(),
-  };
+#define TBL_CATALOGUE_ENTRY(layoutFunction, windowClass) &layoutFunction(),
+  static const std::vector<const TableLayout*> tables{TBL_TABLES(TBL_CATALOGUE_ENTRY)};
+#undef TBL_CATALOGUE_ENTRY
   return tables;
 }
 

@@ -1,4 +1,4 @@
-// The 26 tables the editor knows, in the launcher's order.
+// The tables the editor knows, in the launcher's order (table_list.h).
 #pragma once
 
 #include <string_view>
