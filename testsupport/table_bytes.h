@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -38,11 +39,32 @@ inline Bytes textField(std::string_view bytes, std::size_t width) {
   return field;
 }
 
-// A table file: the count header, then the records as given.
-inline Bytes tableBytes(std::int32_t count, const std::vector<Bytes>& records) {
+// One record of size bytes, all zero until fields are set.
+struct Record {
+  explicit Record(std::size_t size) : bytes(size) {}
+  Record& i32(std::size_t at, std::int32_t v) {
+    for (int k = 0; k < 4; ++k) {
+      bytes[at + static_cast<std::size_t>(k)] =
+          static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k));
+    }
+    return *this;
+  }
+  // Raw bytes at an offset (a text's bytes, in code page 936).
+  Record& raw(std::size_t at, std::string_view b) {
+    for (std::size_t k = 0; k < b.size(); ++k) bytes[at + k] = static_cast<std::uint8_t>(b[k]);
+    return *this;
+  }
+  Bytes bytes;
+};
+
+// A table file: the count header (the number of records unless given),
+// the records, then stray bytes.
+inline Bytes tableFile(const std::vector<Record>& records, std::optional<std::int32_t> header = {},
+                       std::string_view stray = "") {
   Bytes b;
-  putInt32(b, count);
-  for (const Bytes& r : records) b.insert(b.end(), r.begin(), r.end());
+  putInt32(b, header.value_or(static_cast<std::int32_t>(records.size())));
+  for (const Record& r : records) b.insert(b.end(), r.bytes.begin(), r.bytes.end());
+  b.insert(b.end(), stray.begin(), stray.end());
   return b;
 }
 

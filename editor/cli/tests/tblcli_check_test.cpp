@@ -5,8 +5,8 @@
 
 #include "catalogue.h"
 #include "cli_run.h"
+#include "hair_records.h"
 #include "record_codec.h"
-#include "table_bytes.h"
 #include "table_session.h"
 
 namespace tbl::cli {

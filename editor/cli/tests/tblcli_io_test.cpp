@@ -11,11 +11,12 @@
 #include <random>
 #include <sstream>
 
-#include "../../core/tests/test_files.h"
 #include "catalogue.h"
 #include "record_codec.h"
+#include "table_bytes.h"
 #include "table_file.h"
 #include "tblcli_app.h"
+#include "temp_dir.h"
 
 namespace tbl::cli {
 namespace {
