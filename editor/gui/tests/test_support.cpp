@@ -1,15 +1,14 @@
 #include "test_support.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QtEndian>
 
 #include "cp936.h"
 #include "dialogs.h"
+#include "table_bytes.h"
 
 namespace tbltest {
 
@@ -33,16 +32,25 @@ ModalScript::~ModalScript() {
   tblgui::setModalRunner({});
 }
 
+namespace {
+
+QByteArray toQByteArray(const tbl::test::Bytes& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
 QByteArray int32le(qint32 value) {
-  QByteArray bytes(4, '\0');
-  qToLittleEndian(value, bytes.data());
-  return bytes;
+  tbl::test::Bytes bytes;
+  tbl::test::putInt32(bytes, value);
+  return toQByteArray(bytes);
 }
 
 QByteArray int64le(qint64 value) {
-  QByteArray bytes(8, '\0');
-  qToLittleEndian(value, bytes.data());
-  return bytes;
+  tbl::test::Bytes bytes;
+  tbl::test::putInt64(bytes, value);
+  return toQByteArray(bytes);
 }
 
 QByteArray gbk(const QString& text) {
@@ -52,9 +60,8 @@ QByteArray gbk(const QString& text) {
 }
 
 QByteArray textField(const QByteArray& bytes, int width) {
-  QByteArray field = bytes.left(width);
-  field.append(QByteArray(width - field.size(), '\0'));
-  return field;
+  return toQByteArray(tbl::test::textField(std::string_view(bytes.constData(), bytes.size()),
+                                           static_cast<std::size_t>(width)));
 }
 
 QByteArray tableBytes(qint32 count, const QList<QByteArray>& records) {
@@ -64,15 +71,12 @@ QByteArray tableBytes(qint32 count, const QList<QByteArray>& records) {
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+  if (!tbl::test::writeText(path.toStdString(), std::string_view(bytes.constData(), bytes.size())))
     qWarning("cannot write %s", qPrintable(path));
 }
 
 QByteArray readFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
+  return QByteArray::fromStdString(tbl::test::readText(path.toStdString()));
 }
 
 void typeText(QWidget* box, const QString& text) {
