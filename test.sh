@@ -9,6 +9,9 @@ build=build-sanitize
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTBL_SANITIZE=ON -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_TESTS=ON -DTBL_BUILD_GUI=ON -DTBL_BUILD_SERVER=ON
 cmake --build "$build" --parallel "$(nproc)"
 
+# Formatting of every source, clang-tidy on the ones this branch changed.
+tools/lint.sh "$build"
+
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

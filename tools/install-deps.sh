@@ -8,6 +8,7 @@ packages=(
   libxml2-dev libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
+  clang-format clang-tidy
   clang libclang-rt-14-dev
   fonts-wqy-microhei
   strace  # kills a writer at a chosen system call in the tests
