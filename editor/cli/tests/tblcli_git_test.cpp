@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_run.h"
-#include "table_bytes.h"
+#include "hair_records.h"
 
 namespace tbl::cli {
 namespace {
