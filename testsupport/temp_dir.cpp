@@ -17,7 +17,7 @@ TempDir::TempDir() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const fs::path candidate = base / ("tbltest-" + std::to_string(random()));
     if (fs::create_directory(candidate)) {
-      path_ = candidate.generic_string();
+      path_ = utf8Path(candidate);
       return;
     }
   }
@@ -26,7 +26,7 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(fsPath(path_), ignored);
 }
 
 std::string TempDir::write(const std::string& name, std::string_view content) const {

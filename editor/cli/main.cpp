@@ -4,17 +4,18 @@
 #include <vector>
 
 #include "output_stream.h"
+#include "program_args.h"
 #include "tblcli_app.h"
 
 int main(int argc, char** argv) {
+  tbl::useBinaryStandardStreams();
   tbl::cli::FdOutput outBuffer(1);
   tbl::cli::FdOutput errBuffer(2);
   std::ostream out(&outBuffer);
   std::ostream err(&errBuffer);
   int code = 0;
   try {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    code = tbl::cli::run(args, out, err);
+    code = tbl::cli::run(tbl::programArguments(argc, argv), out, err);
   } catch (const std::exception& e) {
     err << "tblcli: " << e.what() << '\n';
     code = tbl::cli::kFailed;

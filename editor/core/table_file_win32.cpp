@@ -1,18 +1,33 @@
 // Table files on Windows: the file is opened for reading and writing with
-// read-only sharing, so no other program can write it while it is open.
+// read-only sharing, so no other program can write it while it is open;
+// readers share both ways and keep nobody out. Paths arrive as UTF-8 and go
+// to the wide-character calls, so a name outside the ANSI code page opens.
 #ifdef _WIN32
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
+
 #include "table_file.h"
 #include "table_format.h"
+#include "win32_text.h"
 
 namespace tbl {
 namespace {
 
+// ReadFile and WriteFile take a DWORD count.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
 IoStatus lastError() {
   return {static_cast<int>(::GetLastError())};
+}
+
+OVERLAPPED at(std::int64_t offset) {
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
+  o.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  return o;
 }
 
 class Win32TableFile final : public TableFile {
@@ -29,34 +44,43 @@ class Win32TableFile final : public TableFile {
     return {};
   }
 
+  // Each transfer names its offset (the handle is synchronous, so the
+  // call still completes before it returns); no shared file position.
   IoStatus readAt(std::int64_t offset, void* data, std::size_t size) override {
-    if (IoStatus s = seek(offset); !s) return s;
     auto* p = static_cast<char*>(data);
     while (size > 0) {
+      const auto chunk = static_cast<DWORD>(std::min(size, kMaxTransfer));
       DWORD done = 0;
-      if (!::ReadFile(file_, p, static_cast<DWORD>(size), &done, nullptr)) return lastError();
-      if (done == 0) return {ERROR_HANDLE_EOF};
+      OVERLAPPED o = at(offset);
+      if (!::ReadFile(file_, p, chunk, &done, &o)) return lastError();
+      if (done == 0) return {ERROR_HANDLE_EOF};  // the file ended early
       p += done;
+      offset += done;
       size -= done;
     }
     return {};
   }
 
   IoStatus writeAt(std::int64_t offset, const void* data, std::size_t size) override {
-    if (IoStatus s = seek(offset); !s) return s;
-    auto* p = static_cast<const char*>(data);
+    const auto* p = static_cast<const char*>(data);
     while (size > 0) {
+      const auto chunk = static_cast<DWORD>(std::min(size, kMaxTransfer));
       DWORD done = 0;
-      if (!::WriteFile(file_, p, static_cast<DWORD>(size), &done, nullptr)) return lastError();
+      OVERLAPPED o = at(offset);
+      if (!::WriteFile(file_, p, chunk, &done, &o)) return lastError();
+      if (done == 0) return {ERROR_WRITE_FAULT};
       p += done;
+      offset += done;
       size -= done;
     }
     return {};
   }
 
   IoStatus setEnd(std::int64_t length) override {
-    if (IoStatus s = seek(length); !s) return s;
-    if (!::SetEndOfFile(file_)) return lastError();
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = length;
+    if (!::SetFileInformationByHandle(file_, FileEndOfFileInfo, &end, sizeof end))
+      return lastError();
     return {};
   }
 
@@ -66,23 +90,19 @@ class Win32TableFile final : public TableFile {
   }
 
  private:
-  IoStatus seek(std::int64_t offset) {
-    LARGE_INTEGER to;
-    to.QuadPart = offset;
-    if (!::SetFilePointerEx(file_, to, nullptr, FILE_BEGIN)) return lastError();
-    return {};
-  }
-
   HANDLE file_;
 };
 
+// The journal beside a table. It is opened with the table's sharing (other
+// programs may read it, none may write it) and closed before it is removed:
+// Windows removes no file that is open without delete sharing.
 class Win32JournalPlace final : public JournalPlace {
  public:
-  explicit Win32JournalPlace(std::string path) : path_(std::move(path)) {}
+  explicit Win32JournalPlace(std::wstring path) : path_(std::move(path)) {}
 
   IoStatus open(std::unique_ptr<TableFile>& out, bool& found) override {
     found = false;
-    HANDLE file = ::CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+    HANDLE file = ::CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD e = ::GetLastError();
@@ -94,7 +114,7 @@ class Win32JournalPlace final : public JournalPlace {
   }
 
   IoStatus create(std::unique_ptr<TableFile>& out) override {
-    HANDLE file = ::CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+    HANDLE file = ::CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return lastError();
     out = std::make_unique<Win32TableFile>(file);
@@ -102,17 +122,29 @@ class Win32JournalPlace final : public JournalPlace {
   }
 
   IoStatus remove() override {
-    if (!::DeleteFileA(path_.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+    if (!::DeleteFileW(path_.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
       return lastError();
-    }
     return {};
   }
 
-  // NTFS journals its own metadata: the folder needs no flush of its own.
+  // NTFS journals its own metadata: a folder cannot be flushed, nor needs to be.
   IoStatus syncFolder() override { return {}; }
 
  private:
-  std::string path_;
+  std::wstring path_;
+};
+
+// A journal whose table path is not UTF-8: every step fails, as the table's
+// own open does.
+class UnnamedJournalPlace final : public JournalPlace {
+ public:
+  IoStatus open(std::unique_ptr<TableFile>&, bool& found) override {
+    found = false;
+    return {ERROR_INVALID_NAME};
+  }
+  IoStatus create(std::unique_ptr<TableFile>&) override { return {ERROR_INVALID_NAME}; }
+  IoStatus remove() override { return {ERROR_INVALID_NAME}; }
+  IoStatus syncFolder() override { return {ERROR_INVALID_NAME}; }
 };
 
 }  // namespace
@@ -122,20 +154,30 @@ std::string journalPath(const std::string& tablePath) {
 }
 
 std::unique_ptr<JournalPlace> journalPlaceFor(const std::string& tablePath) {
-  return std::make_unique<Win32JournalPlace>(journalPath(tablePath));
+  std::wstring wide;
+  if (!win32::fromUtf8(journalPath(tablePath), wide))
+    return std::make_unique<UnnamedJournalPlace>();
+  return std::make_unique<Win32JournalPlace>(std::move(wide));
 }
 
 std::string errorText(int error) {
-  char buffer[512] = {};
-  DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             static_cast<DWORD>(error), 0, buffer, sizeof buffer, nullptr);
-  while (n > 0 && (buffer[n - 1] == '\r' || buffer[n - 1] == '\n')) --n;
-  return n > 0 ? std::string(buffer, n) : "error " + std::to_string(error);
+  wchar_t* text = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message(text ? text : L"", n);
+  ::LocalFree(text);
+  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
+                              message.back() == L' ' || message.back() == L'.'))
+    message.pop_back();
+  return message.empty() ? "error " + std::to_string(error) : win32::toUtf8(message);
 }
 
 std::optional<std::int64_t> regularFileSize(const std::string& path) {
+  std::wstring wide;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+  if (!win32::fromUtf8(path, wide) ||
+      !::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
     return std::nullopt;
   }
@@ -144,15 +186,25 @@ std::optional<std::int64_t> regularFileSize(const std::string& path) {
 
 OpenResult openTableFile(const std::string& path, OpenMode mode) {
   OpenResult result;
+  std::wstring wide;
+  if (!win32::fromUtf8(path, wide)) {
+    result.error = path + ": the path is not valid UTF-8";
+    return result;
+  }
   const DWORD access = mode == OpenMode::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
   const DWORD share =
       mode == OpenMode::ReadWrite ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  HANDLE file = ::CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+  HANDLE file = ::CreateFileW(wide.c_str(), access, share, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD e = ::GetLastError();
     result.heldByWriter = e == ERROR_SHARING_VIOLATION;
     result.systemError = static_cast<int>(e);
+    // A folder cannot be opened as a file at all; say what it is rather
+    // than "access denied".
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    const bool folder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     switch (e) {
       case ERROR_FILE_NOT_FOUND:
       case ERROR_PATH_NOT_FOUND:
@@ -160,7 +212,7 @@ OpenResult openTableFile(const std::string& path, OpenMode mode) {
         break;
       case ERROR_ACCESS_DENIED:
       case ERROR_WRITE_PROTECT:
-        result.problem = OpenProblem::NotPermitted;
+        result.problem = folder ? OpenProblem::NotRegular : OpenProblem::NotPermitted;
         break;
       case ERROR_SHARING_VIOLATION:
         result.problem = OpenProblem::HeldByWriter;
@@ -169,9 +221,10 @@ OpenResult openTableFile(const std::string& path, OpenMode mode) {
         result.problem = OpenProblem::Other;
         break;
     }
-    result.error =
-        path + ": " +
-        (e == ERROR_SHARING_VIOLATION ? "held by another writer" : errorText(static_cast<int>(e)));
+    result.error = path + ": " +
+                   (e == ERROR_SHARING_VIOLATION ? "held by another writer"
+                    : folder                     ? "not a regular file"
+                                                 : errorText(static_cast<int>(e)));
     return result;
   }
   LARGE_INTEGER size;

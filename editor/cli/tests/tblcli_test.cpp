@@ -101,6 +101,7 @@ TEST_F(Cli, ExitCodesAndTheOrderOfChecks) {
     int code;
     const char* errorHas;
   };
+  const std::string missingFolder = errorText(test::kMissingFolder);
   const Case cases[] = {
       {{"frobnicate"}, kUsage, ""},
       {{"show", p}, kUsage, ""},
@@ -117,7 +118,7 @@ TEST_F(Cli, ExitCodesAndTheOrderOfChecks) {
       {{"add", dir_.file("ObjectUp.tbl.missing"), "--table", "ObjectUp.tbl", "Edit9=1"},
        kUsage,
        "Edit9"},
-      {{"show", dir_.file("missing/ObjectUp.tbl"), "99"}, kCannotOpen, "No such file"},
+      {{"show", dir_.file("missing/ObjectUp.tbl"), "99"}, kCannotOpen, missingFolder.c_str()},
       {{"list", dir_.path(), "--table", "ObjectUp.tbl"}, kCannotOpen, "not a regular file"},
       {{"list", "--table", "objectup.TBL", renamed}, kOk, ""},
       {{"--help"}, kOk, ""},
@@ -130,7 +131,8 @@ TEST_F(Cli, ExitCodesAndTheOrderOfChecks) {
     EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << r.err;
   }
   EXPECT_EQ(test::readFile(p), two) << "a refused command touched the file";
-  EXPECT_NE(::access(dir_.file("ObjectUp.tbl.missing").c_str(), F_OK), 0) << "a file was created";
+  EXPECT_FALSE(std::filesystem::exists(test::fsPath(dir_.file("ObjectUp.tbl.missing"))))
+      << "a file was created";
 }
 
 TEST_F(Cli, RefusalsPrintTheFailureMessageAndTheReason) {

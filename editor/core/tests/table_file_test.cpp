@@ -3,7 +3,8 @@
 #include "table_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <filesystem>
 
 #include "test_files.h"
 
@@ -96,9 +97,30 @@ TEST(JournalPlace, CreatesFindsAndRemovesTheJournalBesideTheTable) {
   EXPECT_EQ(test::readFile(journalPath(table)), (Bytes{7, 8}));
 
   ASSERT_TRUE(place->remove());
-  EXPECT_NE(::access(journalPath(table).c_str(), F_OK), 0);
+  EXPECT_FALSE(std::filesystem::exists(test::fsPath(journalPath(table))));
   EXPECT_TRUE(place->remove());
   EXPECT_TRUE(place->syncFolder());
+}
+
+// Names outside the system's ANSI code page (a Chinese folder on an English
+// Windows) must open as well as plain ones; on POSIX the bytes pass as given.
+TEST(TableFileOpen, OpensAPathWithChineseCharacters) {
+  test::TempDir dir;
+  const std::string folder = dir.file("物品表");
+  ASSERT_TRUE(std::filesystem::create_directory(test::fsPath(folder)));
+  const std::string p = folder + "/道具.tbl";
+  test::writeFile(p, {4, 0, 0, 0});
+  for (OpenMode mode : {OpenMode::ReadWrite, OpenMode::ReadOnly}) {
+    OpenResult r = openTableFile(p, mode);
+    ASSERT_TRUE(r.file) << r.error;
+    std::int64_t length = 0;
+    ASSERT_TRUE(r.file->length(length));
+    EXPECT_EQ(length, 4);
+  }
+  const std::string missing = folder + "/缺少.tbl";
+  OpenResult r = openTableFile(missing, OpenMode::ReadWrite);
+  EXPECT_FALSE(r.file);
+  EXPECT_EQ(r.error.rfind(missing, 0), 0u) << "the error names the path as given: " << r.error;
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "table_session.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include "catalogue.h"
 #include "test_files.h"
@@ -168,7 +169,8 @@ TEST_F(SessionOnFile, WithoutFileNothingHappens) {
   EXPECT_EQ(session_.add({"1", "2"}).outcome, Outcome::Nothing);
   EXPECT_EQ(session_.remove().outcome, Outcome::Nothing);
   EXPECT_EQ(session_.save({"1", "2"}).outcome, Outcome::Nothing);
-  EXPECT_NE(::access(dir_.file("missing.tbl").c_str(), F_OK), 0) << "a file was created";
+  EXPECT_FALSE(std::filesystem::exists(test::fsPath(dir_.file("missing.tbl"))))
+      << "a file was created";
 }
 
 // Texts that do not fit are refused before anything is written.
@@ -311,6 +313,7 @@ TEST(SessionFailure, OpenThatCannotReadTheRecordsHasNoFile) {
   EXPECT_EQ(session.add({"1", "1"}).outcome, Outcome::Nothing);
 }
 
+#ifndef _WIN32
 // A real failure from the system: the file-size limit stops Add's extension.
 TEST(SessionFailure, FileSizeLimitFailsAdd) {
   test::TempDir dir;
@@ -336,19 +339,19 @@ TEST(SessionFailure, FileSizeLimitFailsAdd) {
   EXPECT_EQ(test::readFile(p), original);
   EXPECT_EQ(session.count(), 1u);
 }
+#endif
 
 TEST(SessionOpen, RefusesWhatIsNotAWritableRegularTable) {
   test::TempDir dir;
+  std::string big = dir.file("big.tbl");
+  test::writeFile(big, {});
+  std::filesystem::resize_file(test::fsPath(big), std::uintmax_t{1} << 31);  // sparse
+  std::vector<std::string> cases = {dir.file("missing.tbl"), dir.path(), big};
+#ifndef _WIN32
   std::string fifo = dir.file("fifo.tbl");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string big = dir.file("big.tbl");
-  {
-    int fd = ::open(big.c_str(), O_CREAT | O_WRONLY, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, std::int64_t{1} << 31), 0);  // sparse
-    ::close(fd);
-  }
-  const std::string cases[] = {dir.file("missing.tbl"), dir.path(), fifo, big};
+  cases.push_back(fifo);
+#endif
   for (const auto& p : cases) {
     SCOPED_TRACE(p);
     TableSession session(objectUp());

@@ -1,0 +1,36 @@
+# Cross build for 64-bit Windows with Debian's mingw-w64 (the posix thread
+# model, so std::thread and std::mutex work). Programs are linked statically
+# and run on a bare Windows; here they run under Wine, in a Wine prefix of
+# their own inside the build folder.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# Header-only libraries (CLI11, nlohmann-json) come from the host's Debian
+# packages: only their own folders go on the include path, never
+# /usr/include itself.
+set(_host_headers ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${_host_headers})
+foreach(_dir CLI nlohmann)
+  if(EXISTS /usr/include/${_dir} AND NOT EXISTS ${_host_headers}/${_dir})
+    file(CREATE_LINK /usr/include/${_dir} ${_host_headers}/${_dir} SYMBOLIC)
+  endif()
+endforeach()
+set(CMAKE_CXX_FLAGS_INIT "-isystem ${_host_headers}")
+
+# Without a display Wine must not try to open windows; the prefix is
+# created on first use. mscoree/mshtml off: no Mono or Gecko installer.
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
+    WINEDLLOVERRIDES=mscoree,mshtml= DISPLAY= wine)
