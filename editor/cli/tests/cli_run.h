@@ -2,7 +2,9 @@
 // through a shell so that its standard streams can be pointed anywhere.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <sstream>
@@ -46,6 +48,7 @@ inline void writeText(const std::string& path, const std::string& text) {
   tbl::test::writeFile(path, tbl::test::Bytes(text.begin(), text.end()));
 }
 
+#ifndef _WIN32
 // Runs `sh -c COMMAND` and returns its exit status (-1 when it did not exit).
 inline int shell(const std::string& command) {
   const int status = std::system(command.c_str());
@@ -70,5 +73,6 @@ inline Result tblcliProcess(const tbl::test::TempDir& dir, const std::vector<std
   r.err = readText(errFile);
   return r;
 }
+#endif  // !_WIN32: the redirections are the POSIX shell's
 
 }  // namespace tbl::cli::test

@@ -2,8 +2,10 @@
 // --table that does not fit the file, integer texts that store the default,
 // and output that cannot be written.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -16,7 +18,9 @@ namespace {
 using tbl::test::Bytes;
 using test::Result;
 using test::tblcli;
+#ifndef _WIN32
 using test::tblcliProcess;
+#endif
 
 Bytes tableBytes(std::int32_t count, std::size_t records, std::size_t recordSize,
                  std::size_t stray = 0) {
@@ -113,6 +117,8 @@ TEST(CliGuard, AnIntegerTextThatBreaksTheRuleIsStoredAsTheDefaultAndSaid) {
   EXPECT_EQ(test::lines(tblcli({"show", p, "0"}).out)[2], "Edit3\t未知1\t-1");
 }
 
+#ifndef _WIN32
+// Standard streams pointed at full devices and closed descriptors.
 class CliOutput : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -173,6 +179,7 @@ TEST_F(CliOutput, AFullFileSystemCutsTheListingAndFailsIt) {
   EXPECT_GT(written, 0u);
   EXPECT_LT(written, tblcli({"list", table_}).out.size());
 }
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace tbl::cli
