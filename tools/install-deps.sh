@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build and the tests need, when missing;
+# packages named as arguments are added to them.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,7 @@ packages=(
   strace  # kills a writer at a chosen system call in the tests
   qt6-translations-l10n
   git
+  "$@"
 )
 
 missing=()

@@ -179,8 +179,10 @@ void TableWindow::FormCreate() {
   // the list's place.
   std::string error;
   tbl::OpenProblem problem = tbl::OpenProblem::None;
-  const bool opened = session_.open(QFile::encodeName(path_).toStdString(),
-                                    tbl::OpenMode::ReadWrite, &error, &problem);
+  // The core takes paths as UTF-8 (Qt 6's file name encoding on Unix too);
+  // on Windows the file layer hands them to the wide-character calls.
+  const bool opened =
+      session_.open(path_.toStdString(), tbl::OpenMode::ReadWrite, &error, &problem);
   model_ = new RecordListModel(session_, this);
   list_->setModel(model_);
   if (!opened) {

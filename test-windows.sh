@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the core, tblcli and their tests for 64-bit Windows with mingw-w64
+# (statically linked .exe files) and runs the tests under Wine through CTest.
+# Arguments go to ctest (for example -R Session).
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps.sh mingw-w64 wine googletest
+
+build=build-windows
+# The prefix belongs to this build; the settings are those the build gives
+# every test (see cmake/mingw-w64.cmake), so the one server below serves all.
+export WINEPREFIX="$PWD/$build/wineprefix"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+mkdir -p "$WINEPREFIX"
+
+# One Wine server for the whole run; without it every test program starts
+# its own and pays seconds for it. Stopped however the run ends.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
+# Create the prefix and start its services now, with their output going
+# nowhere: started by the first test instead, they would hold that test's
+# output pipe open and CTest would wait for them.
+wine wineboot -i >/dev/null 2>&1
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DTBL_SANITIZE=OFF -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_TESTS=ON \
+  -DTBL_BUILD_GUI=OFF -DTBL_BUILD_SERVER=OFF -DTBL_GTEST_SOURCE_DIR=/usr/src/googletest
+cmake --build "$build" --parallel "$(nproc)"
+
+ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
