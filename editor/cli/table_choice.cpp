@@ -21,8 +21,7 @@ std::string fittingTables(std::int64_t length) {
 }  // namespace
 
 std::string baseName(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return fileNameOf(path);
 }
 
 bool lengthFits(std::int64_t length, const TableLayout& table) {

@@ -83,6 +83,10 @@ struct OpenResult {
 // cannot be queried.
 std::optional<std::int64_t> regularFileSize(const std::string& path);
 
+// The last part of path, the file's own name: after the last '/' (or '\\'
+// on Windows, or a drive's ':').
+std::string fileNameOf(const std::string& path);
+
 // Opens an existing regular file of less than 2 GiB; never creates one.
 OpenResult openTableFile(const std::string& path, OpenMode mode);
 

@@ -149,6 +149,11 @@ std::optional<std::int64_t> regularFileSize(const std::string& path) {
   return st.st_size;
 }
 
+std::string fileNameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 namespace {
 
 OpenProblem openProblemOf(int error) {

@@ -184,6 +184,11 @@ std::optional<std::int64_t> regularFileSize(const std::string& path) {
   return static_cast<std::int64_t>(std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow);
 }
 
+std::string fileNameOf(const std::string& path) {
+  const auto separator = path.find_last_of("/\\:");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
 OpenResult openTableFile(const std::string& path, OpenMode mode) {
   OpenResult result;
   std::wstring wide;

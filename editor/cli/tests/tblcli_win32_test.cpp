@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cli_run.h"
@@ -130,6 +131,13 @@ TEST(TblcliExe, ChineseArgumentsAndUtf8OutputMatchTheRunInside) {
     EXPECT_EQ(r.err.empty(), expected.err.empty()) << r.err;
   }
   EXPECT_EQ(tbl::test::readFile(p), tbl::test::readFile(q));
+
+  // As typed in cmd.exe: backslashes, the table known from the file's name.
+  std::string typed = p;
+  std::replace(typed.begin(), typed.end(), '/', '\\');
+  const Result listed = runExe({"list", typed});
+  EXPECT_EQ(listed.code, kOk) << listed.err;
+  EXPECT_EQ(listed.out, tblcli({"list", q, "--table", "ObjectBase.tbl"}).out);
   EXPECT_EQ(tbl::test::readFile(p).size(), 4u + 2352u);
 }
 

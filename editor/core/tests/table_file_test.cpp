@@ -123,5 +123,26 @@ TEST(TableFileOpen, OpensAPathWithChineseCharacters) {
   EXPECT_EQ(r.error.rfind(missing, 0), 0u) << "the error names the path as given: " << r.error;
 }
 
+TEST(TableFileName, IsTheLastPartOfThePath) {
+  struct Case {
+    const char* path;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"ObjectBase.tbl", "ObjectBase.tbl"},
+      {"data/ObjectBase.tbl", "ObjectBase.tbl"},
+      {"/srv/表/NpcBase.tbl", "NpcBase.tbl"},
+      {"data/", ""},
+#ifdef _WIN32
+      {"C:\\数据\\ObjectBase.tbl", "ObjectBase.tbl"},
+      {"C:ObjectBase.tbl", "ObjectBase.tbl"},
+      {"\\\\server\\share/x\\PetBase.tbl", "PetBase.tbl"},
+#else
+      {"a\\ObjectBase.tbl", "a\\ObjectBase.tbl"},  // a backslash is part of a POSIX name
+#endif
+  };
+  for (const Case& c : cases) EXPECT_EQ(fileNameOf(c.path), c.name) << c.path;
+}
+
 }  // namespace
 }  // namespace tbl
