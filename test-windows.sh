@@ -14,7 +14,10 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
 mkdir -p "$WINEPREFIX"
 
 # One Wine server for the whole run; without it every test program starts
-# its own and pays seconds for it. Stopped however the run ends.
+# its own and pays seconds for it. Stopped however the run ends (and one
+# left in this private prefix by an interrupted run is stopped first).
+wineserver -k 2>/dev/null || true
+wineserver -w
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
 # Create the prefix and start its services now, with their output going

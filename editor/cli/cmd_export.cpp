@@ -97,7 +97,7 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
   std::ofstream file;
   std::ostream* dest = &out;
   if (!options.output.empty()) {
-    file.open(options.output, std::ios::binary | std::ios::trunc);
+    file.open(nativePath(options.output), std::ios::binary | std::ios::trunc);
     if (!file) {
       err << "tblcli: cannot write " << options.output << ": " << std::strerror(errno) << '\n';
       return kFailed;

@@ -322,7 +322,7 @@ void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& b
 }
 
 bool readWholeFile(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::ifstream in(nativePath(path), std::ios::binary | std::ios::ate);
   if (!in) {
     error = path + ": " + std::strerror(errno);
     return false;

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "file_replace.h"
+#include "win32_text.h"
 
 namespace tbl {
 namespace {
@@ -20,12 +21,12 @@ int lastError() {
 
 class Win32Replacement final : public FileReplacement {
  public:
-  Win32Replacement(std::string path, std::string temp, HANDLE file,
+  Win32Replacement(std::wstring path, std::wstring temp, HANDLE file,
                    std::unique_ptr<TableFile> current)
       : path_(std::move(path)), temp_(std::move(temp)), file_(file), current_(std::move(current)) {}
   ~Win32Replacement() override {
     if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
-    if (!committed_) ::DeleteFileA(temp_.c_str());
+    if (!committed_) ::DeleteFileW(temp_.c_str());
   }
   Win32Replacement(const Win32Replacement&) = delete;
   Win32Replacement& operator=(const Win32Replacement&) = delete;
@@ -63,7 +64,7 @@ class Win32Replacement final : public FileReplacement {
     const bool replace = current_ != nullptr;
     current_.reset();
     DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!::MoveFileExA(temp_.c_str(), path_.c_str(), flags)) {
+    if (!::MoveFileExW(temp_.c_str(), path_.c_str(), flags)) {
       return "put the new file in place: " + errorText(lastError());
     }
     committed_ = true;
@@ -71,8 +72,8 @@ class Win32Replacement final : public FileReplacement {
   }
 
  private:
-  std::string path_;
-  std::string temp_;
+  std::wstring path_;
+  std::wstring temp_;
   HANDLE file_;
   std::int64_t end_ = 0;
   std::unique_ptr<TableFile> current_;
@@ -83,8 +84,13 @@ class Win32Replacement final : public FileReplacement {
 
 ReplacementStart startReplacement(const std::string& path, bool create) {
   ReplacementStart start;
+  std::wstring wide;
+  if (!win32::fromUtf8(path, wide)) {
+    start.error = path + ": the path is not valid UTF-8";
+    return start;
+  }
   std::unique_ptr<TableFile> current;
-  if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+  if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES &&
       (::GetLastError() == ERROR_FILE_NOT_FOUND || ::GetLastError() == ERROR_PATH_NOT_FOUND)) {
     if (!create || ::GetLastError() == ERROR_PATH_NOT_FOUND) {
       start.missing = true;
@@ -104,19 +110,21 @@ ReplacementStart startReplacement(const std::string& path, bool create) {
   std::random_device seed;
   std::mt19937 rng(seed());
   HANDLE file = INVALID_HANDLE_VALUE;
-  std::string temp;
+  std::string suffix;
+  std::wstring temp;
   for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
-    temp = path + ".new-" + std::to_string(rng() % 1000000000u);
-    file = ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+    suffix = ".new-" + std::to_string(rng() % 1000000000u);
+    temp = wide + std::wstring(suffix.begin(), suffix.end());
+    file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
     if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (file == INVALID_HANDLE_VALUE) {
-    start.error = temp + ": " + errorText(lastError());
+    start.error = path + suffix + ": " + errorText(lastError());
     return start;
   }
-  start.replacement =
-      std::make_unique<Win32Replacement>(path, std::move(temp), file, std::move(current));
+  start.replacement = std::make_unique<Win32Replacement>(std::move(wide), std::move(temp), file,
+                                                         std::move(current));
   return start;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,6 +87,10 @@ std::optional<std::int64_t> regularFileSize(const std::string& path);
 // The last part of path, the file's own name: after the last '/' (or '\\'
 // on Windows, or a drive's ':').
 std::string fileNameOf(const std::string& path);
+
+// path (UTF-8 on Windows) as the standard library's files take it, for
+// files that are not tables (import's source, export's output).
+std::filesystem::path nativePath(const std::string& path);
 
 // Opens an existing regular file of less than 2 GiB; never creates one.
 OpenResult openTableFile(const std::string& path, OpenMode mode);

@@ -149,6 +149,10 @@ std::optional<std::int64_t> regularFileSize(const std::string& path) {
   return st.st_size;
 }
 
+std::filesystem::path nativePath(const std::string& path) {
+  return std::filesystem::path(path);  // bytes as given
+}
+
 std::string fileNameOf(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);

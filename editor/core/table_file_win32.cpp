@@ -184,6 +184,12 @@ std::optional<std::int64_t> regularFileSize(const std::string& path) {
   return static_cast<std::int64_t>(std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow);
 }
 
+std::filesystem::path nativePath(const std::string& path) {
+  std::wstring wide;
+  // A name that is not UTF-8 becomes no name: its open fails.
+  return win32::fromUtf8(path, wide) ? std::filesystem::path(wide) : std::filesystem::path();
+}
+
 std::string fileNameOf(const std::string& path) {
   const auto separator = path.find_last_of("/\\:");
   return separator == std::string::npos ? path : path.substr(separator + 1);

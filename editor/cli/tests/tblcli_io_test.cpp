@@ -1,10 +1,10 @@
 // export and import: round trips over every table, the refused rows of
 // import with their places, the lock, and a writer killed before its rename.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -40,12 +40,12 @@ void writeText(const std::string& path, const std::string& text) {
 }
 
 bool exists(const std::string& path) {
-  return ::access(path.c_str(), F_OK) == 0;
+  return std::filesystem::exists(test::fsPath(path));
 }
 
 std::vector<std::string> namesIn(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder))
+  for (const auto& e : std::filesystem::directory_iterator(test::fsPath(folder)))
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
@@ -84,7 +84,7 @@ class Io : public ::testing::Test {
   // name may have a folder in front, made here.
   std::string file(const std::string& name, const Bytes& content) {
     std::string p = dir_.file(name);
-    std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+    std::filesystem::create_directories(test::fsPath(p).parent_path());
     test::writeFile(p, content);
     return p;
   }
@@ -142,10 +142,11 @@ TEST_F(Io, ExportWritesHeadedCsvAndJson) {
     int code;
     const char* errorHas;
   };
+  const std::string missingFolder = errorText(test::kMissingFolder);
   const Case cases[] = {
       {{"export", p, "--format", "json", "--bom"}, kUsage, "--bom"},
       {{"export", p, "--format", "xml"}, kUsage, ""},
-      {{"export", dir_.file("missing/ObjectUp.tbl")}, kCannotOpen, "No such file"},
+      {{"export", dir_.file("missing/ObjectUp.tbl")}, kCannotOpen, missingFolder.c_str()},
       {{"export", p, "-o", dir_.file("missing/out.csv")}, kFailed, "cannot write"},
   };
   for (const auto& c : cases) {
@@ -262,12 +263,13 @@ TEST_F(Io, ImportRefusesAHeldFileAMissingAppendTargetAndAJournal) {
   r = tblcli({"import", p, source});
   EXPECT_EQ(r.code, kCannotOpen);
   EXPECT_NE(r.err.find("unfinished change"), std::string::npos) << r.err;
-  ::unlink(journalPath(p).c_str());
+  std::filesystem::remove(test::fsPath(journalPath(p)));
 
   EXPECT_TRUE(test::readFile(p) == one);
   EXPECT_EQ(namesIn(dir_.path()), (std::vector<std::string>{"ObjectUp.tbl", "rows.csv"}));
 }
 
+#ifndef _WIN32
 TEST_F(Io, ReplacingKeepsTheFilesPermissionsAndLeavesNoTemporaryFile) {
   const std::string p = file("ObjectUp.tbl", {});
   ASSERT_EQ(::chmod(p.c_str(), 0640), 0);
@@ -319,6 +321,7 @@ TEST_F(Io, AWriterKilledBeforeItsRenameLeavesTheOldFile) {
     EXPECT_EQ(tblcli({"import", p, source}).code, kOk);
   }
 }
+#endif  // !_WIN32: POSIX permissions, strace
 
 }  // namespace
 }  // namespace tbl::cli

@@ -138,6 +138,20 @@ TEST(TblcliExe, ChineseArgumentsAndUtf8OutputMatchTheRunInside) {
   const Result listed = runExe({"list", typed});
   EXPECT_EQ(listed.code, kOk) << listed.err;
   EXPECT_EQ(listed.out, tblcli({"list", q, "--table", "ObjectBase.tbl"}).out);
+
+  // Whole files under Chinese names: export's output, import's source, and
+  // import's new table put in place by a rename.
+  const std::string csv = folder + "/导出.csv";
+  const std::string copy = folder + "/副本/ObjectBase.tbl";
+  ASSERT_TRUE(std::filesystem::create_directory(tbl::test::fsPath(folder + "/副本")));
+  Result r = runExe({"export", p, "-o", csv});
+  EXPECT_EQ(r.code, kOk) << r.err;
+  r = runExe({"import", copy, csv});
+  EXPECT_EQ(r.code, kOk) << r.err;
+  EXPECT_EQ(tbl::test::readFile(copy), tbl::test::readFile(p));
+  r = runExe({"import", copy, csv, "--append"});
+  EXPECT_EQ(r.code, kOk) << r.err;
+  EXPECT_EQ(tbl::test::readFile(copy).size(), 4u + 2 * 2352u);
   EXPECT_EQ(tbl::test::readFile(p).size(), 4u + 2352u);
 }
 
