@@ -6,6 +6,7 @@
 #include "catalogue.h"
 #include "field_codec.h"
 #include "table_bytes.h"
+#include "table_file.h"
 #include "tblcli_app.h"
 #include "temp_dir.h"
 #include "text_escape.h"
