@@ -29,20 +29,23 @@ foreach(_dir CLI nlohmann)
 endforeach()
 # -Wno-restrict: GCC 12 warns falsely inside std::string at -O2 and above.
 set(CMAKE_CXX_FLAGS_INIT "-isystem ${_host_headers} -Wno-restrict")
-# nlohmann-json's own package files would put /usr/include on the path: a
-# stand-in names the same target over the folder above.
-set(_json_version /usr/share/cmake/nlohmann_json/nlohmann_jsonConfigVersion.cmake)
-if(EXISTS ${_json_version})
-  file(MAKE_DIRECTORY ${_host_headers}/cmake)
-  file(COPY ${_json_version} DESTINATION ${_host_headers}/cmake)
-  file(WRITE ${_host_headers}/cmake/nlohmann_jsonConfig.cmake
-       "if(NOT TARGET nlohmann_json::nlohmann_json)\n"
-       "  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)\n"
-       "  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES\n"
-       "    INTERFACE_INCLUDE_DIRECTORIES ${_host_headers})\n"
-       "endif()\n")
-  set(nlohmann_json_DIR ${_host_headers}/cmake CACHE PATH "" FORCE)
-endif()
+# Their own package files would put /usr/include on the path: stand-ins
+# name the same targets over the folder above.
+foreach(_name nlohmann_json CLI11)
+  set(_target ${_name}::${_name})
+  set(_version /usr/share/cmake/${_name}/${_name}ConfigVersion.cmake)
+  if(EXISTS ${_version})
+    file(MAKE_DIRECTORY ${_host_headers}/cmake/${_name})
+    file(COPY ${_version} DESTINATION ${_host_headers}/cmake/${_name})
+    file(WRITE ${_host_headers}/cmake/${_name}/${_name}Config.cmake
+         "if(NOT TARGET ${_target})\n"
+         "  add_library(${_target} INTERFACE IMPORTED)\n"
+         "  set_target_properties(${_target} PROPERTIES\n"
+         "    INTERFACE_INCLUDE_DIRECTORIES ${_host_headers})\n"
+         "endif()\n")
+    set(${_name}_DIR ${_host_headers}/cmake/${_name} CACHE PATH "" FORCE)
+  endif()
+endforeach()
 
 # Without a display Wine must not try to open windows; the prefix is
 # created on first use. mscoree/mshtml off: no Mono or Gecko installer.
