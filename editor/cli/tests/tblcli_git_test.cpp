@@ -1,5 +1,7 @@
 // `git diff` of table files made readable by a textconv driver that runs
 // tblcli export, as the README sets it up, in a real temporary repository.
+// The setup runs through the POSIX shell.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include "cli_run.h"
@@ -49,3 +51,5 @@ TEST(CliGit, TextconvMakesTableDiffsReadable) {
 
 }  // namespace
 }  // namespace tbl::cli
+
+#endif  // !_WIN32

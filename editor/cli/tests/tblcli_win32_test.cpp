@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "cli_run.h"
+#include "table_file.h"
 #include "win32_text.h"
 
 namespace tbl::cli {
