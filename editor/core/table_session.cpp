@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "field_codec.h"
+#include "memory_file.h"
 #include "record_codec.h"
 #include "table_format.h"
 
@@ -22,35 +23,6 @@ FileFailure stepFailed(FileStep step, IoStatus status) {
 
 }  // namespace
 
-std::string_view stepName(FileStep step) {
-  switch (step) {
-    case FileStep::Length:
-      return "file length";
-    case FileStep::ReadRecords:
-      return "read records";
-    case FileStep::SetEnd:
-      return "set the file's end";
-    case FileStep::WriteRecord:
-      return "write the record";
-    case FileStep::WriteCount:
-      return "write the count";
-    case FileStep::ReadDeleted:
-      return "read the deleted record";
-    case FileStep::MoveRecords:
-      return "move the following records";
-    case FileStep::SizeLimit:
-      return "the file would reach 2 GiB";
-  }
-  return "file step";
-}
-
-std::string FileFailure::describe() const {
-  std::string text(stepName(step));
-  if (error != 0) text += ": " + errorText(error);
-  if (restoreFailed) text += "; the file could not be restored";
-  return text;
-}
-
 std::string OpResult::reason() const {
   if (const TextRefusal* r = refusal()) return r->describe();
   if (const FileFailure* f = fileFailure()) return f->describe();
@@ -62,19 +34,79 @@ TableSession::TableSession(const TableLayout& layout)
 
 TableSession::~TableSession() = default;
 
+namespace {
+
+// A reader finding a journal rolls the table back when it can take the
+// table as a writer for a moment; a live writer's change is left alone.
+std::optional<std::string> recoverForReader(const std::string& path, JournalPlace& place,
+                                            Recovered& recovered) {
+  std::unique_ptr<TableFile> journal;
+  bool found = false;
+  if (IoStatus s = place.open(journal, found); s && !found) return std::nullopt;
+  journal.reset();
+  OpenResult writer = openTableFile(path, OpenMode::ReadWrite);
+  if (!writer.file) {
+    if (writer.heldByWriter) return std::nullopt;
+    return "an interrupted change waits to be rolled back, which needs the file for writing: " +
+           writer.error;
+  }
+  if (auto e = recoverTable(*writer.file, place, &recovered)) {
+    return path + ": roll back an interrupted change: " + e->describe();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool TableSession::open(const std::string& path, OpenMode mode, std::string* error,
                         OpenProblem* problem) {
+  close();
+  auto place = journalPlaceFor(path);
+  if (mode == OpenMode::ReadOnly) {
+    Recovered recovered = Recovered::Nothing;
+    if (auto e = recoverForReader(path, *place, recovered)) {
+      if (error) *error = *e;
+      if (problem) *problem = OpenProblem::Other;
+      return false;
+    }
+    OpenResult opened = openTableFile(path, mode);
+    if (problem) *problem = opened.problem;
+    if (!opened.file) {
+      if (error) *error = opened.error;
+      return false;
+    }
+    if (!load(std::move(opened.file), std::move(place), error)) return false;
+    recovered_ = recovered;
+    return true;
+  }
   OpenResult opened = openTableFile(path, mode);
   if (problem) *problem = opened.problem;
   if (!opened.file) {
-    close();
     if (error) *error = opened.error;
     return false;
   }
-  return open(std::move(opened.file), error);
+  return open(std::move(opened.file), std::move(place), error);
 }
 
 bool TableSession::open(std::unique_ptr<TableFile> file, std::string* error) {
+  return open(std::move(file), std::make_unique<MemoryJournalPlace>(), error);
+}
+
+bool TableSession::open(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal,
+                        std::string* error) {
+  close();
+  Recovered recovered = Recovered::Nothing;
+  if (auto e = recoverTable(*file, *journal, &recovered)) {
+    if (error) *error = "roll back an interrupted change: " + e->describe();
+    return false;
+  }
+  if (!load(std::move(file), std::move(journal), error)) return false;
+  recovered_ = recovered;
+  return true;
+}
+
+bool TableSession::load(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal,
+                        std::string* error) {
   close();
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   std::int64_t length = 0;
@@ -106,6 +138,7 @@ bool TableSession::open(std::unique_ptr<TableFile> file, std::string* error) {
 
   if (observer_) observer_->aboutToReset();
   file_ = std::move(file);
+  journal_ = std::move(journal);
   list_ = std::move(fresh);
   if (observer_) observer_->reset();
   if (!list_.empty()) select(0);
@@ -113,9 +146,11 @@ bool TableSession::open(std::unique_ptr<TableFile> file, std::string* error) {
 }
 
 void TableSession::close() {
+  recovered_ = Recovered::Nothing;
   if (!file_ && list_.empty()) return;
   if (observer_) observer_->aboutToReset();
   file_.reset();
+  journal_.reset();
   list_.clear();
   selection_.reset();
   if (observer_) observer_->reset();
@@ -160,31 +195,55 @@ OpResult TableSession::fail(FileFailure failure) {
   return {Outcome::Failed, failure};
 }
 
+// Runs the steps that change the table under its journal. After any
+// failure the table is put back, so the list still matches it; if even that
+// fails the session lets the file go, and the next open rolls it back.
+template <class Steps>
+OpResult TableSession::journaled(JournaledChange& change, Steps steps) {
+  if (auto failure = change.begin()) return fail(*failure);
+  std::optional<FileFailure> failure = steps();
+  if (!failure) failure = change.commit();
+  if (!failure) return {Outcome::Done, {}};
+  if (change.rollback()) {
+    failure->restoreFailed = true;
+    close();
+  }
+  return fail(*failure);
+}
+
 OpResult TableSession::add(const std::vector<std::string>& texts) {
   if (!file_) return {};
   if (auto refused = build(texts)) return fail(*refused);
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   const auto c = static_cast<std::int64_t>(list_.size());
+  const std::int64_t at = recordOffset(c, recordSize);
   const std::int64_t end = recordOffset(c + 1, recordSize);
   if (end >= kMaxFileSize) return fail(FileFailure{FileStep::SizeLimit});
 
-  // The length first (cutting stray bytes or making room), then the record,
-  // then the count.
-  if (IoStatus s = file_->setEnd(end); !s) return fail(stepFailed(FileStep::SetEnd, s));
-  if (IoStatus s = file_->writeAt(recordOffset(c, recordSize), record_.data(), record_.size());
-      !s) {
-    return fail(stepFailed(FileStep::WriteRecord, s));
-  }
-  std::uint8_t header[kHeaderSize];
-  storeInt32(header, static_cast<std::int32_t>(c + 1));
-  if (IoStatus s = file_->writeAt(0, header, sizeof header); !s) {
-    return fail(stepFailed(FileStep::WriteCount, s));
-  }
+  // The count, and any stray bytes after the last record (overwritten or cut).
+  JournaledChange change(*file_, *journal_);
+  change.keep(0, kHeaderSize);
+  change.keep(at, kMaxFileSize);
+  OpResult result = journaled(change, [&]() -> std::optional<FileFailure> {
+    // The length first (cutting stray bytes or making room), then the
+    // record, then the count.
+    if (IoStatus s = file_->setEnd(end); !s) return stepFailed(FileStep::SetEnd, s);
+    if (IoStatus s = file_->writeAt(at, record_.data(), record_.size()); !s) {
+      return stepFailed(FileStep::WriteRecord, s);
+    }
+    std::uint8_t header[kHeaderSize];
+    storeInt32(header, static_cast<std::int32_t>(c + 1));
+    if (IoStatus s = file_->writeAt(0, header, sizeof header); !s) {
+      return stepFailed(FileStep::WriteCount, s);
+    }
+    return std::nullopt;
+  });
+  if (result.outcome != Outcome::Done) return result;
   const std::size_t index = list_.size();
   if (observer_) observer_->aboutToAppend(index);
   list_.append(record_);
   if (observer_) observer_->appended(index);
-  return {Outcome::Done, {}};
+  return result;
 }
 
 OpResult TableSession::save(const std::vector<std::string>& texts) {
@@ -192,14 +251,19 @@ OpResult TableSession::save(const std::vector<std::string>& texts) {
   if (auto refused = build(texts)) return fail(*refused);
   const std::size_t i = *selection_;
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
-  if (IoStatus s = file_->writeAt(recordOffset(static_cast<std::int64_t>(i), recordSize),
-                                  record_.data(), record_.size());
-      !s) {
-    return fail(stepFailed(FileStep::WriteRecord, s));
-  }
+  const std::int64_t at = recordOffset(static_cast<std::int64_t>(i), recordSize);
+  JournaledChange change(*file_, *journal_);
+  change.keep(at, recordSize);
+  OpResult result = journaled(change, [&]() -> std::optional<FileFailure> {
+    if (IoStatus s = file_->writeAt(at, record_.data(), record_.size()); !s) {
+      return stepFailed(FileStep::WriteRecord, s);
+    }
+    return std::nullopt;
+  });
+  if (result.outcome != Outcome::Done) return result;
   list_.set(i, record_);
   if (observer_) observer_->changed(i);
-  return {Outcome::Done, {}};
+  return result;
 }
 
 OpResult TableSession::remove() {
@@ -207,86 +271,54 @@ OpResult TableSession::remove() {
   const auto i = static_cast<std::int64_t>(*selection_);
   const auto c = static_cast<std::int64_t>(list_.size());
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
+  const std::int64_t at = recordOffset(i, recordSize);
 
-  if (i < c - 1) {
-    if (auto error = moveTailDown(recordOffset(i, recordSize), (c - i - 1) * recordSize)) {
-      return fail(*error);
+  // Everything from the deleted record on moves or goes, and the count.
+  JournaledChange change(*file_, *journal_);
+  change.keep(0, kHeaderSize);
+  change.keep(at, kMaxFileSize);
+  OpResult result = journaled(change, [&]() -> std::optional<FileFailure> {
+    if (i < c - 1) {
+      if (auto failure = moveTailDown(at, (c - i - 1) * recordSize)) return failure;
     }
-  }
-  if (IoStatus s = file_->setEnd(recordOffset(c - 1, recordSize)); !s) {
-    return fail(stepFailed(FileStep::SetEnd, s));
-  }
-  std::uint8_t header[kHeaderSize];
-  storeInt32(header, static_cast<std::int32_t>(c - 1));
-  if (IoStatus s = file_->writeAt(0, header, sizeof header); !s) {
-    return fail(stepFailed(FileStep::WriteCount, s));
-  }
+    if (IoStatus s = file_->setEnd(recordOffset(c - 1, recordSize)); !s) {
+      return stepFailed(FileStep::SetEnd, s);
+    }
+    std::uint8_t header[kHeaderSize];
+    storeInt32(header, static_cast<std::int32_t>(c - 1));
+    if (IoStatus s = file_->writeAt(0, header, sizeof header); !s) {
+      return stepFailed(FileStep::WriteCount, s);
+    }
+    return std::nullopt;
+  });
+  if (result.outcome != Outcome::Done) return result;
   const auto index = static_cast<std::size_t>(i);
   selection_.reset();
   if (observer_) observer_->aboutToRemove(index);
   list_.erase(index);
   if (observer_) observer_->removed(index);
-  return {Outcome::Done, {}};
+  return result;
 }
 
 // Moves the length bytes behind the record at `to` down over it, in large
-// reads and writes. When a step fails, the bytes already moved are put back
-// so that the file is left as it was.
+// reads and writes. A failure leaves the rest to the journal.
 std::optional<FileFailure> TableSession::moveTailDown(std::int64_t to, std::int64_t length) {
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   const std::int64_t from = to + recordSize;
-  std::vector<std::uint8_t> doomed(static_cast<std::size_t>(recordSize));
-  if (IoStatus s = file_->readAt(to, doomed.data(), doomed.size()); !s) {
-    return stepFailed(FileStep::ReadDeleted, s);
-  }
   std::vector<std::uint8_t> buffer(
       static_cast<std::size_t>(std::min<std::int64_t>(length, kChunkSize)));
-  std::int64_t done = 0;
-  while (done < length) {
+  for (std::int64_t done = 0; done < length;) {
     const std::int64_t n =
         std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), length - done);
     if (IoStatus s = file_->readAt(from + done, buffer.data(), static_cast<std::size_t>(n)); !s) {
-      FileFailure failure = stepFailed(FileStep::MoveRecords, s);
-      failure.restoreFailed = !restoreTail(to, done, {}, doomed);
-      return failure;
+      return stepFailed(FileStep::MoveRecords, s);
     }
     if (IoStatus s = file_->writeAt(to + done, buffer.data(), static_cast<std::size_t>(n)); !s) {
-      FileFailure failure = stepFailed(FileStep::MoveRecords, s);
-      failure.restoreFailed =
-          !restoreTail(to, done, std::span(buffer.data(), static_cast<std::size_t>(n)), doomed);
-      return failure;
+      return stepFailed(FileStep::MoveRecords, s);
     }
     done += n;
   }
   return std::nullopt;
-}
-
-// Undoes a tail move that completed `done` bytes and may have half written
-// the chunk `failed` (whose source bytes are still in memory). Returns false
-// when the file could not be restored.
-bool TableSession::restoreTail(std::int64_t to, std::int64_t done,
-                               std::span<const std::uint8_t> failed,
-                               const std::vector<std::uint8_t>& doomed) {
-  const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
-  constexpr bool broken = false;
-  // The failed chunk may have overwritten part of its own source.
-  if (static_cast<std::int64_t>(failed.size()) > recordSize) {
-    const std::size_t overlap = failed.size() - static_cast<std::size_t>(recordSize);
-    if (!file_->writeAt(to + done + recordSize, failed.data(), overlap)) return broken;
-  }
-  // Move the completed part back up, highest chunk first.
-  std::vector<std::uint8_t> buffer(
-      static_cast<std::size_t>(std::min<std::int64_t>(done, kChunkSize)));
-  for (std::int64_t end = done; end > 0;) {
-    const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), end);
-    const std::int64_t start = end - n;
-    if (!file_->readAt(to + start, buffer.data(), static_cast<std::size_t>(n)) ||
-        !file_->writeAt(to + start + recordSize, buffer.data(), static_cast<std::size_t>(n))) {
-      return broken;
-    }
-    end = start;
-  }
-  return static_cast<bool>(file_->writeAt(to, doomed.data(), doomed.size()));
 }
 
 }  // namespace tbl

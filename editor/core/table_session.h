@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "file_step.h"
+#include "journal.h"
 #include "layout.h"
 #include "record_codec.h"
 #include "record_list.h"
@@ -24,29 +25,6 @@ enum class Outcome {
   Nothing,  // no file or no selection: nothing done, nothing shown
   Done,
   Failed,
-};
-
-// The file step an operation stopped at.
-enum class FileStep {
-  Length,
-  ReadRecords,
-  SetEnd,
-  WriteRecord,
-  WriteCount,
-  ReadDeleted,
-  MoveRecords,
-  SizeLimit,  // the file would reach 2 GiB; no system call failed
-};
-
-// Names the step in a few English words ("write the record").
-std::string_view stepName(FileStep step);
-
-struct FileFailure {
-  FileStep step = FileStep::WriteRecord;
-  int error = 0;               // the system's error code; 0 when none
-  bool restoreFailed = false;  // what was half done could not be undone
-
-  std::string describe() const;  // "write the record: Input/output error"
 };
 
 struct OpResult {
@@ -83,14 +61,24 @@ class TableSession {
 
   const TableLayout& layout() const { return layout_; }
 
-  // Opens the file, builds the list and selects entry 0 (reading it). On
-  // failure the session has no file and the list is empty; the reason is
-  // returned for callers that report it.
+  // Opens the file, builds the list and selects entry 0 (reading it). A
+  // change that was interrupted (a journal beside the file) is rolled back
+  // first, also by a reader, unless a live writer holds the file. On failure
+  // the session has no file and the list is empty; the reason is returned
+  // for callers that report it.
   bool open(const std::string& path, OpenMode mode = OpenMode::ReadWrite,
             std::string* error = nullptr, OpenProblem* problem = nullptr);
-  // The same over an already opened file (tests inject failing files here).
+  // The same over an already opened file held for writing and its journal's
+  // place (tests inject failing files here).
+  bool open(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal,
+            std::string* error = nullptr);
+  // Over a file with its journal kept in memory: failures are rolled back,
+  // kills are not survived.
   bool open(std::unique_ptr<TableFile> file, std::string* error = nullptr);
   void close();
+
+  // What the last open found beside the file.
+  Recovered recovered() const { return recovered_; }
 
   bool hasFile() const { return file_ != nullptr; }
   const RecordList& list() const { return list_; }
@@ -113,15 +101,19 @@ class TableSession {
   void setObserver(ListObserver* observer) { observer_ = observer; }
 
  private:
+  bool load(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal,
+            std::string* error);
   std::optional<TextRefusal> build(const std::vector<std::string>& texts);
   static OpResult fail(TextRefusal refusal);
   static OpResult fail(FileFailure failure);
+  template <class Steps>
+  OpResult journaled(JournaledChange& change, Steps steps);
   std::optional<FileFailure> moveTailDown(std::int64_t to, std::int64_t length);
-  bool restoreTail(std::int64_t to, std::int64_t done, std::span<const std::uint8_t> failed,
-                   const std::vector<std::uint8_t>& doomed);
 
   const TableLayout& layout_;
   std::unique_ptr<TableFile> file_;
+  std::unique_ptr<JournalPlace> journal_;
+  Recovered recovered_ = Recovered::Nothing;
   std::vector<std::uint8_t> record_;
   RecordList list_;
   std::optional<std::size_t> selection_;

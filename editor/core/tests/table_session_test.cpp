@@ -10,6 +10,7 @@
 #endif
 
 #include "catalogue.h"
+#include "record_codec.h"
 #include "test_files.h"
 
 namespace tbl {
@@ -198,107 +199,170 @@ TEST(SessionRefusal, TooLongTextWritesNothing) {
   EXPECT_EQ(session.list().text(0), std::string(63, 'n'));
 }
 
-// Every failing file step stops the operation, reports it and leaves the
-// list as it was.
-struct FailCase {
+// Faults at every file call of Add, Save and Delete, the journal's included:
+// a failure that the process lives through, and a kill (every call from
+// there on fails). The next open must show the old table or the new one,
+// whichever the operation reported, and a session that lived through a
+// failure must go on matching its file.
+enum class Operation { Add, Save, Delete };
+
+struct StepCase {
   const char* name;
-  enum { Add, Save, Delete } operation;
-  Op op;
-  int nth;
-  bool fileUnchanged;  // no step had run before the failure
+  const char* table;
+  Operation operation;
+  std::size_t records;  // the table: records keyed 0, 1, ..., plus three stray bytes
+  std::size_t index;    // the record saved or deleted
 };
 
-class SessionFailure : public ::testing::TestWithParam<FailCase> {};
+struct StepTable {
+  const TableLayout& layout;
+  std::size_t size;  // R
 
-TEST_P(SessionFailure, StopsAtTheFailingStep) {
-  const FailCase& c = GetParam();
-  const Bytes original = objectUpFile({{1, 10}, {2, 20}, {3, 30}});
-  Bytes content = original;
-  auto file = std::make_unique<MemoryFile>(&content);
-  MemoryFile* memory = file.get();
-  TableSession session(objectUp());
-  ASSERT_TRUE(session.open(std::move(file)));
-  memory->failAt(c.op, memory->calls(c.op) + c.nth);
+  explicit StepTable(const char* name)
+      : layout(*findTable(name)), size(static_cast<std::size_t>(layout.recordSize)) {}
 
-  OpResult r;
-  switch (c.operation) {
-    case FailCase::Add:
-      r = session.add({"4", "40"});
-      break;
-    case FailCase::Save:
-      r = session.save({"4", "40"});
-      break;
-    case FailCase::Delete:
-      r = session.remove();
-      break;
+  Bytes numbered(std::size_t records) const {
+    Bytes b;
+    test::putInt32(b, static_cast<int>(records));
+    for (std::size_t i = 0; i < records; ++i) {
+      test::putInt32(b, static_cast<int>(i));
+      b.resize(b.size() + size - 4, static_cast<std::uint8_t>(i * 7 + 1));
+    }
+    b.insert(b.end(), {0xEE, 0xEE, 0xEE});
+    return b;
   }
-  EXPECT_EQ(r.outcome, Outcome::Failed);
-  ASSERT_NE(r.fileFailure(), nullptr) << r.reason();
-  EXPECT_EQ(r.fileFailure()->error, EIO);
-  EXPECT_NE(r.reason().find(errorText(EIO)), std::string::npos) << r.reason();
-  EXPECT_EQ(keys(session), (std::vector<int>{1, 2, 3}));
-  if (c.fileUnchanged) {
-    EXPECT_EQ(content, original);
+
+  std::vector<std::string> texts() const {
+    std::vector<std::string> t(layout.editedRows().size());
+    t[0] = "4";
+    return t;
+  }
+
+  Bytes record() const {
+    Bytes r(size, 0);
+    EXPECT_FALSE(textsToRecord(layout, texts(), r));
+    return r;
+  }
+
+  std::vector<int> keysOf(const Bytes& table) const {
+    std::vector<int> k;
+    for (std::size_t at = 4; at + size <= table.size(); at += size) {
+      k.push_back(test::int32At(table, at));
+    }
+    return k;
+  }
+
+  // The table after the operation ran without a fault.
+  Bytes after(const StepCase& c, const Bytes& before) const {
+    const Bytes r = record();
+    Bytes out = before;
+    const auto at = static_cast<std::ptrdiff_t>(4 + c.index * size);
+    if (c.operation == Operation::Save) {
+      std::copy(r.begin(), r.end(), out.begin() + at);
+      return out;
+    }
+    out.resize(4 + c.records * size);  // the stray bytes go
+    std::size_t count = c.records;
+    if (c.operation == Operation::Add) {
+      out.insert(out.end(), r.begin(), r.end());
+      ++count;
+    } else {
+      out.erase(out.begin() + at, out.begin() + at + static_cast<std::ptrdiff_t>(size));
+      --count;
+    }
+    Bytes header;
+    test::putInt32(header, static_cast<int>(count));
+    std::copy(header.begin(), header.end(), out.begin());
+    return out;
+  }
+
+  OpResult run(TableSession& session, Operation operation) const {
+    switch (operation) {
+      case Operation::Add:
+        return session.add(texts());
+      case Operation::Save:
+        return session.save(texts());
+      case Operation::Delete:
+        return session.remove();
+    }
+    return {};
+  }
+};
+
+// A session on the disk, failing as the plan says.
+bool openOnDisk(TableSession& session, test::MemoryDisk& disk, test::FaultPlan* plan) {
+  return session.open(std::make_unique<MemoryFile>(&disk.table, plan),
+                      std::make_unique<test::MemoryJournalPlace>(&disk, plan));
+}
+
+class EveryStep : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
+  const StepCase& c = GetParam();
+  const StepTable t(c.table);
+  const Bytes before = t.numbered(c.records);
+  const Bytes after = t.after(c, before);
+  for (bool crash : {false, true}) {
+    for (int step = 1;; ++step) {
+      SCOPED_TRACE(testing::Message() << (crash ? "killed at call " : "failure at call ") << step);
+      test::MemoryDisk disk{before, {}, false};
+      test::FaultPlan plan;
+      TableSession session(t.layout);
+      ASSERT_TRUE(openOnDisk(session, disk, &plan));
+      if (c.records > 0) {
+        ASSERT_TRUE(session.select(c.index));
+      }
+      plan.failAt = plan.calls + step;
+      plan.crash = crash;
+      const OpResult r = t.run(session, c.operation);
+      if (!plan.reached()) {
+        EXPECT_EQ(r.outcome, Outcome::Done);
+        EXPECT_TRUE(disk.table == after);
+        break;  // every call has had its fault
+      }
+      const bool done = r.outcome == Outcome::Done;
+      if (!done) {
+        EXPECT_EQ(r.outcome, Outcome::Failed);
+        ASSERT_NE(r.fileFailure(), nullptr) << r.reason();
+        EXPECT_EQ(r.fileFailure()->error, EIO);
+      }
+      if (!crash) {
+        // The process lives on: the file is already what was reported, and
+        // the session's list follows it.
+        EXPECT_TRUE(disk.table == (done ? after : before));
+        EXPECT_EQ(keys(session), t.keysOf(done ? after : before));
+      }
+
+      TableSession next(t.layout);
+      ASSERT_TRUE(openOnDisk(next, disk, nullptr));
+      EXPECT_FALSE(disk.journalExists);
+      EXPECT_TRUE(disk.table == (done ? after : before))
+          << (disk.table == after    ? "the new table"
+              : disk.table == before ? "the old table"
+                                     : "torn");
+      EXPECT_EQ(keys(next), t.keysOf(disk.table));
+
+      if (!crash && !done && session.hasFile()) {
+        // A stale list would make this Add write over the wrong place.
+        next.close();
+        ASSERT_EQ(session.add(t.texts()).outcome, Outcome::Done);
+        EXPECT_TRUE(disk.table == t.after({"", c.table, Operation::Add, c.records, 0}, before));
+      }
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EachStep, SessionFailure,
-    ::testing::Values(FailCase{"AddSetEnd", FailCase::Add, Op::SetEnd, 1, true},
-                      FailCase{"AddRecord", FailCase::Add, Op::Write, 1, false},
-                      FailCase{"AddCount", FailCase::Add, Op::Write, 2, false},
-                      FailCase{"SaveRecord", FailCase::Save, Op::Write, 1, false},
-                      FailCase{"DeleteReadDoomed", FailCase::Delete, Op::Read, 1, true},
-                      FailCase{"DeleteReadTail", FailCase::Delete, Op::Read, 2, true},
-                      FailCase{"DeleteWriteTail", FailCase::Delete, Op::Write, 1, true},
-                      FailCase{"DeleteSetEnd", FailCase::Delete, Op::SetEnd, 1, false},
-                      FailCase{"DeleteCount", FailCase::Delete, Op::Write, 2, false}),
-    [](const ::testing::TestParamInfo<FailCase>& param) { return std::string(param.param.name); });
-
-TEST(SessionFailure, AddThatFailsAfterExtendingKeepsItsStepsNoRollBack) {
-  Bytes content = objectUpFile({{1, 10}});
-  auto file = std::make_unique<MemoryFile>(&content);
-  file->failAt(Op::Write, 2);  // the count
-  TableSession session(objectUp());
-  ASSERT_TRUE(session.open(std::move(file)));
-  EXPECT_EQ(session.add({"2", "20"}).outcome, Outcome::Failed);
-  Bytes expected = objectUpFile({{1, 10}, {2, 20}}, 1);
-  expected[0] = 0;  // half of the failed count write landed
-  expected[1] = 0;
-  EXPECT_EQ(content.size(), expected.size());
-  EXPECT_EQ(Bytes(content.begin() + 4, content.end()), Bytes(expected.begin() + 4, expected.end()));
-  EXPECT_EQ(session.count(), 1u);
-}
-
-// A tail larger than one chunk of the move, failing at several places:
-// whatever was moved is put back.
-TEST(SessionFailure, DeleteRestoresAPartlyMovedTail) {
-  const int n = 1'500'000;  // 12 MB of records: three chunks
-  Bytes original;
-  test::putInt32(original, n);
-  for (int i = 0; i < n; ++i) {
-    test::putInt32(original, i);
-    test::putInt32(original, -i);
-  }
-  // Read 1 fetches the deleted record; reads 2.. and writes 1.. move chunks.
-  const std::pair<Op, int> failures[] = {{Op::Read, 2},  {Op::Read, 3},  {Op::Read, 4},
-                                         {Op::Write, 1}, {Op::Write, 2}, {Op::Write, 3}};
-  for (auto [op, nth] : failures) {
-    {
-      SCOPED_TRACE(testing::Message() << (op == Op::Read ? "read " : "write ") << nth);
-      Bytes content = original;
-      auto file = std::make_unique<MemoryFile>(&content);
-      MemoryFile* memory = file.get();
-      TableSession session(objectUp());
-      ASSERT_TRUE(session.open(std::move(file)));
-      ASSERT_TRUE(session.select(5));
-      memory->failAt(op, memory->calls(op) + nth);
-      EXPECT_EQ(session.remove().outcome, Outcome::Failed);
-      EXPECT_TRUE(content == original);
-      EXPECT_EQ(session.count(), static_cast<std::size_t>(n));
-    }
-  }
-}
+    AddSaveDelete, EveryStep,
+    ::testing::Values(StepCase{"AddToEmpty", "ObjectUp.tbl", Operation::Add, 0, 0},
+                      StepCase{"Add", "ObjectUp.tbl", Operation::Add, 3, 0},
+                      StepCase{"Save", "ObjectUp.tbl", Operation::Save, 3, 1},
+                      StepCase{"DeleteFirst", "ObjectUp.tbl", Operation::Delete, 3, 0},
+                      StepCase{"DeleteLast", "ObjectUp.tbl", Operation::Delete, 3, 2},
+                      StepCase{"DeleteOnly", "ObjectUp.tbl", Operation::Delete, 1, 0},
+                      // a tail moved in several pieces
+                      StepCase{"DeleteLargeTail", "NpcBase.tbl", Operation::Delete, 600, 5}),
+    [](const ::testing::TestParamInfo<StepCase>& param) { return std::string(param.param.name); });
 
 TEST(SessionFailure, OpenThatCannotReadTheRecordsHasNoFile) {
   Bytes content = objectUpFile({{1, 10}});

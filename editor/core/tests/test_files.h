@@ -14,13 +14,35 @@
 
 namespace tbl::test {
 
+// Faults planned across every file call of a test, the table's and the
+// journal's alike: call failAt (counting from 1) fails with error. With
+// crash set, every later call fails too and changes nothing, as if the
+// process had been killed during call failAt.
+struct FaultPlan {
+  int failAt = 0;  // 0: nothing fails
+  bool crash = false;
+  int error = EIO;
+  int calls = 0;
+
+  bool reached() const { return failAt > 0 && calls >= failAt; }
+  // The error for the next call, or 0; partial tells whether a failing
+  // write may still land half of its bytes.
+  int tick(bool& partial) {
+    ++calls;
+    partial = calls == failAt;
+    if (failAt == 0 || calls < failAt) return 0;
+    return calls == failAt || crash ? error : 0;
+  }
+};
+
 // An in-memory table file whose calls can be made to fail: the n-th call
-// (counting from 1) of an operation returns the given error.
+// (counting from 1) of an operation returns the given error, or the call
+// a shared FaultPlan names.
 class MemoryFile final : public TableFile {
  public:
   enum class Op { Length, Read, Write, SetEnd, Sync };
 
-  explicit MemoryFile(Bytes* bytes) : bytes_(bytes) {}
+  explicit MemoryFile(Bytes* bytes, FaultPlan* plan = nullptr) : bytes_(bytes), plan_(plan) {}
 
   void failAt(Op op, int nth, int error = EIO) { failures_[op] = {nth, error}; }
   int calls(Op op) const {
@@ -42,13 +64,10 @@ class MemoryFile final : public TableFile {
   IoStatus writeAt(std::int64_t offset, const void* data, std::size_t size) override {
     if (int e = tick(Op::Write)) {
       // A failing write may still have written part of its bytes.
-      std::size_t half = size / 2;
-      if (static_cast<std::size_t>(offset) + half > bytes_->size()) bytes_->resize(offset + half);
-      std::memcpy(bytes_->data() + offset, data, half);
+      if (partial_) write(offset, data, size / 2);
       return {e};
     }
-    if (static_cast<std::size_t>(offset) + size > bytes_->size()) bytes_->resize(offset + size);
-    std::memcpy(bytes_->data() + offset, data, size);
+    write(offset, data, size);
     return {};
   }
   IoStatus setEnd(std::int64_t length) override {
@@ -62,15 +81,71 @@ class MemoryFile final : public TableFile {
   }
 
  private:
+  void write(std::int64_t offset, const void* data, std::size_t size) {
+    const std::size_t end = static_cast<std::size_t>(offset) + size;
+    if (end > bytes_->size()) bytes_->resize(end);
+    std::memcpy(bytes_->data() + offset, data, size);
+  }
+
   int tick(Op op) {
     int n = ++counts_[op];
+    partial_ = true;
+    if (plan_) {
+      if (int e = plan_->tick(partial_)) return e;
+    }
     auto it = failures_.find(op);
     return it != failures_.end() && it->second.first == n ? it->second.second : 0;
   }
 
   Bytes* bytes_;
+  FaultPlan* plan_;
+  bool partial_ = true;
   std::map<Op, std::pair<int, int>> failures_;
   std::map<Op, int> counts_;
+};
+
+// A table's bytes and its journal's, as a disk would hold them.
+struct MemoryDisk {
+  Bytes table;
+  Bytes journal;
+  bool journalExists = false;
+};
+
+// The journal's place on a MemoryDisk, failing as the plan says.
+class MemoryJournalPlace final : public JournalPlace {
+ public:
+  MemoryJournalPlace(MemoryDisk* disk, FaultPlan* plan) : disk_(disk), plan_(plan) {}
+
+  IoStatus open(std::unique_ptr<TableFile>& out, bool& found) override {
+    found = false;
+    if (int e = tick()) return {e};
+    found = disk_->journalExists;
+    if (found) out = std::make_unique<MemoryFile>(&disk_->journal, plan_);
+    return {};
+  }
+  IoStatus create(std::unique_ptr<TableFile>& out) override {
+    if (int e = tick()) return {e};
+    disk_->journal.clear();
+    disk_->journalExists = true;
+    out = std::make_unique<MemoryFile>(&disk_->journal, plan_);
+    return {};
+  }
+  IoStatus remove() override {
+    if (int e = tick()) return {e};
+    disk_->journal.clear();
+    disk_->journalExists = false;
+    return {};
+  }
+  IoStatus syncFolder() override { return {tick()}; }
+
+ private:
+  int tick() {
+    bool partial = false;
+    return plan_ ? plan_->tick(partial) : 0;
+  }
+
+  MemoryDisk* disk_;
+  FaultPlan* plan_;
 };
 
 }  // namespace tbl::test
