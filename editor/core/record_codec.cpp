@@ -122,9 +122,22 @@ std::optional<TextRefusal> checkText(const FieldRow& row, const std::string& tex
   return encodeText(row, text, bytes);
 }
 
+namespace {
+
+// A text field that fills its width with no zero byte, shown unchanged.
+bool untouchedFullText(const FieldRow& row, std::string_view text,
+                       std::span<const std::uint8_t> shown) {
+  if (shown.empty()) return false;
+  const auto field = fieldOf(shown, row);
+  return std::find(field.begin(), field.end(), 0) == field.end() && fieldText(row, shown) == text;
+}
+
+}  // namespace
+
 std::optional<TextRefusal> textsToRecord(const TableLayout& layout,
                                          const std::vector<std::string>& texts,
-                                         std::span<std::uint8_t> record) {
+                                         std::span<std::uint8_t> record,
+                                         std::span<const std::uint8_t> shown) {
   const auto boxes = std::count_if(layout.rows.begin(), layout.rows.end(),
                                    [](const FieldRow& row) { return !row.box.empty(); });
   if (texts.size() != static_cast<std::size_t>(boxes)) {
@@ -153,6 +166,11 @@ std::optional<TextRefusal> textsToRecord(const TableLayout& layout,
         storeInt64(p, parseInt64(text, row.parseDefault));
         break;
       case FieldKind::Text:
+        if (!row.box.empty() && untouchedFullText(row, text, shown)) {
+          const auto field = fieldOf(shown, row);
+          std::copy(field.begin(), field.end(), p);
+          break;
+        }
         if (auto r = encodeText(row, text, bytes)) return r;
         std::copy(bytes.begin(), bytes.end(), p);
         p[bytes.size()] = 0;

@@ -35,10 +35,13 @@ struct TextRefusal {
 // Fills the record (which must be zero-filled, recordSize bytes) from the
 // texts in row order, with the layout's fixed values. Returns the refusal
 // when a text does not fit its field; the record is then half built and
-// must be thrown away.
+// must be thrown away. `shown` is the record the boxes were filled from, if
+// any: a text field there that fills its whole width with no zero byte
+// (written by another tool) and whose text is unchanged is copied as it was.
 std::optional<TextRefusal> textsToRecord(const TableLayout& layout,
                                          const std::vector<std::string>& texts,
-                                         std::span<std::uint8_t> record);
+                                         std::span<std::uint8_t> record,
+                                         std::span<const std::uint8_t> shown = {});
 
 // The most bytes a text field holds: its width less the terminating zero.
 std::size_t textLimit(const FieldRow& row);

@@ -182,7 +182,7 @@ std::vector<std::string> TableSession::texts() const {
 // buffer takes it only when every text fits.
 std::optional<TextRefusal> TableSession::build(const std::vector<std::string>& texts) {
   std::vector<std::uint8_t> fresh(record_.size(), 0);
-  if (auto refusal = textsToRecord(layout_, texts, fresh)) return refusal;
+  if (auto refusal = textsToRecord(layout_, texts, fresh, record_)) return refusal;
   record_.swap(fresh);
   return std::nullopt;
 }

@@ -156,5 +156,49 @@ TEST(RecordCodec, UntouchedTextsKeepTheirBytesAndZeroWhatFollowed) {
   EXPECT_EQ(listText(object, rebuilt), texts[1]);
 }
 
+// A name filling all 64 bytes with no zero (written by another tool) goes
+// back as its 64 bytes while its box is unchanged; a typed text must leave
+// room for the zero.
+TEST(RecordCodec, AnUntouchedTextThatFillsItsFieldIsWrittenBackWhole) {
+  const TableLayout& object = table("ObjectBase.tbl");
+  Bytes shown(static_cast<std::size_t>(object.recordSize), 0);
+  std::fill(shown.begin() + 4, shown.begin() + 4 + 64, 'n');
+  shown[0] = 7;
+  auto texts = recordToTexts(object, shown);
+  ASSERT_EQ(texts[1], std::string(64, 'n'));
+
+  struct Case {
+    const char* name;
+    std::string box1;  // the key box
+    std::string box2;  // the name box
+    bool withShown;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"untouched", "7", texts[1], true, false},
+      {"another box changed", "8", texts[1], true, false},
+      {"the name typed at full width", "7", std::string(64, 'm'), true, true},
+      {"nothing shown", "7", texts[1], false, true},
+      {"a shorter name typed", "7", std::string(63, 'n'), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto typed = texts;
+    typed[0] = c.box1;
+    typed[1] = c.box2;
+    Bytes rebuilt(shown.size(), 0);
+    auto refusal = textsToRecord(
+        object, typed, rebuilt,
+        c.withShown ? std::span<const std::uint8_t>(shown) : std::span<const std::uint8_t>());
+    ASSERT_EQ(refusal.has_value(), c.refused);
+    if (refusal) {
+      EXPECT_EQ(refusal->box, "Edit2");
+      continue;
+    }
+    EXPECT_EQ(recordToTexts(object, rebuilt)[1], c.box2);
+    EXPECT_EQ(recordToTexts(object, rebuilt)[0], c.box1);
+  }
+}
+
 }  // namespace
 }  // namespace tbl

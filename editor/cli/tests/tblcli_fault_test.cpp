@@ -1,0 +1,275 @@
+// Real faults under the real tblcli: strace kills it, or makes a system call
+// fail, at every write-type call of add, save and delete in turn; kills at
+// random moments of a large delete; a full file system. After each, the next
+// open (tblcli list) must find the old table or the new one, and what tblcli
+// reported must be what is on disk.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "../../core/tests/test_files.h"
+#include "catalogue.h"
+#include "messages.h"
+#include "table_file.h"
+
+namespace tbl::cli {
+namespace {
+
+using test::Bytes;
+
+struct Exit {
+  int status = 0;  // as waitpid gives it
+  std::string out;
+  bool killed() const { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+  int exitCode() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+};
+
+// Runs argv with stdout in a file; the child gets fsizeLimit (bytes) when set.
+pid_t start(const std::vector<std::string>& argv, const std::string& outFile,
+            rlim_t fsizeLimit = RLIM_INFINITY) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int fd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 1);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 2);
+    if (fsizeLimit != RLIM_INFINITY) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {fsizeLimit, fsizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+Exit finish(pid_t pid, const std::string& outFile) {
+  Exit r;
+  ::waitpid(pid, &r.status, 0);
+  const Bytes out = test::readFile(outFile);
+  r.out.assign(out.begin(), out.end());
+  return r;
+}
+
+Exit run(const std::vector<std::string>& argv, const std::string& outFile,
+         rlim_t fsizeLimit = RLIM_INFINITY) {
+  return finish(start(argv, outFile, fsizeLimit), outFile);
+}
+
+bool haveStrace() {
+  return std::system("strace -V > /dev/null 2>&1") == 0;
+}
+
+struct Op {
+  const char* name;
+  std::vector<std::string> args;  // after the file
+  std::string_view done, failed;
+};
+
+const Op kOps[] = {
+    {"add", {"add", "FILE", "Edit1=77", "Edit2=770"}, messages::kAddDone, messages::kAddFailed},
+    {"save", {"save", "FILE", "1", "Edit1=55"}, messages::kSaveDone, messages::kSaveFailed},
+    {"delete", {"delete", "FILE", "0"}, messages::kDeleteDone, messages::kDeleteFailed},
+};
+
+class TblcliFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // LeakSanitizer cannot run under ptrace; leaks are the other tests' job.
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  }
+
+  // ObjectUp.tbl with three records and two stray bytes.
+  static Bytes oldTable() {
+    Bytes b;
+    test::putInt32(b, 3);
+    for (int i = 0; i < 3; ++i) {
+      test::putInt32(b, i + 1);
+      test::putInt32(b, 10 * (i + 1));
+    }
+    b.insert(b.end(), {0xEE, 0xEE});
+    return b;
+  }
+
+  std::vector<std::string> command(const Op& op, const std::vector<std::string>& prefix = {}) {
+    std::vector<std::string> argv = prefix;
+    argv.push_back(TBLCLI_PATH);
+    for (const auto& a : op.args) argv.push_back(a == "FILE" ? table_ : a);
+    return argv;
+  }
+
+  // The table as the operation leaves it when nothing goes wrong.
+  Bytes newTable(const Op& op) {
+    test::writeFile(table_, oldTable());
+    ::unlink(journalPath(table_).c_str());
+    Exit r = run(command(op), out_);
+    EXPECT_EQ(r.exitCode(), 0);
+    return test::readFile(table_);
+  }
+
+  // After a fault: the file is the old or the new table as reported, also
+  // once the next open has rolled back what it finds.
+  void checkAfter(const Exit& r, const Op& op, const Bytes& before, const Bytes& after) {
+    const bool saidDone = r.out.find(op.done) != std::string::npos;
+    const bool saidFailed = r.out.find(op.failed) != std::string::npos;
+    if (r.exitCode() == 0) {
+      EXPECT_TRUE(saidDone) << r.out;
+    }
+    if (saidDone || saidFailed) {
+      EXPECT_TRUE(test::readFile(table_) == (saidDone ? after : before))
+          << "reported " << r.out << " exit " << r.exitCode();
+    }
+    Exit list = run({TBLCLI_PATH, "list", table_}, dir_.file("list.out"));
+    EXPECT_EQ(list.exitCode(), 0);
+    const Bytes now = test::readFile(table_);
+    EXPECT_TRUE(now == before || now == after) << "torn table, " << now.size() << " bytes";
+    if (saidDone || saidFailed) {
+      EXPECT_TRUE(now == (saidDone ? after : before));
+    }
+    EXPECT_NE(::access(journalPath(table_).c_str(), F_OK), 0) << "journal left after an open";
+  }
+
+  // How many times the operation makes the system call when nothing fails.
+  int callsOf(const Op& op, const std::string& call) {
+    test::writeFile(table_, oldTable());
+    const std::string log = dir_.file("trace");
+    run(command(op, {"strace", "-f", "-qqq", "-o", log, "-e", "trace=" + call}), out_);
+    const Bytes text = test::readFile(log);
+    std::istringstream lines(std::string(text.begin(), text.end()));
+    int n = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(call + "(") != std::string::npos) ++n;
+    }
+    return n;
+  }
+
+  test::TempDir dir_;
+  std::string table_ = dir_.file("ObjectUp.tbl");
+  std::string out_ = dir_.file("out");
+};
+
+// Every write-type call of each operation in turn: a kill on entry, a
+// single failure (EIO, ENOSPC), and a failure that lasts (a disk gone bad).
+TEST_F(TblcliFaults, EverySystemCallOfAddSaveAndDelete) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  const std::string calls[] = {"pwrite64",  "write",  "ftruncate", "fsync",
+                               "fdatasync", "unlink", "rename",    "openat"};
+  const std::string faults[] = {"signal=KILL", "error=EIO", "error=ENOSPC"};
+  const Bytes before = oldTable();
+  for (const Op& op : kOps) {
+    const Bytes after = newTable(op);
+    for (const std::string& call : calls) {
+      const int count = callsOf(op, call);
+      for (const std::string& fault : faults) {
+        for (int n = 1; n <= count; ++n) {
+          for (const char* lasting : {"", "+"}) {
+            if (*lasting && fault != "error=EIO") continue;
+            const std::string inject =
+                "inject=" + call + ":" + fault + ":when=" + std::to_string(n) + lasting;
+            SCOPED_TRACE(testing::Message() << op.name << " " << inject);
+            test::writeFile(table_, before);
+            Exit r =
+                run(command(op, {"strace", "-f", "-qqq", "-o", "/dev/null", "-e", inject}), out_);
+            if (fault == "signal=KILL") {
+              EXPECT_TRUE(r.killed()) << r.status;
+            }
+            checkAfter(r, op, before, after);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Kills at random moments of a delete that moves a tail of 9 MB.
+TEST_F(TblcliFaults, KillsAtRandomMomentsOfALargeDelete) {
+  const std::size_t size = static_cast<std::size_t>(findTable("NpcBase.tbl")->recordSize);
+  const std::string table = dir_.file("NpcBase.tbl");
+  Bytes before;
+  test::putInt32(before, 1200);
+  std::mt19937 rng(7);
+  for (int i = 0; i < 1200; ++i) {
+    test::putInt32(before, i);
+    for (std::size_t k = 4; k < size; ++k) before.push_back(static_cast<std::uint8_t>(i * 7 + k));
+  }
+  const std::vector<std::string> argv = {TBLCLI_PATH, "delete", table, "0"};
+  test::writeFile(table, before);
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(run(argv, out_).exitCode(), 0);
+  const auto whole = std::chrono::steady_clock::now() - t0;
+  const Bytes after = test::readFile(table);
+
+  int killed = 0;
+  for (int round = 0; round < 8; ++round) {
+    test::writeFile(table, before);
+    const auto moment = whole * (std::uniform_real_distribution<double>(0.05, 1.0)(rng));
+    pid_t pid = start(argv, out_);
+    std::this_thread::sleep_for(moment);
+    ::kill(pid, SIGKILL);
+    Exit r = finish(pid, out_);
+    killed += r.killed();
+    ASSERT_EQ(run({TBLCLI_PATH, "list", table}, dir_.file("list.out")).exitCode(), 0);
+    const Bytes now = test::readFile(table);
+    EXPECT_TRUE(now == before || now == after) << "round " << round << ": torn table";
+    if (r.exitCode() == 0) {
+      EXPECT_TRUE(now == after);
+    }
+  }
+  RecordProperty("killed", killed);
+}
+
+// A full file system: every amount of free space from none up to enough.
+// A small tmpfs where mounting is allowed, else a file-size limit.
+TEST_F(TblcliFaults, FullFileSystem) {
+  const std::string mountPoint = dir_.file("small");
+  ASSERT_EQ(::mkdir(mountPoint.c_str(), 0700), 0);
+  const bool mounted = ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") == 0;
+  struct Unmount {
+    const std::string& path;
+    bool mounted;
+    ~Unmount() {
+      if (mounted) ::umount(path.c_str());
+    }
+  } unmount{mountPoint, mounted};
+  const std::string table = mountPoint + "/ObjectUp.tbl";
+  const std::string filler = mountPoint + "/filler";
+  const Bytes before = oldTable();
+  for (const Op& op : kOps) {
+    table_ = table;
+    const Bytes after = newTable(op);
+    const std::size_t pages = mounted ? 256 / 4 : 0;
+    for (std::size_t free = 0; free <= (mounted ? 3 : 200); ++free) {
+      SCOPED_TRACE(testing::Message()
+                   << op.name << (mounted ? " free pages " : " size limit ") << free);
+      ::unlink(filler.c_str());
+      test::writeFile(table, before);
+      rlim_t limit = RLIM_INFINITY;
+      if (mounted) {
+        // Fill all but `free` pages (the table holds one).
+        Bytes fill((pages - 1 - free) * 4096, 1);
+        test::writeFile(filler, fill);
+      } else {
+        limit = free;
+      }
+      Exit r = run(command(op), out_, limit);
+      checkAfter(r, op, before, after);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tbl::cli
