@@ -135,7 +135,9 @@ std::string journalPath(const std::string& tablePath) {
 
 std::unique_ptr<JournalPlace> journalPlaceFor(const std::string& tablePath) {
   const auto slash = tablePath.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : tablePath.substr(0, slash + 1);
+  std::string folder = slash == std::string::npos ? "."
+                       : slash == 0               ? "/"
+                                                  : tablePath.substr(0, slash);
   return std::make_unique<PosixJournalPlace>(journalPath(tablePath), std::move(folder));
 }
 

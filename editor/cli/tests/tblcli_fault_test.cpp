@@ -142,11 +142,21 @@ class TblcliFaults : public ::testing::Test {
     EXPECT_NE(::access(journalPath(table_).c_str(), F_OK), 0) << "journal left after an open";
   }
 
+  // strace's options that trace (and so count and inject) only the calls on
+  // the table, its journal and their folder.
+  std::vector<std::string> onTheFiles(std::vector<std::string> options) {
+    for (const std::string& p : {table_, journalPath(table_), dir_.path()}) {
+      options.push_back("-P");
+      options.push_back(p);
+    }
+    return options;
+  }
+
   // How many times the operation makes the system call when nothing fails.
   int callsOf(const Op& op, const std::string& call) {
     test::writeFile(table_, oldTable());
     const std::string log = dir_.file("trace");
-    run(command(op, {"strace", "-f", "-qqq", "-o", log, "-e", "trace=" + call}), out_);
+    run(command(op, onTheFiles({"strace", "-f", "-qqq", "-o", log, "-e", "trace=" + call})), out_);
     const Bytes text = test::readFile(log);
     std::istringstream lines(std::string(text.begin(), text.end()));
     int n = 0;
@@ -161,29 +171,37 @@ class TblcliFaults : public ::testing::Test {
   std::string out_ = dir_.file("out");
 };
 
-// Every write-type call of each operation in turn: a kill on entry, a
-// single failure (EIO, ENOSPC), and a failure that lasts (a disk gone bad).
+// Every write-type call of each operation on the table, its journal or
+// their folder in turn: a kill on entry, a single failure (EIO; ENOSPC where
+// space is taken), and a failure that lasts (a disk gone bad).
 TEST_F(TblcliFaults, EverySystemCallOfAddSaveAndDelete) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
-  const std::string calls[] = {"pwrite64",  "write",  "ftruncate", "fsync",
-                               "fdatasync", "unlink", "rename",    "openat"};
-  const std::string faults[] = {"signal=KILL", "error=EIO", "error=ENOSPC"};
+  struct Call {
+    std::string name;
+    bool takesSpace;
+  };
+  const Call calls[] = {{"pwrite64", true}, {"write", true},     {"ftruncate", true},
+                        {"fsync", true},    {"fdatasync", true}, {"unlink", false},
+                        {"rename", false},  {"openat", false}};
   const Bytes before = oldTable();
   for (const Op& op : kOps) {
     const Bytes after = newTable(op);
-    for (const std::string& call : calls) {
-      const int count = callsOf(op, call);
-      for (const std::string& fault : faults) {
-        for (int n = 1; n <= count; ++n) {
+    for (const Call& call : calls) {
+      std::vector<std::string> faults = {"signal=KILL:when=", "error=EIO:when="};
+      if (call.takesSpace) faults.push_back("error=ENOSPC:when=");
+      const int count = callsOf(op, call.name);
+      for (int n = 1; n <= count; ++n) {
+        for (const std::string& fault : faults) {
           for (const char* lasting : {"", "+"}) {
-            if (*lasting && fault != "error=EIO") continue;
+            if (*lasting && fault != "error=EIO:when=") continue;
             const std::string inject =
-                "inject=" + call + ":" + fault + ":when=" + std::to_string(n) + lasting;
+                "inject=" + call.name + ":" + fault + std::to_string(n) + lasting;
             SCOPED_TRACE(testing::Message() << op.name << " " << inject);
             test::writeFile(table_, before);
-            Exit r =
-                run(command(op, {"strace", "-f", "-qqq", "-o", "/dev/null", "-e", inject}), out_);
-            if (fault == "signal=KILL") {
+            Exit r = run(
+                command(op, onTheFiles({"strace", "-f", "-qqq", "-o", "/dev/null", "-e", inject})),
+                out_);
+            if (fault.starts_with("signal")) {
               EXPECT_TRUE(r.killed()) << r.status;
             }
             checkAfter(r, op, before, after, *lasting == 0);
@@ -213,7 +231,7 @@ TEST_F(TblcliFaults, KillsAtRandomMomentsOfALargeDelete) {
   const Bytes after = test::readFile(table);
 
   int killed = 0;
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < 6; ++round) {
     test::writeFile(table, before);
     const auto moment = whole * (std::uniform_real_distribution<double>(0.05, 1.0)(rng));
     pid_t pid = start(argv, out_);

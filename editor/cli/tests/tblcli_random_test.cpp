@@ -94,8 +94,8 @@ class Model {
     return result;
   }
 
-  // The record a box-by-box rebuild makes of `shown` (nullopt when a text
-  // as shown does not fit), with the assignments applied. Without a record
+  // The record a box-by-box rebuild makes of `shown`, with the assignments
+  // applied. Without a record
   // shown every box is empty: integers take their defaults.
   std::optional<Bytes> rebuild(const std::optional<Bytes>& shownRecord,
                                const std::vector<Assignment>& assigned) const {
@@ -121,7 +121,7 @@ class Model {
         }
         std::size_t n = 0;
         while (n < width && shown[at + n] != 0) ++n;
-        if (n == width) return std::nullopt;  // no room for the zero
+        // A text filling its field with no zero goes back whole while untouched.
         std::copy_n(shown.begin() + static_cast<std::ptrdiff_t>(at), n,
                     record.begin() + static_cast<std::ptrdiff_t>(at));
       } else if (row.fixed) {
