@@ -49,6 +49,33 @@ QString fileFailureText(const tbl::FileFailure& failure) {
     case Step::MoveRecords:
       step = QStringLiteral("移动后面的记录失败");
       break;
+    case Step::CreateJournal:
+      step = QStringLiteral("创建日志文件失败");
+      break;
+    case Step::WriteJournal:
+      step = QStringLiteral("写入日志文件失败");
+      break;
+    case Step::SyncJournal:
+      step = QStringLiteral("日志文件写入磁盘失败");
+      break;
+    case Step::SyncFolder:
+      step = QStringLiteral("日志文件所在文件夹写入磁盘失败");
+      break;
+    case Step::SyncTable:
+      step = QStringLiteral("文件写入磁盘失败");
+      break;
+    case Step::RemoveJournal:
+      step = QStringLiteral("删除日志文件失败");
+      break;
+    case Step::ReadJournal:
+      step = QStringLiteral("读取日志文件失败");
+      break;
+    case Step::JournalDamaged:
+      step = QStringLiteral("日志文件读回与写入不符，恢复失败");
+      break;
+    case Step::PutBack:
+      step = QStringLiteral("恢复原文件失败");
+      break;
     case Step::SizeLimit:
       step = QStringLiteral("文件将达到 2 GiB，不能再增加记录");
       break;
@@ -57,7 +84,7 @@ QString fileFailureText(const tbl::FileFailure& failure) {
       break;
   }
   if (failure.error != 0) step += QStringLiteral("：") + toQString(tbl::errorText(failure.error));
-  if (failure.restoreFailed) step += QStringLiteral("；文件未能恢复原状");
+  if (failure.restoreFailed) step += QStringLiteral("；文件未能立即恢复原状，下次打开时将自动恢复");
   return step;
 }
 
