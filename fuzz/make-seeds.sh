@@ -9,7 +9,7 @@ out=$2
 mkdir -p "$out/table" "$out/cp936"
 
 ops=(add save delete)
-calls=(write setend read write)
+hows=(fail kill fail)
 i=0
 for table in "$examples"/*.tbl; do
   [ -e "$table" ] || break
@@ -20,15 +20,15 @@ for table in "$examples"/*.tbl; do
   [ "${count:-0}" -gt 0 ] || continue
   record=$(((size - 4) / count))
   op=${ops[i % 3]}
-  call=${calls[i % 4]}
+  how=${hows[i % 3]}
   {
-    printf '%s %s 0 %s %d 1 %s\n' "$name" "$op" "$call" $((1 + i % 3)) '新的 text'
+    printf '%s %s 0 %d %s 1 %s\n' "$name" "$op" $((1 + i % 7)) "$how" '新的 text'
     # Two records and, for every other table, half a third one: stray bytes.
     head -c $((4 + 2 * record + (i % 2) * record / 2)) "$table"
   } > "$out/table/$name"
   i=$((i + 1))
 done
-printf 'HonorBase.tbl delete 0 setend 1 1 x\n' > "$out/table/empty"
+printf 'HonorBase.tbl delete 0 1 fail 1 x\n' > "$out/table/empty"
 
 # 青铜剑, the euro sign, a lead byte without its trail, a bad trail, 0xFF.
 printf '\xc7\xe0\xcd\xad\xbd\xa3' > "$out/cp936/text"

@@ -1,15 +1,16 @@
 // Any bytes opened as one of the 26 tables: the list and every record can
 // be shown, an untouched save keeps every byte a box shows, and an Add,
-// Save or Delete whose file fails at a chosen call leaves the old file or
-// the new one, as reported.
+// Save or Delete whose file (table or journal) fails at a chosen call, or
+// whose process is killed there, leaves the old file or the new one at the
+// next open, as reported.
 //
 // Input: one line of words, then the file's bytes.
-//   TABLE OP INDEX CALL NTH BOX TEXT...
+//   TABLE OP INDEX STEP HOW BOX TEXT...
 //   TABLE  a table's file name (ObjectBase.tbl); otherwise one is picked
 //   OP     add, save or delete
 //   INDEX  the record the operation starts from
-//   CALL   the file call that fails: length, read, write, setend or sync
-//   NTH    which call of that kind fails, from 1
+//   STEP   the file call of the operation that fails, from 1
+//   HOW    fail (that call alone fails) or kill (nothing after it happens)
 //   BOX    the box (a number) whose text Add and Save replace by TEXT
 #include <algorithm>
 #include <cstddef>
@@ -39,8 +40,8 @@ struct Plan {
   const tbl::TableLayout* layout = nullptr;
   std::string op;
   std::size_t index = 0;
-  MemoryFile::Op failingCall = MemoryFile::Op::Write;
-  int nth = 1;
+  int step = 1;
+  bool kill = false;
   std::size_t box = 0;
   std::string text;
 };
@@ -66,7 +67,7 @@ Plan readPlan(std::string_view line) {
     word = line.substr(start, at - start);
   }
   while (at < line.size() && line[at] == ' ') ++at;
-  const auto& [table, op, index, call, nth, box] = words;
+  const auto& [table, op, index, step, how, box] = words;
 
   Plan plan;
   const auto& tables = tbl::catalogue();
@@ -77,15 +78,9 @@ Plan readPlan(std::string_view line) {
   for (const char* name : ops) {
     if (op == name) plan.op = name;
   }
-  using Op = MemoryFile::Op;
-  static const Op calls[] = {Op::Length, Op::Read, Op::Write, Op::SetEnd, Op::Sync};
-  static const char* const callNames[] = {"length", "read", "write", "setend", "sync"};
-  plan.failingCall = calls[number(call) % 5];
-  for (int i = 0; i < 5; ++i) {
-    if (call == callNames[i]) plan.failingCall = calls[i];
-  }
   plan.index = number(index);
-  plan.nth = 1 + static_cast<int>(number(nth) % 16);
+  plan.step = 1 + static_cast<int>(number(step) % 32);
+  plan.kill = how == "kill" || (how != "fail" && number(how) % 2 == 1);
   plan.box = number(box);
   plan.text = std::string(line.substr(at));
   return plan;
@@ -126,18 +121,6 @@ void checkShownBytesKept(const tbl::TableLayout& layout, const std::uint8_t* bef
   }
 }
 
-// A text field that fills its whole width with no terminating zero.
-bool hasUnterminatedText(const tbl::TableLayout& layout, const std::uint8_t* record) {
-  for (const tbl::FieldRow* row : layout.editedRows()) {
-    const auto width = static_cast<std::size_t>(row->width);
-    if (row->kind == tbl::FieldKind::Text &&
-        tbl::textBytes({record + row->offset, width}).size() == width) {
-      return true;
-    }
-  }
-  return false;
-}
-
 void listAndShow(const tbl::TableLayout& layout, Bytes bytes) {
   tbl::TableSession session(layout);
   FUZZ_CHECK(openOn(session, bytes), "any bytes open");
@@ -159,13 +142,7 @@ void listAndShow(const tbl::TableLayout& layout, Bytes bytes) {
     // and a second untouched save changes nothing at all.
     const Bytes before = bytes;
     const tbl::OpResult saved = session.save(texts);
-    if (saved.outcome != tbl::Outcome::Done) {
-      // Known gap, closed by the write journal's work: an unterminated text
-      // is refused instead of being written back as it was.
-      FUZZ_CHECK(hasUnterminatedText(layout, record), "an untouched save succeeds");
-      FUZZ_CHECK(bytes == before, "a refused save writes nothing");
-      continue;
-    }
+    FUZZ_CHECK(saved.outcome == tbl::Outcome::Done, "an untouched save succeeds");
     FUZZ_CHECK(bytes.size() == before.size(), "a save keeps the length");
     const std::size_t at = kHeader + i * recordSize;
     FUZZ_CHECK(
@@ -194,17 +171,12 @@ tbl::OpResult operate(const Plan& plan, tbl::TableSession& session,
   return session.remove();
 }
 
-// The failures the write journal's work is to take away: until then a
-// failed write of Add or Save, or a failure of Delete's last two steps
-// (cutting the file, writing the count), leaves a file that is neither the
-// old nor the new one.
-bool knownGap(const Plan& plan, const MemoryFile& file) {
-  using Op = MemoryFile::Op;
-  if (plan.op == "delete") {
-    return plan.failingCall == Op::SetEnd ||
-           (plan.failingCall == Op::Write && plan.nth == file.calls(Op::Write));
-  }
-  return plan.failingCall == Op::Write;
+// A table file and its journal on a disk kept in memory, failing as the
+// plan says.
+bool openOnDisk(tbl::TableSession& session, tbl::test::MemoryDisk& disk,
+                tbl::test::FaultPlan* faults = nullptr) {
+  return session.open(std::make_unique<MemoryFile>(&disk.table, faults),
+                      std::make_unique<tbl::test::MemoryJournalPlace>(&disk, faults));
 }
 
 void operateWithFailure(const Plan& plan, const Bytes& original) {
@@ -223,39 +195,49 @@ void operateWithFailure(const Plan& plan, const Bytes& original) {
   if (!texts.empty()) texts[plan.box % texts.size()] = plan.text;
 
   // The new file: the operation with nothing failing.
-  Bytes fresh = original;
+  tbl::test::MemoryDisk fresh;
+  fresh.table = original;
   tbl::OpResult clean;
   {
     tbl::TableSession session(layout);
-    FUZZ_CHECK(openOn(session, fresh), "any bytes open");
+    FUZZ_CHECK(openOnDisk(session, fresh), "any bytes open");
     if (count) session.select(index);
     clean = operate(plan, session, texts);
   }
+  FUZZ_CHECK(!fresh.journalExists, "an operation leaves no journal");
   if (clean.outcome != tbl::Outcome::Done) {
-    FUZZ_CHECK(fresh == original, "a refused or empty operation writes nothing");
+    FUZZ_CHECK(fresh.table == original, "a refused or empty operation writes nothing");
   }
 
-  // The same with one file call failing.
-  Bytes bytes = original;
-  tbl::TableSession session(layout);
-  MemoryFile* file = nullptr;
-  FUZZ_CHECK(openOn(session, bytes, &file), "any bytes open");
-  if (count) session.select(index);
-  file->failAt(plan.failingCall, plan.nth);
-  const tbl::OpResult result = operate(plan, session, texts);
-  const auto sessionList = listOf(session);
-  const bool gap = knownGap(plan, *file);
-  session.close();
+  // The same with one call failing, or the process killed there.
+  tbl::test::MemoryDisk disk;
+  disk.table = original;
+  tbl::test::FaultPlan faults;
+  tbl::OpResult result;
+  std::vector<std::pair<std::int32_t, std::string>> sessionList;
+  {
+    tbl::TableSession session(layout);
+    FUZZ_CHECK(openOnDisk(session, disk, &faults), "any bytes open");
+    if (count) session.select(index);
+    faults.failAt = faults.calls + plan.step;
+    faults.crash = plan.kill;
+    result = operate(plan, session, texts);
+    sessionList = listOf(session);
+  }
 
-  // What the next open finds.
+  // What the next open finds, after rolling back what was interrupted.
   tbl::TableSession reopened(layout);
-  FUZZ_CHECK(openOn(reopened, bytes), "the file opens after the operation");
+  FUZZ_CHECK(openOnDisk(reopened, disk), "the file opens after the operation");
+  FUZZ_CHECK(!disk.journalExists, "opening for writing leaves no journal");
+  FUZZ_CHECK(disk.table == original || disk.table == fresh.table,
+             "the next open finds the old file or the new one");
+  if (plan.kill && faults.reached()) return;  // nobody saw what the operation said
   if (result.outcome == tbl::Outcome::Done) {
-    FUZZ_CHECK(bytes == fresh, "a reported success leaves the new file");
-  } else if (!gap) {
-    FUZZ_CHECK(bytes == original, "a reported failure leaves the old file");
-    FUZZ_CHECK(sessionList == listOf(reopened), "the session lists what the file holds");
+    FUZZ_CHECK(disk.table == fresh.table, "a reported success leaves the new file");
+  } else {
+    FUZZ_CHECK(disk.table == original, "a reported failure leaves the old file");
   }
+  FUZZ_CHECK(sessionList == listOf(reopened), "the session lists what the file holds");
 }
 
 }  // namespace
