@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,13 @@ namespace tbl::cp936 {
 
 // First private-use code point of the raw-byte escapes (U+F780..U+F7FF).
 inline constexpr char32_t kRawByteBase = 0xF700;
+
+// The byte a raw-byte character stands for; nothing for any other character.
+// Messages name such a character by its byte, never by the private character.
+inline std::optional<unsigned char> rawByteOf(char32_t c) {
+  if (c < kRawByteBase + 0x80 || c > kRawByteBase + 0xFF) return std::nullopt;
+  return static_cast<unsigned char>(c - kRawByteBase);
+}
 
 // Bytes in code page 936 to UTF-8. Never fails.
 std::string decode(std::string_view bytes);

@@ -76,8 +76,8 @@ std::string TextRefusal::reason() const {
              " bytes in code page 936, the field holds at most " + std::to_string(limit);
     case Why::Unencodable:
       // A raw byte is named as the byte: its stand-in character is private.
-      if (character >= cp936::kRawByteBase + 0x80 && character <= cp936::kRawByteBase + 0xFF) {
-        return "byte " + hexByte(character - cp936::kRawByteBase) +
+      if (const auto byte = cp936::rawByteOf(character)) {
+        return "byte " + hexByte(*byte) +
                " would read back joined with the byte after it as another character";
       }
       return "character " + hexCodePoint(character) + " has no code page 936 form";

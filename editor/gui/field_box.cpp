@@ -117,9 +117,7 @@ void FieldBox::updateToolTip() {
   const std::size_t limit = tbl::textLimit(row_);
   const tbl::cp936::EncodeResult encoded = tbl::cp936::encode(text());
   if (!encoded.ok) {
-    widget()->setToolTip(QStringLiteral("“%1”不能用 GBK（代码页 936）保存；此处最多 %2 字节")
-                             .arg(QString::fromUcs4(&encoded.badChar, 1))
-                             .arg(limit));
+    widget()->setToolTip(unencodableText(encoded.badChar, limit));
     return;
   }
   widget()->setToolTip(QStringLiteral("%1 / %2 字节").arg(encoded.bytes.size()).arg(limit));

@@ -1,9 +1,23 @@
 #include "reasons.h"
 
+#include "cp936.h"
 #include "qt_text.h"
 #include "table_file.h"
 
 namespace tblgui {
+
+QString unencodableText(char32_t character, std::size_t limit) {
+  // A byte that is not a whole character is named as the byte, as \xD6.
+  if (const auto byte = tbl::cp936::rawByteOf(character)) {
+    const QString hex = QString::number(*byte, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    return QStringLiteral("字节 \\x%1 会与后面的字节连成另一个字，请改掉它；此处最多 %2 字节")
+        .arg(hex)
+        .arg(limit);
+  }
+  return QStringLiteral("“%1”不能用 GBK（代码页 936）保存，请换掉它；此处最多 %2 字节")
+      .arg(QString::fromUcs4(&character, 1))
+      .arg(limit);
+}
 
 QString refusalText(const tbl::TextRefusal& refusal) {
   using Why = tbl::TextRefusal::Why;
@@ -13,9 +27,7 @@ QString refusalText(const tbl::TextRefusal& refusal) {
           .arg(refusal.bytes)
           .arg(refusal.limit);
     case Why::Unencodable:
-      return QStringLiteral("“%1”不能用 GBK（代码页 936）保存，请换掉它；此处最多 %2 字节")
-          .arg(QString::fromUcs4(&refusal.character, 1))
-          .arg(refusal.limit);
+      return unencodableText(refusal.character, refusal.limit);
     case Why::ZeroByte:
       return QStringLiteral("文字中有零字节，不能保存；此处最多 %1 字节").arg(refusal.limit);
     case Why::WrongTextCount:

@@ -12,6 +12,8 @@ namespace tblgui {
 
 // What is wrong with a box's text, for the box's own tooltip.
 QString refusalText(const tbl::TextRefusal& refusal);
+// Why a character cannot be stored, for the message and the box's tooltip.
+QString unencodableText(char32_t character, std::size_t limit);
 // The failed file step and the system's error.
 QString fileFailureText(const tbl::FileFailure& failure);
 // The reason beneath a failure message: which box and what is wrong with
