@@ -14,16 +14,10 @@
 #include <random>
 
 #include "file_replace.h"
+#include "posix_io.h"
 
 namespace tbl {
 namespace {
-
-IoStatus syncFd(int fd) {
-  while (::fsync(fd) != 0) {
-    if (errno != EINTR) return {errno};
-  }
-  return {};
-}
 
 std::string folderOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -70,22 +64,11 @@ class PosixReplacement final : public FileReplacement {
   }
 
   IoStatus writeAt(std::int64_t offset, const void* data, std::size_t size) override {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-      ssize_t n = ::pwrite(fd_, p, size, offset);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return {errno};
-      }
-      p += n;
-      offset += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return {};
+    return posix::writeFullyAt(fd_, data, size, offset);
   }
 
   std::string commit() override {
-    if (IoStatus s = syncFd(fd_); !s) return "sync the new file: " + errorText(s.error);
+    if (IoStatus s = posix::sync(fd_); !s) return "sync the new file: " + errorText(s.error);
     if (current_) {
       if (::rename(temp_.c_str(), path_.c_str()) != 0) {
         return "put the new file in place: " + errorText(errno);
@@ -97,7 +80,7 @@ class PosixReplacement final : public FileReplacement {
     // The new name is durable only once the folder is.
     int folder = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return "sync the folder: " + errorText(errno);
-    IoStatus s = syncFd(folder);
+    IoStatus s = posix::sync(folder);
     ::close(folder);
     if (!s) return "sync the folder: " + errorText(s.error);
     return {};

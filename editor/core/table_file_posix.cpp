@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "posix_io.h"
 #include "table_file.h"
 #include "table_format.h"
 
@@ -33,34 +34,11 @@ class PosixTableFile final : public TableFile {
   }
 
   IoStatus readAt(std::int64_t offset, void* data, std::size_t size) override {
-    auto* p = static_cast<char*>(data);
-    while (size > 0) {
-      ssize_t n = ::pread(fd_, p, size, offset);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return {errno};
-      }
-      if (n == 0) return {EIO};  // the file ended early
-      p += n;
-      offset += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return {};
+    return posix::readFullyAt(fd_, data, size, offset);
   }
 
   IoStatus writeAt(std::int64_t offset, const void* data, std::size_t size) override {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-      ssize_t n = ::pwrite(fd_, p, size, offset);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return {errno};
-      }
-      p += n;
-      offset += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return {};
+    return posix::writeFullyAt(fd_, data, size, offset);
   }
 
   IoStatus setEnd(std::int64_t length) override {
@@ -70,12 +48,7 @@ class PosixTableFile final : public TableFile {
     return {};
   }
 
-  IoStatus sync() override {
-    while (::fsync(fd_) != 0) {
-      if (errno != EINTR) return {errno};
-    }
-    return {};
-  }
+  IoStatus sync() override { return posix::sync(fd_); }
 
  private:
   int fd_;
@@ -111,13 +84,7 @@ class PosixJournalPlace final : public JournalPlace {
   IoStatus syncFolder() override {
     int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return {errno};
-    IoStatus status;
-    while (::fsync(fd) != 0) {
-      if (errno != EINTR) {
-        status = {errno};
-        break;
-      }
-    }
+    const IoStatus status = posix::sync(fd);
     ::close(fd);
     return status;
   }
