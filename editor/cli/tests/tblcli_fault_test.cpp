@@ -2,7 +2,9 @@
 // fail, at every write-type call of add, save and delete in turn; kills at
 // random moments of a large delete; a full file system. After each, the next
 // open (tblcli list) must find the old table or the new one, and what tblcli
-// reported must be what is on disk.
+// reported must be what is on disk. strace and the kills are POSIX only.
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,10 +19,12 @@
 #include <sstream>
 #include <thread>
 
-#include "../../core/tests/test_files.h"
 #include "catalogue.h"
+#include "files.h"
 #include "messages.h"
+#include "table_bytes.h"
 #include "table_file.h"
+#include "temp_dir.h"
 
 namespace tbl::cli {
 namespace {
@@ -290,3 +294,5 @@ TEST_F(TblcliFaults, FullFileSystem) {
 
 }  // namespace
 }  // namespace tbl::cli
+
+#endif  // _WIN32
