@@ -53,6 +53,7 @@ pid_t start(const std::vector<std::string>& argv, const std::string& outFile,
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     ::execvp(args[0], args.data());
@@ -225,7 +226,8 @@ TEST_F(TblcliFaults, KillsAtRandomMomentsOfALargeDelete) {
   std::mt19937 rng(7);
   for (int i = 0; i < 1200; ++i) {
     test::putInt32(before, i);
-    for (std::size_t k = 4; k < size; ++k) before.push_back(static_cast<std::uint8_t>(i * 7 + k));
+    for (std::size_t k = 4; k < size; ++k)
+      before.push_back(static_cast<std::uint8_t>(static_cast<std::size_t>(i) * 7 + k));
   }
   const std::vector<std::string> argv = {TBLCLI_PATH, "delete", table, "0"};
   test::writeFile(table, before);
