@@ -7,6 +7,7 @@
 // so only the folder's files are ever read.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -83,7 +84,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string input(reinterpret_cast<const char*>(data), size);
+  // The text is taken in place as a C string: it ends at its first zero byte.
+  const std::string input(reinterpret_cast<const char*>(data),
+                          std::find(data, data + size, std::uint8_t{0}) - data);
   if (!safe(input)) return 0;
 
   zXMLParser check;
