@@ -150,12 +150,8 @@ class Checker {
       return;
     }
     std::string message;
-    if (row.box.empty() && row.kind == FieldKind::Int32) {
-      message = "holds " + std::to_string(loadInt32(record.data() + begin)) + "; Save writes " +
-                std::to_string(loadInt32(rebuilt_.data() + begin));
-    } else if (row.box.empty() && row.kind == FieldKind::Int64) {
-      message = "holds " + std::to_string(loadInt64(record.data() + begin)) + "; Save writes " +
-                std::to_string(loadInt64(rebuilt_.data() + begin));
+    if (row.box.empty() && row.kind != FieldKind::Text) {
+      message = "holds " + fieldText(row, record) + "; Save writes " + fieldText(row, rebuilt_);
     } else {
       message = std::to_string(differing) + " of its " + std::to_string(row.width) +
                 " bytes differ from what Save writes; the first, at byte " + std::to_string(first) +

@@ -6,7 +6,6 @@
 #include <ostream>
 
 #include "catalogue.h"
-#include "field_codec.h"
 #include "hex_digits.h"
 #include "record_codec.h"
 #include "record_list.h"
@@ -77,17 +76,10 @@ std::string hexBytes(std::span<const std::uint8_t> bytes) {
   return s;
 }
 
-// A field no box shows, as numbers when it is one, else as bytes.
+// A field no box shows, as its number when it is one, else as bytes: a
+// text no box shows may hold anything.
 std::string hiddenValue(const FieldRow& row, std::span<const std::uint8_t> record) {
-  const std::uint8_t* p = record.data() + row.offset;
-  switch (row.kind) {
-    case FieldKind::Int32:
-      return std::to_string(loadInt32(p));
-    case FieldKind::Int64:
-      return std::to_string(loadInt64(p));
-    case FieldKind::Text:
-      break;
-  }
+  if (row.kind != FieldKind::Text) return fieldText(row, record);
   return hexBytes(
       record.subspan(static_cast<std::size_t>(row.offset), static_cast<std::size_t>(row.width)));
 }

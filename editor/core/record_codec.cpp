@@ -14,19 +14,6 @@ std::span<const std::uint8_t> fieldOf(std::span<const std::uint8_t> record, cons
   return record.subspan(static_cast<std::size_t>(row.offset), static_cast<std::size_t>(row.width));
 }
 
-std::string fieldText(const FieldRow& row, std::span<const std::uint8_t> record) {
-  const std::uint8_t* p = record.data() + row.offset;
-  switch (row.kind) {
-    case FieldKind::Int32:
-      return std::to_string(loadInt32(p));
-    case FieldKind::Int64:
-      return std::to_string(loadInt64(p));
-    case FieldKind::Text:
-      return cp936::decode(textBytes(fieldOf(record, row)));
-  }
-  return {};
-}
-
 TextRefusal refusal(const FieldRow& row, TextRefusal::Why why) {
   TextRefusal r;
   r.box = std::string(row.box);
@@ -92,6 +79,19 @@ std::string TextRefusal::reason() const {
 std::string TextRefusal::describe() const {
   if (why == Why::WrongTextCount) return reason();
   return box + " (" + caption + "): " + reason();
+}
+
+std::string fieldText(const FieldRow& row, std::span<const std::uint8_t> record) {
+  const std::uint8_t* p = record.data() + row.offset;
+  switch (row.kind) {
+    case FieldKind::Int32:
+      return std::to_string(loadInt32(p));
+    case FieldKind::Int64:
+      return std::to_string(loadInt64(p));
+    case FieldKind::Text:
+      return cp936::decode(textBytes(fieldOf(record, row)));
+  }
+  return {};
 }
 
 std::size_t textLimit(const FieldRow& row) {

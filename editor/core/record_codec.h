@@ -12,6 +12,10 @@
 
 namespace tbl {
 
+// One field of a record as its box shows it: an integer in decimal, a text
+// up to its first zero byte, decoded from code page 936.
+std::string fieldText(const FieldRow& row, std::span<const std::uint8_t> record);
+
 std::vector<std::string> recordToTexts(const TableLayout& layout,
                                        std::span<const std::uint8_t> record);
 // The same into texts, reusing its strings (for loops over many records).
