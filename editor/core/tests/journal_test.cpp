@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "catalogue.h"
+#include "fixture_layouts.h"
 #include "table_session.h"
 #include "test_files.h"
 
@@ -38,8 +38,8 @@ class Interrupted : public ::testing::Test {
   bool journalThere() const { return ::access(journalPath(table_).c_str(), F_OK) == 0; }
 
   test::TempDir dir_;
-  std::string table_ = dir_.file("ObjectUp.tbl");
-  TableSession session_{*findTable("ObjectUp.tbl")};
+  std::string table_ = dir_.file("Pair.tbl");
+  TableSession session_{test::pairLayout()};
 };
 
 TEST_F(Interrupted, TheNextOpenRollsBackReaderOrWriter) {

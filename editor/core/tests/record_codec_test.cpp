@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "catalogue.h"
+#include "fixture_layouts.h"
 #include "record_list.h"
 #include "test_files.h"
 
@@ -12,12 +12,6 @@ namespace tbl {
 namespace {
 
 using test::Bytes;
-
-const TableLayout& table(const char* name) {
-  const TableLayout* layout = findTable(name);
-  if (!layout) throw std::runtime_error(name);
-  return *layout;
-}
 
 // Builds a record from box texts given by box name; other boxes empty.
 Bytes build(const TableLayout& layout,
@@ -51,53 +45,48 @@ std::string listText(const TableLayout& layout, const Bytes& record) {
   return list.text(0);
 }
 
-Bytes slice(const Bytes& b, std::size_t at, std::size_t n) {
-  return Bytes(b.begin() + static_cast<std::ptrdiff_t>(at),
-               b.begin() + static_cast<std::ptrdiff_t>(at + n));
+// What a Wide.tbl record holds when every box is empty: -1 from Edit3's
+// empty box and from the fixed field at 72, the fixed text "0" at 4184.
+test::Record blankWide() {
+  return test::Record(5212).i32(68, -1).i32(72, -1).raw(4184, "0");
 }
 
-TEST(RecordCodec, FixedValuesAreStoredInRowOrder) {
-  const TableLayout& npc = table("NpcBase.tbl");
-  Bytes record = build(npc, {{"Edit1", "1"}});
-  for (std::size_t at : {5260u, 6284u}) {
-    EXPECT_EQ(record[at], '0');
-    EXPECT_EQ(record[at + 1], 0);
-  }
-  EXPECT_EQ(std::count(record.begin() + 5261, record.begin() + 7296, 0), 2035 - 1);
-
-  const TableLayout& state = table("CharacterStateBase.tbl");
-  record = build(state, {});
-  EXPECT_EQ(slice(record, 36, 16), Bytes(16, 0xFF));  // Edit3, Edit4 default -1; 44, 48 fixed -1
-  EXPECT_EQ(slice(record, 52, 4), Bytes(4, 0));       // Edit5 defaults to 0
-  EXPECT_EQ(recordToTexts(state, record).size(), 7u);
+TEST(RecordCodec, FixedValuesAndEmptyBoxesAreStored) {
+  const TableLayout& wide = test::wideLayout();
+  EXPECT_EQ(build(wide, {}), blankWide().bytes);
+  const Bytes record = build(wide, {{"Edit1", "1"}, {"Edit7", "5"}});
+  EXPECT_EQ(record, blankWide().i32(0, 1).i32(5208, 5).bytes);
+  EXPECT_EQ(recordToTexts(wide, record),
+            (std::vector<std::string>{"1", "", "-1", "0", "", "0", "5"}));
 }
 
-TEST(RecordCodec, SixtyFourBitExperience) {
-  const TableLayout& exp = table("ExperienceBase.tbl");
-  Bytes record = build(exp, {{"Edit1", "1"}, {"Edit2", "3000000000"}, {"Edit3", "7"}});
-  EXPECT_EQ(record, (Bytes{1, 0, 0, 0, 0x00, 0x5E, 0xD0, 0xB2, 0, 0, 0, 0, 7, 0, 0, 0}));
-  EXPECT_EQ(textOf(exp, record, "Edit2"), "3000000000");
-  EXPECT_EQ(listText(exp, record), "3000000000");
+TEST(RecordCodec, SixtyFourBitIntegers) {
+  const TableLayout& wide = test::wideLayout();
+  Bytes record = build(wide, {{"Edit4", "3000000000"}});
+  EXPECT_EQ(record, blankWide().raw(76, std::string_view("\x00\x5E\xD0\xB2\0\0\0\0", 8)).bytes);
+  EXPECT_EQ(textOf(wide, record, "Edit4"), "3000000000");
+  TableLayout listed = wide;  // the same records, the list showing the 64-bit field
+  listed.listFieldOffset = 76;
+  EXPECT_EQ(listText(listed, record), "3000000000");
 
-  const TableLayout& zhuan = table("ZhuanExperienceBase.tbl");
-  record = build(zhuan, {{"Edit2", "-1"}});
-  EXPECT_EQ(slice(record, 4, 8), Bytes(8, 0xFF));
-  EXPECT_EQ(textOf(zhuan, record, "Edit2"), "-1");
+  record = build(wide, {{"Edit4", "-1"}});
+  EXPECT_EQ(record, blankWide().raw(76, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF").bytes);
+  EXPECT_EQ(textOf(wide, record, "Edit4"), "-1");
+  EXPECT_EQ(listText(listed, record), "-1");
 }
 
 TEST(RecordCodec, TextsFillTheirWidthMinusOne) {
-  const TableLayout& object = table("ObjectBase.tbl");
-  Bytes record = build(object, {{"Edit31", std::string(1023, 'm')}, {"Edit32", "5"}});
-  EXPECT_EQ(record[2047], 0);
-  EXPECT_EQ(test::int32At(record, 2048), 5);
-  EXPECT_EQ(textOf(object, record, "Edit31"), std::string(1023, 'm'));
+  const TableLayout& wide = test::wideLayout();
+  Bytes record = build(wide, {{"Edit5", std::string(4095, 'm')}, {"Edit6", "5"}});
+  EXPECT_EQ(record, blankWide().raw(84, std::string(4095, 'm')).i32(4180, 5).bytes);
+  EXPECT_EQ(textOf(wide, record, "Edit5"), std::string(4095, 'm'));
 
   // A field whose bytes are all non-zero reads as all of them, and cannot go back as it is.
-  Bytes full(static_cast<std::size_t>(object.recordSize), 0);
+  Bytes full(static_cast<std::size_t>(wide.recordSize), 0);
   std::memset(full.data() + 4, 'a', 64);
-  std::string name = textOf(object, full, "Edit2");
+  std::string name = textOf(wide, full, "Edit2");
   EXPECT_EQ(name, std::string(64, 'a'));
-  auto refused = checkText(*object.rowAt(4), name);
+  auto refused = checkText(*wide.rowAt(4), name);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->why, TextRefusal::Why::TooLong);
   EXPECT_EQ(refused->bytes, 64u);
@@ -105,8 +94,8 @@ TEST(RecordCodec, TextsFillTheirWidthMinusOne) {
 }
 
 TEST(RecordCodec, RefusalsSayWhichBoxAndWhy) {
-  const TableLayout& object = table("ObjectBase.tbl");
-  const FieldRow& name = *object.rowAt(4);
+  const TableLayout& wide = test::wideLayout();
+  const FieldRow& name = *wide.rowAt(4);
   struct Case {
     std::string text;
     TextRefusal::Why why;
@@ -131,40 +120,51 @@ TEST(RecordCodec, RefusalsSayWhichBoxAndWhy) {
     EXPECT_EQ(r->reason().find("\uF7D6"), std::string::npos);
   }
   EXPECT_FALSE(checkText(name, std::string(63, 'x')));
-  EXPECT_FALSE(checkText(*object.rowAt(0), "anything"));  // integers never refuse
+  EXPECT_FALSE(checkText(*wide.rowAt(0), "anything"));  // integers never refuse
 }
 
 TEST(RecordCodec, UntouchedTextsKeepTheirBytesAndZeroWhatFollowed) {
-  const TableLayout& object = table("ObjectBase.tbl");
-  Bytes record(static_cast<std::size_t>(object.recordSize), 0);
-  // A name with bytes that are not valid code page 936, then garbage after its zero.
-  const Bytes name = {0xD6, 0xD0, 0x81, 0x20, 0xFF, 0x80, 0xAA, 0xA1, 0x00, 0x77, 0x77};
-  std::copy(name.begin(), name.end(), record.begin() + 4);
-  test::putInt32(record, 0);  // grow; then overwrite the id in place
-  record.resize(static_cast<std::size_t>(object.recordSize));
-  record[0] = 0x2A;
-  std::memset(record.data() + 2060, 0xFF, 4);
+  const TableLayout& wide = test::wideLayout();
+  // A name with bytes that are not valid code page 936, then garbage after
+  // its zero; the fixed fields hold nothing yet.
+  const char name[] = "\xD6\xD0\x81\x20\xFF\x80\xAA\xA1\x00\x77\x77";
+  const Bytes record = test::Record(5212)
+                           .i32(0, 42)
+                           .raw(4, std::string_view(name, 11))
+                           .i32(68, 9)
+                           .raw(84, "\xC4\xFA\xBA\xC3")  // 您好
+                           .i32(4180, -1)
+                           .bytes;
 
-  auto texts = recordToTexts(object, record);
+  auto texts = recordToTexts(wide, record);
   Bytes rebuilt(record.size(), 0);
-  ASSERT_FALSE(textsToRecord(object, texts, rebuilt));
-  Bytes expected = record;
-  expected[4 + 9] = 0;
-  expected[4 + 10] = 0;
+  ASSERT_FALSE(textsToRecord(wide, texts, rebuilt));
+  // The name's bytes up to its zero, the other boxes' values, the fixed
+  // values written as Add writes them.
+  const Bytes expected = test::Record(5212)
+                             .i32(0, 42)
+                             .raw(4, std::string_view(name, 8))
+                             .i32(68, 9)
+                             .i32(72, -1)
+                             .raw(84, "\xC4\xFA\xBA\xC3")
+                             .i32(4180, -1)
+                             .raw(4184, "0")
+                             .bytes;
   EXPECT_EQ(rebuilt, expected);
-  EXPECT_EQ(textOf(object, rebuilt, "Edit35"), "-1");
-  EXPECT_EQ(listText(object, rebuilt), texts[1]);
+  EXPECT_EQ(texts[4], "您好");
+  EXPECT_EQ(textOf(wide, rebuilt, "Edit6"), "-1");
+  EXPECT_EQ(listText(wide, rebuilt), texts[1]);
 }
 
 // A name filling all 64 bytes with no zero (written by another tool) goes
 // back as its 64 bytes while its box is unchanged; a typed text must leave
 // room for the zero.
 TEST(RecordCodec, AnUntouchedTextThatFillsItsFieldIsWrittenBackWhole) {
-  const TableLayout& object = table("ObjectBase.tbl");
-  Bytes shown(static_cast<std::size_t>(object.recordSize), 0);
+  const TableLayout& wide = test::wideLayout();
+  Bytes shown(static_cast<std::size_t>(wide.recordSize), 0);
   std::fill(shown.begin() + 4, shown.begin() + 4 + 64, 'n');
   shown[0] = 7;
-  auto texts = recordToTexts(object, shown);
+  auto texts = recordToTexts(wide, shown);
   ASSERT_EQ(texts[1], std::string(64, 'n'));
 
   struct Case {
@@ -188,15 +188,15 @@ TEST(RecordCodec, AnUntouchedTextThatFillsItsFieldIsWrittenBackWhole) {
     typed[1] = c.box2;
     Bytes rebuilt(shown.size(), 0);
     auto refusal = textsToRecord(
-        object, typed, rebuilt,
+        wide, typed, rebuilt,
         c.withShown ? std::span<const std::uint8_t>(shown) : std::span<const std::uint8_t>());
     ASSERT_EQ(refusal.has_value(), c.refused);
     if (refusal) {
       EXPECT_EQ(refusal->box, "Edit2");
       continue;
     }
-    EXPECT_EQ(recordToTexts(object, rebuilt)[1], c.box2);
-    EXPECT_EQ(recordToTexts(object, rebuilt)[0], c.box1);
+    EXPECT_EQ(recordToTexts(wide, rebuilt)[1], c.box2);
+    EXPECT_EQ(recordToTexts(wide, rebuilt)[0], c.box1);
   }
 }
 

@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
 #include "cp936.h"
 #include "field_codec.h"
+#include "fixture_layouts.h"
 #include "record_list.h"
 #include "table_shape.h"
 
 namespace tbl {
 namespace {
 
-// A list of ObjectBase records (name at 4, 64 bytes) from raw name bytes.
+// A list of Wide.tbl records (name at 4, 64 bytes) from raw name bytes.
 RecordList namesList(const std::vector<std::string>& names) {
-  const TableLayout& layout = *findTable("ObjectBase.tbl");
+  const TableLayout& layout = test::wideLayout();
   RecordList list(layout);
   std::int32_t key = 1;
   for (const std::string& name : names) {
@@ -58,7 +58,7 @@ TEST(RecordListFind, MatchesWhatTheListShows) {
 }
 
 TEST(RecordListFind, NumbersAreMatchedAsTheirDecimalText) {
-  const TableLayout& layout = *findTable("ObjectUp.tbl");
+  const TableLayout& layout = test::pairLayout();
   RecordList list(layout);
   for (std::int32_t value : {5, -120, 7123, 0}) {
     std::uint8_t record[8];

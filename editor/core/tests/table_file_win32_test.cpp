@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "catalogue.h"
+#include "fixture_layouts.h"
 #include "table_file.h"
 #include "table_session.h"
 #include "test_files.h"
@@ -30,9 +30,9 @@ DWORD openAsAnotherProgram(const std::string& path, DWORD access) {
 
 TEST(Win32Sharing, ASessionKeepsWritersOutAndLetsReadersIn) {
   test::TempDir dir;
-  const std::string p = dir.file("ObjectUp.tbl");
+  const std::string p = dir.file("Pair.tbl");
   test::writeFile(p, Bytes(12, 1));
-  TableSession session(*findTable("ObjectUp.tbl"));
+  TableSession session(test::pairLayout());
   ASSERT_TRUE(session.open(p));
 
   EXPECT_EQ(openAsAnotherProgram(p, GENERIC_WRITE), DWORD{ERROR_SHARING_VIOLATION});
@@ -47,11 +47,11 @@ TEST(Win32Sharing, ASessionKeepsWritersOutAndLetsReadersIn) {
 
 TEST(Win32Sharing, AReaderDoesNotKeepTheSessionOut) {
   test::TempDir dir;
-  const std::string p = dir.file("ObjectUp.tbl");
+  const std::string p = dir.file("Pair.tbl");
   test::writeFile(p, Bytes(12, 1));
   OpenResult reader = openTableFile(p, OpenMode::ReadOnly);
   ASSERT_TRUE(reader.file) << reader.error;
-  TableSession session(*findTable("ObjectUp.tbl"));
+  TableSession session(test::pairLayout());
   std::string error;
   EXPECT_TRUE(session.open(p, OpenMode::ReadWrite, &error)) << error;
 }

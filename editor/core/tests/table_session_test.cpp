@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
-#include "catalogue.h"
+#include "fixture_layouts.h"
 #include "record_codec.h"
 #include "test_files.h"
 
@@ -20,20 +21,12 @@ using test::Bytes;
 using test::MemoryFile;
 using Op = MemoryFile::Op;
 
-// ObjectUp.tbl: 8-byte records of two int32, the second shown in the list.
-const TableLayout& objectUp() {
-  return *findTable("ObjectUp.tbl");
-}
-constexpr std::size_t R = 8;
-
-Bytes objectUpFile(const std::vector<std::pair<int, int>>& records, int header = -1) {
-  Bytes b;
-  test::putInt32(b, header >= 0 ? header : static_cast<int>(records.size()));
-  for (auto [key, value] : records) {
-    test::putInt32(b, key);
-    test::putInt32(b, value);
-  }
-  return b;
+// A Pair.tbl file of (key, value) records; the header counts them unless given.
+Bytes pairFile(const std::vector<std::pair<int, int>>& records,
+               std::optional<std::int32_t> header = {}) {
+  std::vector<test::Record> built;
+  for (auto [key, value] : records) built.push_back(test::Record(8).i32(0, key).i32(4, value));
+  return test::tableFile(built, header);
 }
 
 std::vector<int> keys(const TableSession& s) {
@@ -45,14 +38,14 @@ std::vector<int> keys(const TableSession& s) {
 class SessionOnFile : public ::testing::Test {
  protected:
   std::string path(const Bytes& content) {
-    std::string p = dir_.file("ObjectUp.tbl");
+    std::string p = dir_.file("Pair.tbl");
     test::writeFile(p, content);
     return p;
   }
-  Bytes bytes() const { return test::readFile(dir_.file("ObjectUp.tbl")); }
+  Bytes bytes() const { return test::readFile(dir_.file("Pair.tbl")); }
 
   test::TempDir dir_;
-  TableSession session_{objectUp()};
+  TableSession session_{test::pairLayout()};
 };
 
 TEST_F(SessionOnFile, CountsRecordsFromTheLengthNotTheHeader) {
@@ -60,11 +53,11 @@ TEST_F(SessionOnFile, CountsRecordsFromTheLengthNotTheHeader) {
     Bytes content;
     std::size_t count;
   };
-  Bytes stray = objectUpFile({{1, 10}, {2, 20}});
+  Bytes stray = pairFile({{1, 10}, {2, 20}});
   stray.insert(stray.end(), {9, 9, 9, 9, 9});
   const Case cases[] = {
       {{}, 0},           {{7}, 0},   {{7, 0, 0}, 0},
-      {{5, 0, 0, 0}, 0}, {stray, 2}, {objectUpFile({{1, 10}, {2, 20}, {3, 30}}, 7), 3},
+      {{5, 0, 0, 0}, 0}, {stray, 2}, {pairFile({{1, 10}, {2, 20}, {3, 30}}, 7), 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content.size());
@@ -75,7 +68,7 @@ TEST_F(SessionOnFile, CountsRecordsFromTheLengthNotTheHeader) {
 }
 
 TEST_F(SessionOnFile, OpenSelectsAndShowsTheFirstRecord) {
-  ASSERT_TRUE(session_.open(path(objectUpFile({{7, -7}, {8, 80}}))));
+  ASSERT_TRUE(session_.open(path(pairFile({{7, -7}, {8, 80}}))));
   EXPECT_EQ(session_.selection(), 0u);
   EXPECT_EQ(session_.texts(), (std::vector<std::string>{"7", "-7"}));
   EXPECT_EQ(session_.list().text(0), "-7");
@@ -86,27 +79,27 @@ TEST_F(SessionOnFile, AddToAnEmptyFileWritesTheFirstRecord) {
   ASSERT_TRUE(session_.open(path({})));
   EXPECT_EQ(session_.count(), 0u);
   EXPECT_EQ(session_.add({"5", "6"}).outcome, Outcome::Done);
-  EXPECT_EQ(bytes(), objectUpFile({{5, 6}}));
+  EXPECT_EQ(bytes(), pairFile({{5, 6}}));
   EXPECT_FALSE(session_.selection());
 }
 
 TEST_F(SessionOnFile, AddCutsStrayBytesAndWritesTheCount) {
-  Bytes content = objectUpFile({{1, 10}, {2, 20}}, 9);
+  Bytes content = pairFile({{1, 10}, {2, 20}}, 9);
   content.insert(content.end(), {0xAA, 0xAA, 0xAA, 0xAA, 0xAA});
   ASSERT_TRUE(session_.open(path(content)));
   EXPECT_EQ(session_.add({"3", "zz"}).outcome, Outcome::Done);
-  EXPECT_EQ(bytes(), objectUpFile({{1, 10}, {2, 20}, {3, 0}}));
+  EXPECT_EQ(bytes(), pairFile({{1, 10}, {2, 20}, {3, 0}}));
   EXPECT_EQ(keys(session_), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(session_.list().text(2), "0");
 }
 
 TEST_F(SessionOnFile, AddKeepsTheSelectionSoSaveHitsTheSelectedRecord) {
-  ASSERT_TRUE(session_.open(path(objectUpFile({{1, 10}, {2, 20}}))));
+  ASSERT_TRUE(session_.open(path(pairFile({{1, 10}, {2, 20}}))));
   ASSERT_TRUE(session_.select(1));
   EXPECT_EQ(session_.add({"1", "99"}).outcome, Outcome::Done);  // a repeated key is fine
   EXPECT_EQ(session_.selection(), 1u);
   EXPECT_EQ(session_.save({"4", "44"}).outcome, Outcome::Done);
-  EXPECT_EQ(bytes(), objectUpFile({{1, 10}, {4, 44}, {1, 99}}));
+  EXPECT_EQ(bytes(), pairFile({{1, 10}, {4, 44}, {1, 99}}));
   EXPECT_EQ(keys(session_), (std::vector<int>{1, 4, 1}));
 }
 
@@ -122,12 +115,12 @@ TEST_F(SessionOnFile, DeleteMovesTheTailCutsTheFileAndWritesTheCount) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
-    Bytes content = objectUpFile({{1, 10}, {2, 20}, {3, 30}}, 12);
+    Bytes content = pairFile({{1, 10}, {2, 20}, {3, 30}}, 12);
     content.insert(content.end(), {1, 2, 3});  // stray bytes go too
     ASSERT_TRUE(session_.open(path(content)));
     ASSERT_TRUE(session_.select(c.index));
     EXPECT_EQ(session_.remove().outcome, Outcome::Done);
-    EXPECT_EQ(bytes(), objectUpFile(c.left));
+    EXPECT_EQ(bytes(), pairFile(c.left));
     EXPECT_EQ(session_.count(), 2u);
     EXPECT_FALSE(session_.selection());
     session_.close();
@@ -135,29 +128,29 @@ TEST_F(SessionOnFile, DeleteMovesTheTailCutsTheFileAndWritesTheCount) {
 }
 
 TEST_F(SessionOnFile, DeleteOfTheOnlyRecordLeavesTheCountAlone) {
-  ASSERT_TRUE(session_.open(path(objectUpFile({{1, 10}}))));
+  ASSERT_TRUE(session_.open(path(pairFile({{1, 10}}))));
   EXPECT_EQ(session_.remove().outcome, Outcome::Done);
   EXPECT_EQ(bytes(), (Bytes{0, 0, 0, 0}));
 }
 
 TEST_F(SessionOnFile, WithoutSelectionDeleteAndSaveDoNothing) {
-  const Bytes content = objectUpFile({{1, 10}, {2, 20}});
+  const Bytes content = pairFile({{1, 10}, {2, 20}});
   ASSERT_TRUE(session_.open(path(content)));
   ASSERT_EQ(session_.remove().outcome, Outcome::Done);
   EXPECT_EQ(session_.remove().outcome, Outcome::Nothing);
   EXPECT_EQ(session_.save({"9", "9"}).outcome, Outcome::Nothing);
   ASSERT_TRUE(session_.select(std::nullopt));
   EXPECT_EQ(session_.texts(), (std::vector<std::string>{"1", "10"}));  // the buffer is kept
-  EXPECT_EQ(bytes(), objectUpFile({{2, 20}}));
+  EXPECT_EQ(bytes(), pairFile({{2, 20}}));
 }
 
 TEST_F(SessionOnFile, SaveTouchesNeitherLengthNorCount) {
-  Bytes content = objectUpFile({{1, 10}, {2, 20}}, 7);
+  Bytes content = pairFile({{1, 10}, {2, 20}}, 7);
   content.push_back(0x55);
   ASSERT_TRUE(session_.open(path(content)));
   ASSERT_TRUE(session_.select(1));
   EXPECT_EQ(session_.save({"-1", "$FFFFFFFF"}).outcome, Outcome::Done);
-  Bytes expected = objectUpFile({{1, 10}, {-1, -1}}, 7);
+  Bytes expected = pairFile({{1, 10}, {-1, -1}}, 7);
   expected.push_back(0x55);
   EXPECT_EQ(bytes(), expected);
   EXPECT_EQ(session_.list().key(1), -1);
@@ -177,8 +170,8 @@ TEST_F(SessionOnFile, WithoutFileNothingHappens) {
 // Texts that do not fit are refused before anything is written.
 TEST(SessionRefusal, TooLongTextWritesNothing) {
   test::TempDir dir;
-  const TableLayout& layout = *findTable("ObjectBase.tbl");
-  std::string p = dir.file("ObjectBase.tbl");
+  const TableLayout& layout = test::wideLayout();
+  std::string p = dir.file("Wide.tbl");
   test::writeFile(p, {});
   TableSession session(layout);
   ASSERT_TRUE(session.open(p));
@@ -208,18 +201,23 @@ enum class Operation { Add, Save, Delete };
 
 struct StepCase {
   const char* name;
-  const char* table;
+  const TableLayout& (*layout)();
   Operation operation;
   std::size_t records;  // the table: records keyed 0, 1, ..., plus three stray bytes
   std::size_t index;    // the record saved or deleted
 };
 
+// Test names and failures show the case's name, not its bytes.
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 struct StepTable {
   const TableLayout& layout;
-  std::size_t size;  // R
+  std::size_t size;  // bytes per record
 
-  explicit StepTable(const char* name)
-      : layout(*findTable(name)), size(static_cast<std::size_t>(layout.recordSize)) {}
+  explicit StepTable(const TableLayout& l)
+      : layout(l), size(static_cast<std::size_t>(layout.recordSize)) {}
 
   Bytes numbered(std::size_t records) const {
     Bytes b;
@@ -299,7 +297,7 @@ class EveryStep : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
   const StepCase& c = GetParam();
-  const StepTable t(c.table);
+  const StepTable t(c.layout());
   const Bytes before = t.numbered(c.records);
   const Bytes after = t.after(c, before);
   for (bool crash : {false, true}) {
@@ -346,7 +344,7 @@ TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
         // A stale list would make this Add write over the wrong place.
         next.close();
         ASSERT_EQ(session.add(t.texts()).outcome, Outcome::Done);
-        EXPECT_TRUE(disk.table == t.after({"", c.table, Operation::Add, c.records, 0}, before));
+        EXPECT_TRUE(disk.table == t.after({"", c.layout, Operation::Add, c.records, 0}, before));
       }
     }
   }
@@ -354,21 +352,21 @@ TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     AddSaveDelete, EveryStep,
-    ::testing::Values(StepCase{"AddToEmpty", "ObjectUp.tbl", Operation::Add, 0, 0},
-                      StepCase{"Add", "ObjectUp.tbl", Operation::Add, 3, 0},
-                      StepCase{"Save", "ObjectUp.tbl", Operation::Save, 3, 1},
-                      StepCase{"DeleteFirst", "ObjectUp.tbl", Operation::Delete, 3, 0},
-                      StepCase{"DeleteLast", "ObjectUp.tbl", Operation::Delete, 3, 2},
-                      StepCase{"DeleteOnly", "ObjectUp.tbl", Operation::Delete, 1, 0},
-                      // a tail moved in several pieces
-                      StepCase{"DeleteLargeTail", "NpcBase.tbl", Operation::Delete, 600, 5}),
+    ::testing::Values(StepCase{"AddToEmpty", test::pairLayout, Operation::Add, 0, 0},
+                      StepCase{"Add", test::pairLayout, Operation::Add, 3, 0},
+                      StepCase{"Save", test::pairLayout, Operation::Save, 3, 1},
+                      StepCase{"DeleteFirst", test::pairLayout, Operation::Delete, 3, 0},
+                      StepCase{"DeleteLast", test::pairLayout, Operation::Delete, 3, 2},
+                      StepCase{"DeleteOnly", test::pairLayout, Operation::Delete, 1, 0},
+                      // a tail of 894 records of 5212 bytes (4.66 MB), moved in several pieces
+                      StepCase{"DeleteLargeTail", test::wideLayout, Operation::Delete, 900, 5}),
     [](const ::testing::TestParamInfo<StepCase>& param) { return std::string(param.param.name); });
 
 TEST(SessionFailure, OpenThatCannotReadTheRecordsHasNoFile) {
-  Bytes content = objectUpFile({{1, 10}});
+  Bytes content = pairFile({{1, 10}});
   auto file = std::make_unique<MemoryFile>(&content);
   file->failAt(Op::Read, 1);
-  TableSession session(objectUp());
+  TableSession session(test::pairLayout());
   std::string error;
   EXPECT_FALSE(session.open(std::move(file), &error));
   EXPECT_FALSE(session.hasFile());
@@ -381,10 +379,10 @@ TEST(SessionFailure, OpenThatCannotReadTheRecordsHasNoFile) {
 // A real failure from the system: the file-size limit stops Add's extension.
 TEST(SessionFailure, FileSizeLimitFailsAdd) {
   test::TempDir dir;
-  std::string p = dir.file("ObjectUp.tbl");
-  const Bytes original = objectUpFile({{1, 10}});
+  std::string p = dir.file("Pair.tbl");
+  const Bytes original = pairFile({{1, 10}});
   test::writeFile(p, original);
-  TableSession session(objectUp());
+  TableSession session(test::pairLayout());
   ASSERT_TRUE(session.open(p));
 
   struct rlimit saved {};
@@ -418,7 +416,7 @@ TEST(SessionOpen, RefusesWhatIsNotAWritableRegularTable) {
 #endif
   for (const auto& p : cases) {
     SCOPED_TRACE(p);
-    TableSession session(objectUp());
+    TableSession session(test::pairLayout());
     std::string error;
     EXPECT_FALSE(session.open(p, OpenMode::ReadWrite, &error));
     EXPECT_FALSE(error.empty());
@@ -428,17 +426,17 @@ TEST(SessionOpen, RefusesWhatIsNotAWritableRegularTable) {
 
 TEST(SessionOpen, KeepsOtherWritersOutButLetsReadersIn) {
   test::TempDir dir;
-  std::string p = dir.file("ObjectUp.tbl");
-  test::writeFile(p, objectUpFile({{1, 10}}));
-  TableSession writer(objectUp());
+  std::string p = dir.file("Pair.tbl");
+  test::writeFile(p, pairFile({{1, 10}}));
+  TableSession writer(test::pairLayout());
   ASSERT_TRUE(writer.open(p));
 
-  TableSession second(objectUp());
+  TableSession second(test::pairLayout());
   std::string error;
   EXPECT_FALSE(second.open(p, OpenMode::ReadWrite, &error));
   EXPECT_NE(error.find("another writer"), std::string::npos) << error;
 
-  TableSession reader(objectUp());
+  TableSession reader(test::pairLayout());
   EXPECT_TRUE(reader.open(p, OpenMode::ReadOnly));
   EXPECT_EQ(reader.count(), 1u);
 
