@@ -18,11 +18,11 @@ Bytes build(const TableLayout& layout,
             const std::vector<std::pair<std::string, std::string>>& boxes) {
   auto rows = layout.editedRows();
   std::vector<std::string> texts(rows.size());
-  for (const auto& [box, text] : boxes) {
-    auto it =
-        std::find_if(rows.begin(), rows.end(), [&](const FieldRow* r) { return r->box == box; });
-    if (it == rows.end()) throw std::runtime_error("no box " + box);
-    texts[static_cast<std::size_t>(it - rows.begin())] = text;
+  for (const auto& box : boxes) {
+    auto it = std::find_if(rows.begin(), rows.end(),
+                           [&](const FieldRow* r) { return r->box == box.first; });
+    if (it == rows.end()) throw std::runtime_error("no box " + box.first);
+    texts[static_cast<std::size_t>(it - rows.begin())] = box.second;
   }
   Bytes record(static_cast<std::size_t>(layout.recordSize), 0);
   if (auto r = textsToRecord(layout, texts, record)) throw std::runtime_error(r->describe());

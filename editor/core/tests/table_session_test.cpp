@@ -25,6 +25,7 @@ using Op = MemoryFile::Op;
 Bytes pairFile(const std::vector<std::pair<int, int>>& records,
                std::optional<std::int32_t> header = {}) {
   std::vector<test::Record> built;
+  built.reserve(records.size());
   for (auto [key, value] : records) built.push_back(test::Record(8).i32(0, key).i32(4, value));
   return test::tableFile(built, header);
 }
