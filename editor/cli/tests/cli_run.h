@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #endif
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +20,10 @@
 #include "temp_dir.h"
 
 namespace tbl::cli::test {
+
+// The shared test support (files, table bytes, the temporary folder) reads
+// as test:: here too.
+using namespace tbl::test;
 
 struct Result {
   int code;
@@ -42,11 +50,36 @@ inline std::string shellQuote(const std::string& s) {
   return q + "'";
 }
 
-using tbl::test::readText;
+// A command run in-process, and how it must end: its exit code and a piece
+// of what it wrote to standard error ("" for any).
+struct CommandCase {
+  std::vector<std::string> args;
+  int code;
+  const char* errorHas;
+};
 
-inline void writeText(const std::string& path, const std::string& text) {
-  tbl::test::writeFile(path, tbl::test::Bytes(text.begin(), text.end()));
+inline void expectEach(std::span<const CommandCase> cases) {
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const Result r = tblcli(c.args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << r.err;
+  }
 }
+
+// A test with a temporary folder for its table files.
+class FolderTest : public ::testing::Test {
+ protected:
+  // Writes content to name in the folder and returns its path; a folder in
+  // front of name is made first.
+  std::string file(const std::string& name, const Bytes& content) {
+    std::string p = dir_.file(name);
+    std::filesystem::create_directories(fsPath(p).parent_path());
+    writeFile(p, content);
+    return p;
+  }
+  TempDir dir_;
+};
 
 #ifndef _WIN32
 // Runs `sh -c COMMAND` and returns its exit status (-1 when it did not exit).
@@ -58,7 +91,7 @@ inline int shell(const std::string& command) {
 // The real tblcli with args, its standard output and error sent where the
 // redirections say (`> /dev/full`, `2>&-`, ...); what it wrote to a file is
 // read back into Result when the redirection names none.
-inline Result tblcliProcess(const tbl::test::TempDir& dir, const std::vector<std::string>& args,
+inline Result tblcliProcess(const TempDir& dir, const std::vector<std::string>& args,
                             const std::string& outTo = "", const std::string& errTo = "") {
   std::string command = shellQuote(TBLCLI_PATH);
   for (const std::string& a : args) command += " " + shellQuote(a);

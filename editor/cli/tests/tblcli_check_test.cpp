@@ -12,10 +12,7 @@
 namespace tbl::cli {
 namespace {
 
-using tbl::test::Bytes;
-using test::hair;
-using test::Record;
-using test::tableFile;
+using namespace test;
 
 // CharacterStateBase.tbl stores -1 in the two integers at 44 and 48 that no
 // box shows.

@@ -6,10 +6,7 @@
 namespace tbl::cli {
 namespace {
 
-using tbl::test::Bytes;
-using test::hair;
-using test::Record;
-using test::tableFile;
+using namespace test;
 
 TEST(CliDiff, RecordsMatchedByKey) {
   struct Case {
@@ -116,12 +113,7 @@ TEST(CliDiff, UsageAndFiles) {
   tbl::test::writeFile(hairFile, tableFile({hair(1, "a")}));
   tbl::test::writeFile(honor, tableFile({}));
   tbl::test::writeFile(plain, tableFile({hair(1, "a")}));
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    const char* errorHas;
-  };
-  const Case cases[] = {
+  const test::CommandCase cases[] = {
       {{"diff", hairFile}, kUsage, "B"},
       {{"diff", hairFile, honor}, kUsage, "different tables"},
       {{"diff", plain, plain}, kUsage, "HairColour.tbl"},  // names the tables that fit
@@ -130,12 +122,7 @@ TEST(CliDiff, UsageAndFiles) {
       {{"diff", hairFile, dir.file("missing.tbl")}, kCannotOpen, "missing.tbl"},
       {{"diff", dir.file("missing.tbl"), hairFile}, kCannotOpen, "missing.tbl"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    test::Result r = test::tblcli(c.args);
-    EXPECT_EQ(r.code, c.code) << r.err;
-    EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << r.err;
-  }
+  test::expectEach(cases);
 }
 
 }  // namespace

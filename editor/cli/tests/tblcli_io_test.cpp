@@ -9,35 +9,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <random>
-#include <sstream>
 
 #include "catalogue.h"
+#include "cli_run.h"
 #include "record_codec.h"
-#include "table_bytes.h"
 #include "table_file.h"
-#include "tblcli_app.h"
-#include "temp_dir.h"
 
 namespace tbl::cli {
 namespace {
 
 using test::Bytes;
-
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Result tblcli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int code = run(args, out, err);
-  return {code, out.str(), err.str()};
-}
-
-void writeText(const std::string& path, const std::string& text) {
-  test::writeFile(path, Bytes(text.begin(), text.end()));
-}
+using test::Result;
+using test::tblcli;
+using test::writeText;
 
 bool exists(const std::string& path) {
   return std::filesystem::exists(test::fsPath(path));
@@ -79,17 +63,7 @@ Bytes canonicalFile(const TableLayout& layout, std::size_t n, std::mt19937& rng)
   return file;
 }
 
-class Io : public ::testing::Test {
- protected:
-  // name may have a folder in front, made here.
-  std::string file(const std::string& name, const Bytes& content) {
-    std::string p = dir_.file(name);
-    std::filesystem::create_directories(test::fsPath(p).parent_path());
-    test::writeFile(p, content);
-    return p;
-  }
-  test::TempDir dir_;
-};
+using Io = test::FolderTest;
 
 TEST_F(Io, ExportThenImportGivesTheSameBytesForEveryTable) {
   std::mt19937 rng(20261216);
@@ -137,24 +111,14 @@ TEST_F(Io, ExportWritesHeadedCsvAndJson) {
   EXPECT_NE(csv.find("\r\n1,\"a,\"\"b\"\"\","), std::string::npos) << csv;
   EXPECT_NE(csv.find("x\\r\\ny"), std::string::npos) << csv;
 
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    const char* errorHas;
-  };
   const std::string missingFolder = errorText(test::kMissingFolder);
-  const Case cases[] = {
+  const test::CommandCase cases[] = {
       {{"export", p, "--format", "json", "--bom"}, kUsage, "--bom"},
       {{"export", p, "--format", "xml"}, kUsage, ""},
       {{"export", dir_.file("missing/ObjectUp.tbl")}, kCannotOpen, missingFolder.c_str()},
       {{"export", p, "-o", dir_.file("missing/out.csv")}, kFailed, "cannot write"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    Result r = tblcli(c.args);
-    EXPECT_EQ(r.code, c.code) << r.err;
-    EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << r.err;
-  }
+  test::expectEach(cases);
 }
 
 // Each refused row is named by its line, column and box; nothing is written.

@@ -5,12 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 
 #include "catalogue.h"
-#include "table_bytes.h"
-#include "tblcli_app.h"
-#include "temp_dir.h"
+#include "cli_run.h"
 
 namespace tbl::cli {
 namespace {
@@ -143,11 +140,6 @@ class Model {
   std::mt19937& rng_;
 };
 
-int tblcli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  return run(args, out, err);
-}
-
 TEST(TblcliRandom, EveryTableByteForByte) {
   std::mt19937 rng(7);
   test::TempDir dir;
@@ -199,7 +191,7 @@ TEST(TblcliRandom, EveryTableByteForByte) {
           for (const auto& a : assigned) args.push_back(a.arg);
         }
         SCOPED_TRACE(testing::PrintToString(args));
-        ASSERT_EQ(tblcli(args), expectedCode);
+        ASSERT_EQ(test::tblcli(args).code, expectedCode);
         file = test::readFile(path);
         ASSERT_TRUE(file == expected);
       }

@@ -1,39 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 
 #include "catalogue.h"
+#include "cli_run.h"
 #include "field_codec.h"
-#include "table_bytes.h"
 #include "table_file.h"
-#include "tblcli_app.h"
-#include "temp_dir.h"
 #include "text_escape.h"
 
 namespace tbl::cli {
 namespace {
 
 using test::Bytes;
-
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Result tblcli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int code = run(args, out, err);
-  return {code, out.str(), err.str()};
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
+using test::lines;
+using test::Result;
+using test::tblcli;
 
 TEST(TextEscape, RoundTripsEveryEscape) {
   const std::string text =
@@ -51,15 +32,7 @@ TEST(TextEscape, RoundTripsEveryEscape) {
   }
 }
 
-class Cli : public ::testing::Test {
- protected:
-  std::string file(const std::string& name, const Bytes& content) {
-    std::string p = dir_.file(name);
-    test::writeFile(p, content);
-    return p;
-  }
-  test::TempDir dir_;
-};
+using Cli = test::FolderTest;
 
 TEST_F(Cli, TablesListsTheCatalogueInLauncherOrder) {
   Result r = tblcli({"tables"});
@@ -97,13 +70,8 @@ TEST_F(Cli, ExitCodesAndTheOrderOfChecks) {
   }();
   std::string p = file("ObjectUp.tbl", two);
   std::string renamed = file("backup.bin", two);
-  struct Case {
-    std::vector<std::string> args;
-    int code;
-    const char* errorHas;
-  };
   const std::string missingFolder = errorText(test::kMissingFolder);
-  const Case cases[] = {
+  const test::CommandCase cases[] = {
       {{"frobnicate"}, kUsage, ""},
       {{"show", p}, kUsage, ""},
       {{"show", p, "x"}, kUsage, "INDEX"},
@@ -125,12 +93,7 @@ TEST_F(Cli, ExitCodesAndTheOrderOfChecks) {
       {{"--help"}, kOk, ""},
       {{"save", "--help"}, kOk, ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    Result r = tblcli(c.args);
-    EXPECT_EQ(r.code, c.code) << r.err;
-    EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << r.err;
-  }
+  test::expectEach(cases);
   EXPECT_EQ(test::readFile(p), two) << "a refused command touched the file";
   EXPECT_FALSE(std::filesystem::exists(test::fsPath(dir_.file("ObjectUp.tbl.missing"))))
       << "a file was created";
