@@ -22,6 +22,14 @@ extern char** environ;
 
 namespace testsupport {
 
+std::string inDir(std::string text, const TempDir& dir) {
+  for (size_t at = text.find("@/"); at != std::string::npos; at = text.find("@/", at)) {
+    text.replace(at, 1, dir.path());
+    at += dir.path().size();
+  }
+  return text;
+}
+
 std::string makeFifo(const TempDir& dir, const std::string& name) {
   std::string path = dir.file(name);
   if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");

@@ -15,6 +15,13 @@ namespace testsupport {
 // The temporary folder all the project's tests share.
 using tbl::test::TempDir;
 
+// "@/" in a text stands for the folder dir, so that a case's texts can name
+// the files written there.
+std::string inDir(std::string text, const TempDir& dir);
+
+// Names a parameterised case in test listings by its name field.
+inline constexpr auto caseName = [](const auto& info) { return std::string(info.param.name); };
+
 // Creates a FIFO called name in dir and returns its path.
 std::string makeFifo(const TempDir& dir, const std::string& name);
 

@@ -16,16 +16,9 @@ namespace {
 
 using testsupport::body;
 using testsupport::canonical;
+using testsupport::caseName;
+using testsupport::inDir;
 using testsupport::TempDir;
-
-// "@/" in a text stands for the test's temp directory.
-std::string inDir(std::string text, const TempDir& dir) {
-  for (size_t at = text.find("@/"); at != std::string::npos; at = text.find("@/", at)) {
-    text.replace(at, 1, dir.path());
-    at += dir.path().size();
-  }
-  return text;
-}
 
 struct EntityCase {
   const char* name;
@@ -103,10 +96,6 @@ TEST_P(EntityCases, FileAndInPlace) {
   EXPECT_EQ(zIncludeXML::lastError(), "");
   // The result reads back, every reference with its text.
   EXPECT_NE(canonical(fromFile), "");
-}
-
-std::string caseName(const testing::TestParamInfo<EntityCase>& param) {
-  return param.param.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(zIncludeXML, EntityCases, testing::ValuesIn(kCases), caseName);

@@ -15,16 +15,9 @@
 namespace {
 
 using testsupport::body;
+using testsupport::caseName;
+using testsupport::inDir;
 using testsupport::TempDir;
-
-// "@/" in a text stands for the test's temp directory.
-std::string inDir(std::string text, const TempDir& dir) {
-  for (size_t at = text.find("@/"); at != std::string::npos; at = text.find("@/", at)) {
-    text.replace(at, 1, dir.path());
-    at += dir.path().size();
-  }
-  return text;
-}
 
 struct IncludeCase {
   const char* name;
@@ -120,10 +113,6 @@ TEST_P(IncludeCases, FileAndInPlaceGiveTheExpectedDocument) {
   std::string inPlace = inDir(c.main, dir);
   EXPECT_EQ(&zIncludeXML::expand(inPlace), &inPlace);
   EXPECT_EQ(body(inPlace), expected);
-}
-
-std::string caseName(const testing::TestParamInfo<IncludeCase>& param) {
-  return param.param.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(zIncludeXML, IncludeCases, testing::ValuesIn(kCases), caseName);
