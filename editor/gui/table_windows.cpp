@@ -4,8 +4,10 @@ namespace tblgui {
 
 std::unique_ptr<TableWindow> createTableWindow(const tbl::TableLayout& layout, const QString& path,
                                                QWidget* parent) {
+  // The catalogue names each layout's window class from the same list line.
 #define TBL_MAKE_WINDOW(layoutFunction, WindowClass) \
-  if (&layout == &tbl::layoutFunction()) return std::make_unique<WindowClass>(path, parent);
+  if (layout.windowClass == #WindowClass)            \
+    return std::make_unique<WindowClass>(layout, path, parent);
   TBL_TABLES(TBL_MAKE_WINDOW)
 #undef TBL_MAKE_WINDOW
   // A layout that is not in the table list (a test's own) gets the generic window.

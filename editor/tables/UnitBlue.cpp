@@ -5,10 +5,8 @@
 
 namespace tbl {
 
-const TableLayout& blueObjectBaseLayout() {
-  static const TableLayout layout =
-      qualityItemLayout("BlueObjectBase.tbl", "TBlueObjectBase", "UnitBlue");
-  return layout;
+TableLayout blueObjectBaseLayout() {
+  return qualityItemLayout("BlueObjectBase.tbl", "UnitBlue");
 }
 
 }  // namespace tbl

@@ -3,12 +3,11 @@
 
 namespace tbl {
 
-const TableLayout& characterStateBaseLayout() {
+TableLayout characterStateBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "CharacterStateBase.tbl",
-      .windowClass = "TCharacterStateBase",
       .unit = "UnitCharacter",
       .recordSize = 572,
       .editBoxes = 7,
@@ -33,7 +32,6 @@ const TableLayout& characterStateBaseLayout() {
                  .panelRect = {234, 296, 185, 97}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

@@ -5,11 +5,10 @@
 
 namespace tbl {
 
-const TableLayout& civilianLayout() {
+TableLayout civilianLayout() {
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "Civilian.tbl",
-      .windowClass = "TCivilian",
       .unit = "UnitCivilian",
       .recordSize = 40,
       .editBoxes = 3,
@@ -25,7 +24,6 @@ const TableLayout& civilianLayout() {
                  .position = Point{145, 237}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

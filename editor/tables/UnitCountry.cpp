@@ -4,12 +4,11 @@
 
 namespace tbl {
 
-const TableLayout& countryMaterialLayout() {
+TableLayout countryMaterialLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "CountryMaterial.tbl",
-      .windowClass = "TCountryMaterial",
       .unit = "UnitCountry",
       .recordSize = 16,
       .editBoxes = 4,
@@ -26,7 +25,6 @@ const TableLayout& countryMaterialLayout() {
       .window = kSmallWindow,
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

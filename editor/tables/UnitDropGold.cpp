@@ -5,10 +5,8 @@
 
 namespace tbl {
 
-const TableLayout& dropGoldObjectBaseLayout() {
-  static const TableLayout layout =
-      qualityItemLayout("DropGoldObjectBase.tbl", "TDropGoldObjectBase", "UnitDropGold");
-  return layout;
+TableLayout dropGoldObjectBaseLayout() {
+  return qualityItemLayout("DropGoldObjectBase.tbl", "UnitDropGold");
 }
 
 }  // namespace tbl

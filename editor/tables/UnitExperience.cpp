@@ -4,12 +4,11 @@
 
 namespace tbl {
 
-const TableLayout& experienceBaseLayout() {
+TableLayout experienceBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "ExperienceBase.tbl",
-      .windowClass = "TExperienceBase",
       .unit = "UnitExperience",
       .recordSize = 16,
       .editBoxes = 3,
@@ -24,7 +23,6 @@ const TableLayout& experienceBaseLayout() {
       .window = kSmallWindow,
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

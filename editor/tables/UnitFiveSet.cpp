@@ -3,12 +3,11 @@
 
 namespace tbl {
 
-const TableLayout& fiveSetBaseLayout() {
+TableLayout fiveSetBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "FiveSetBase.tbl",
-      .windowClass = "TFiveSetBase",
       .unit = "UnitFiveSet",
       .recordSize = 84,
       .editBoxes = 6,
@@ -29,7 +28,6 @@ const TableLayout& fiveSetBaseLayout() {
                  .panelRect = {200, 192, 169, 97}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

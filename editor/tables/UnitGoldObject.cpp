@@ -5,10 +5,8 @@
 
 namespace tbl {
 
-const TableLayout& goldObjectBaseLayout() {
-  static const TableLayout layout =
-      qualityItemLayout("GoldObjectBase.tbl", "TGoldObjectBase", "UnitGoldObject");
-  return layout;
+TableLayout goldObjectBaseLayout() {
+  return qualityItemLayout("GoldObjectBase.tbl", "UnitGoldObject");
 }
 
 }  // namespace tbl

@@ -4,12 +4,11 @@
 
 namespace tbl {
 
-const TableLayout& hairColourLayout() {
+TableLayout hairColourLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "HairColour.tbl",
-      .windowClass = "THairColour",
       .unit = "UnitHairColour",
       .recordSize = 44,
       .editBoxes = 4,
@@ -26,7 +25,6 @@ const TableLayout& hairColourLayout() {
       .window = kSmallWindow,
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

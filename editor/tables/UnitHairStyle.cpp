@@ -4,12 +4,11 @@
 
 namespace tbl {
 
-const TableLayout& hairStyleLayout() {
+TableLayout hairStyleLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "HairStyle.tbl",
-      .windowClass = "THairStyle",
       .unit = "UnitHairStyle",
       .recordSize = 52,
       .editBoxes = 6,
@@ -28,7 +27,6 @@ const TableLayout& hairStyleLayout() {
       .window = kSmallWindow,
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

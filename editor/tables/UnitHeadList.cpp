@@ -4,12 +4,11 @@
 
 namespace tbl {
 
-const TableLayout& headListBaseLayout() {
+TableLayout headListBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "HeadListBase.tbl",
-      .windowClass = "THeadListBase",
       .unit = "UnitHeadList",
       .recordSize = 32,
       .editBoxes = 5,
@@ -27,7 +26,6 @@ const TableLayout& headListBaseLayout() {
       .window = kSmallWindow,
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

@@ -3,12 +3,11 @@
 
 namespace tbl {
 
-const TableLayout& holyObjectBaseLayout() {
+TableLayout holyObjectBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "HolyObjectBase.tbl",
-      .windowClass = "THolyObjectBase",
       .unit = "UnitHolyObject",
       .recordSize = 292,
       .editBoxes = 16,
@@ -39,7 +38,6 @@ const TableLayout& holyObjectBaseLayout() {
                  .panelRect = {266, 248, 185, 97}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

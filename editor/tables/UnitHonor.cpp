@@ -3,12 +3,11 @@
 
 namespace tbl {
 
-const TableLayout& honorBaseLayout() {
+TableLayout honorBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "HonorBase.tbl",
-      .windowClass = "THonorBase",
       .unit = "UnitHonor",
       .recordSize = 8,
       .editBoxes = 2,
@@ -24,7 +23,6 @@ const TableLayout& honorBaseLayout() {
                  .panelRect = {194, 128, 185, 97}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

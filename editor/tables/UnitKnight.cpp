@@ -5,11 +5,10 @@
 
 namespace tbl {
 
-const TableLayout& knightLayout() {
+TableLayout knightLayout() {
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "Knight.tbl",
-      .windowClass = "TKnight",
       .unit = "UnitKnight",
       .recordSize = 40,
       .editBoxes = 3,
@@ -22,7 +21,6 @@ const TableLayout& knightLayout() {
       .window = kSmallWindow,
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

@@ -3,12 +3,11 @@
 
 namespace tbl {
 
-const TableLayout& npcBaseLayout() {
+TableLayout npcBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "NpcBase.tbl",
-      .windowClass = "TNpcBase",
       .unit = "UnitNpcBase",
       .recordSize = 7404,
       .editBoxes = 41,
@@ -67,7 +66,6 @@ const TableLayout& npcBaseLayout() {
                  .panelRect = {570, 408, 169, 97}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

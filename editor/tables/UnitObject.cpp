@@ -4,12 +4,11 @@
 
 namespace tbl {
 
-const TableLayout& objectBaseLayout() {
+TableLayout objectBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "ObjectBase.tbl",
-      .windowClass = "TObjectBase",
       .unit = "UnitObject",
       .recordSize = 2352,
       .editBoxes = 44,
@@ -67,7 +66,6 @@ const TableLayout& objectBaseLayout() {
                  .panelRect = {552, 432, 169, 97}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

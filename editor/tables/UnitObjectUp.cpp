@@ -3,12 +3,11 @@
 
 namespace tbl {
 
-const TableLayout& objectUpLayout() {
+TableLayout objectUpLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "ObjectUp.tbl",
-      .windowClass = "TObjectUp",
       .unit = "UnitObjectUp",
       .recordSize = 8,
       .editBoxes = 2,
@@ -24,7 +23,6 @@ const TableLayout& objectUpLayout() {
                  .panelRect = {194, 128, 185, 97}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

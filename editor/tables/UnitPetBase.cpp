@@ -3,12 +3,11 @@
 
 namespace tbl {
 
-const TableLayout& petBaseLayout() {
+TableLayout petBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "PetBase.tbl",
-      .windowClass = "TPetBase",
       .unit = "UnitPetBase",
       .recordSize = 68,
       .editBoxes = 17,
@@ -40,7 +39,6 @@ const TableLayout& petBaseLayout() {
                  .panelRect = {360, 312, 169, 97}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

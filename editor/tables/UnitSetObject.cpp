@@ -3,12 +3,11 @@
 
 namespace tbl {
 
-const TableLayout& setObjectBaseLayout() {
+TableLayout setObjectBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "SetObjectBase.tbl",
-      .windowClass = "TSetObjectBase",
       .unit = "UnitSetObject",
       .recordSize = 232,
       .editBoxes = 8,
@@ -31,7 +30,6 @@ const TableLayout& setObjectBaseLayout() {
                  .panelRect = {234, 208, 185, 97}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

@@ -3,12 +3,11 @@
 
 namespace tbl {
 
-const TableLayout& skillBaseLayout() {
+TableLayout skillBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "SkillBase.tbl",
-      .windowClass = "TSkillBase",
       .unit = "UnitSkillBase",
       .recordSize = 1268,
       .editBoxes = 24,
@@ -47,7 +46,6 @@ const TableLayout& skillBaseLayout() {
                  .panelRect = {282, 304, 185, 97}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

@@ -3,12 +3,11 @@
 
 namespace tbl {
 
-const TableLayout& skillLevelBaseLayout() {
+TableLayout skillLevelBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "SkillLevelBase.tbl",
-      .windowClass = "TSkillLevelBase",
       .unit = "UnitSkillLevel",
       .recordSize = 688,
       .editBoxes = 28,
@@ -51,7 +50,6 @@ const TableLayout& skillLevelBaseLayout() {
                  .panelRect = {290, 376, 185, 97}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

@@ -4,12 +4,11 @@
 
 namespace tbl {
 
-const TableLayout& soulStoneBaseLayout() {
+TableLayout soulStoneBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "SoulStoneBase.tbl",
-      .windowClass = "TSoulStoneBase",
       .unit = "UnitSoulStone",
       .recordSize = 604,
       .editBoxes = 39,
@@ -63,7 +62,6 @@ const TableLayout& soulStoneBaseLayout() {
                  .panelRect = {583, 392, 169, 97}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

@@ -3,12 +3,11 @@
 
 namespace tbl {
 
-const TableLayout& upgradeObjectBaseLayout() {
+TableLayout upgradeObjectBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "UpgradeObjectBase.tbl",
-      .windowClass = "TUpgradeObjectBase",
       .unit = "UnitUpgrade",
       .recordSize = 116,
       .editBoxes = 14,
@@ -37,7 +36,6 @@ const TableLayout& upgradeObjectBaseLayout() {
                  .panelRect = {282, 200, 185, 97}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

@@ -3,12 +3,11 @@
 
 namespace tbl {
 
-const TableLayout& workSkillBaseLayout() {
+TableLayout workSkillBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "WorkSkillBase.tbl",
-      .windowClass = "TWorkSkillBase",
       .unit = "UnitWorkSkill",
       .recordSize = 396,
       .editBoxes = 14,
@@ -37,7 +36,6 @@ const TableLayout& workSkillBaseLayout() {
                  .panelRect = {290, 200, 185, 97}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

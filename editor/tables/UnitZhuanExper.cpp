@@ -3,12 +3,11 @@
 
 namespace tbl {
 
-const TableLayout& zhuanExperienceBaseLayout() {
+TableLayout zhuanExperienceBaseLayout() {
   using enum FieldKind;
   // clang-format off
-  static const TableLayout layout{
+  return TableLayout{
       .fileName = "ZhuanExperienceBase.tbl",
-      .windowClass = "TZhuanExperienceBase",
       .unit = "UnitZhuanExper",
       .recordSize = 12,
       .editBoxes = 2,
@@ -24,7 +23,6 @@ const TableLayout& zhuanExperienceBaseLayout() {
                  .panelRect = {194, 184, 185, 97}},
   };
   // clang-format on
-  return layout;
 }
 
 }  // namespace tbl

@@ -5,10 +5,8 @@
 
 namespace tbl {
 
-const TableLayout& zhuanGoldObjectBaseLayout() {
-  static const TableLayout layout =
-      qualityItemLayout("ZhuanGoldObjectBase.tbl", "TZhuanGoldObjectBase", "UnitZhuanGold");
-  return layout;
+TableLayout zhuanGoldObjectBaseLayout() {
+  return qualityItemLayout("ZhuanGoldObjectBase.tbl", "UnitZhuanGold");
 }
 
 }  // namespace tbl

@@ -6,10 +6,27 @@
 
 namespace tbl {
 
+namespace {
+
+// A layout unit describes its table; the window class comes from the
+// table's line in the list, the one place it is written.
+TableLayout withWindowClass(TableLayout layout, std::string_view windowClass) {
+  layout.windowClass = windowClass;
+  return layout;
+}
+
+}  // namespace
+
 const std::vector<const TableLayout*>& catalogue() {
-#define TBL_CATALOGUE_ENTRY(layoutFunction, windowClass) &layoutFunction(),
-  static const std::vector<const TableLayout*> tables{TBL_TABLES(TBL_CATALOGUE_ENTRY)};
+#define TBL_CATALOGUE_ENTRY(layoutFunction, windowClass) \
+  withWindowClass(layoutFunction(), #windowClass),
+  static const std::vector<TableLayout> layouts{TBL_TABLES(TBL_CATALOGUE_ENTRY)};
 #undef TBL_CATALOGUE_ENTRY
+  static const std::vector<const TableLayout*> tables = [] {
+    std::vector<const TableLayout*> pointers;
+    for (const TableLayout& layout : layouts) pointers.push_back(&layout);
+    return pointers;
+  }();
   return tables;
 }
 

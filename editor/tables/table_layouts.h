@@ -1,4 +1,5 @@
-// The layout of each table, one function per unit, each built once on first use.
+// The layout of each table, one function per unit; the catalogue builds each
+// once and adds the window class its line in the table list names.
 #pragma once
 
 #include "layout.h"
@@ -6,7 +7,7 @@
 
 namespace tbl {
 
-#define TBL_DECLARE_LAYOUT(layoutFunction, windowClass) const TableLayout& layoutFunction();
+#define TBL_DECLARE_LAYOUT(layoutFunction, windowClass) TableLayout layoutFunction();
 TBL_TABLES(TBL_DECLARE_LAYOUT)
 #undef TBL_DECLARE_LAYOUT
 

@@ -61,7 +61,7 @@ struct WindowGeometry {
 
 struct TableLayout {
   std::string_view fileName{};     // "ObjectBase.tbl"
-  std::string_view windowClass{};  // "TObjectBase"
+  std::string_view windowClass{};  // "TObjectBase", named by the table list
   std::string_view unit{};         // "UnitObject"
   int recordSize = 0;
   int editBoxes = 0;  // as the catalogue counts them

@@ -1,11 +1,10 @@
 // The editor window classes, one per table and named as the system names
 // them (TObjectBase for ObjectBase.tbl, ...): thin names over TableWindow,
-// made from the table list, each built from its own table's layout.
+// made from the table list; createTableWindow gives each its own table's layout.
 #pragma once
 
 #include <memory>
 
-#include "table_layouts.h"
 #include "table_list.h"
 #include "table_window.h"
 
@@ -15,12 +14,12 @@ namespace tblgui {
 std::unique_ptr<TableWindow> createTableWindow(const tbl::TableLayout& layout, const QString& path,
                                                QWidget* parent = nullptr);
 
-#define TBL_WINDOW_CLASS(layoutFunction, WindowClass)                    \
-  class WindowClass : public TableWindow {                               \
-    Q_OBJECT                                                             \
-   public:                                                               \
-    explicit WindowClass(const QString& path, QWidget* parent = nullptr) \
-        : TableWindow(tbl::layoutFunction(), path, parent) {}            \
+#define TBL_WINDOW_CLASS(layoutFunction, WindowClass)                                           \
+  class WindowClass : public TableWindow {                                                      \
+    Q_OBJECT                                                                                    \
+   public:                                                                                      \
+    WindowClass(const tbl::TableLayout& layout, const QString& path, QWidget* parent = nullptr) \
+        : TableWindow(layout, path, parent) {}                                                  \
   };
 TBL_TABLES(TBL_WINDOW_CLASS)
 #undef TBL_WINDOW_CLASS

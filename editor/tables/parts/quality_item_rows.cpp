@@ -2,8 +2,7 @@
 
 namespace tbl {
 
-TableLayout qualityItemLayout(std::string_view fileName, std::string_view windowClass,
-                              std::string_view unit) {
+TableLayout qualityItemLayout(std::string_view fileName, std::string_view unit) {
   using enum FieldKind;
   // Rows spaced evenly: y 12 to 560 (first column), y 12 to 536 (second).
   // clang-format off
@@ -59,7 +58,6 @@ TableLayout qualityItemLayout(std::string_view fileName, std::string_view window
   // clang-format on
   return TableLayout{
       .fileName = fileName,
-      .windowClass = windowClass,
       .unit = unit,
       .recordSize = 2568,
       .editBoxes = 47,

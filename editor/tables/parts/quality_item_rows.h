@@ -8,7 +8,6 @@
 
 namespace tbl {
 
-TableLayout qualityItemLayout(std::string_view fileName, std::string_view windowClass,
-                              std::string_view unit);
+TableLayout qualityItemLayout(std::string_view fileName, std::string_view unit);
 
 }  // namespace tbl
