@@ -72,6 +72,7 @@ TEST(CliCheck, EachFindingWithItsRecordAndBox) {
        "HairColour.tbl",
        tableFile({hair(1, std::string(31, 'x') + "\xFE"), hair(1, std::string("a\0b", 3))}, 0, "z"),
        {"file: the count header says 0, the file's length holds 2 records",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split for width
         "file: stray bytes after the last whole record: 1, from byte 92; the next Add or Delete "
         "cuts them off",
         "record 0, Edit2 名称: bytes that are not valid code page 936: " + std::string(31, 'x') +

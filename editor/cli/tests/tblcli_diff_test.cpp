@@ -64,6 +64,7 @@ TEST(CliDiff, RecordsMatchedByKey) {
        {"changed: key -1, record 0 in A, 2 in B", "  Edit2 名称: a → A",
         "only in B: record 3, key 65536 d",
         "order: records both files hold stand in another order in B",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line, split for width
         "A 3 records, B 4 records: 0 only in A, 1 only in B, 1 changed, 2 the same, another "
         "order"}},
       {"count header and stray bytes",

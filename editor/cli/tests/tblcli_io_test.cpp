@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #endif
 
 #include <algorithm>
@@ -260,14 +259,18 @@ TEST_F(Io, AWriterKilledBeforeItsRenameLeavesTheOldFile) {
     const std::string p = file("ObjectUp.tbl", one);
     const std::string source = dir_.file("rows.csv");
     writeText(source, "Edit1,Edit2\r\n1,2\r\n3,4\r\n");
-    const std::string command =
-        std::string("strace -f -o /dev/null -e trace=rename,renameat,renameat2 ") +
-        "-e inject=rename,renameat,renameat2:signal=KILL '" + TBLCLI_PATH + "' import '" + p +
-        "' '" + source + "'" + (std::string(mode) == "append" ? " --append" : "") +
-        " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 0) << "the writer was not killed";
+    std::string command =
+        "strace -f -o /dev/null -e trace=rename,renameat,renameat2 "
+        "-e inject=rename,renameat,renameat2:signal=KILL ";
+    for (const std::string& arg : {std::string(TBLCLI_PATH), std::string("import"), p, source}) {
+      command += test::shellQuote(arg);
+      command += ' ';
+    }
+    if (std::string(mode) == "append") command += "--append ";
+    command += ">/dev/null 2>&1";
+    const int status = test::shell(command);
+    ASSERT_NE(status, -1) << "the shell did not exit";
+    EXPECT_NE(status, 0) << "the writer was not killed";
     EXPECT_TRUE(test::readFile(p) == one);
     // The new file was written in full beside it before the rename.
     bool sawNewFile = false;
