@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,5 +69,12 @@ inline Bytes tableFile(const std::vector<Record>& records, std::optional<std::in
   b.insert(b.end(), stray.begin(), stray.end());
   return b;
 }
+
+// Writes a table file of count records of recordSize bytes to path one
+// record at a time, so a table of hundreds of megabytes is never held
+// whole. fill(record, i) sets the fields of record i, which starts all zero.
+// False when the file could not be written completely.
+bool writeTable(const std::string& path, std::int32_t count, std::size_t recordSize,
+                const std::function<void(Record&, std::int32_t)>& fill);
 
 }  // namespace tbl::test

@@ -1,5 +1,5 @@
-// A fresh folder below the system's temporary folder, removed with
-// everything in it when the test ends.
+// A fresh folder below the system's temporary folder (or below a folder
+// given), removed with everything in it when the test ends.
 #pragma once
 
 #include <string>
@@ -10,6 +10,8 @@ namespace tbl::test {
 class TempDir {
  public:
   TempDir();
+  // Below base (a UTF-8 path), which must exist.
+  explicit TempDir(const std::string& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -3,42 +3,27 @@
 // beside copying the same tail with plain pread/pwrite, and Save and Add;
 // each with the number of fsync calls per operation.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_tables.h"
 #include "catalogue.h"
-#include "field_codec.h"
 #include "table_session.h"
 
 namespace {
 
 constexpr int kRecords = 40'000;  // 40,000 x 7404 bytes: 296 MB
 
-std::string benchDir() {
-  const char* dir = std::getenv("TBL_BENCH_DIR");
-  return dir ? dir : "/tmp";
+const tbl::TableLayout& npcLayout() {
+  return *tbl::findTable("NpcBase.tbl");
 }
 
 const std::string& npcBase() {
-  static const std::string path = [] {
-    const tbl::TableLayout& layout = *tbl::findTable("NpcBase.tbl");
-    std::string p = benchDir() + "/bench-journal-NpcBase.tbl";
-    std::vector<std::uint8_t> bytes(4 + static_cast<std::size_t>(kRecords) * layout.recordSize);
-    tbl::storeInt32(bytes.data(), kRecords);
-    for (int i = 0; i < kRecords; ++i) {
-      std::uint8_t* r = bytes.data() + 4 + static_cast<std::size_t>(i) * layout.recordSize;
-      tbl::storeInt32(r, i);
-      r[4] = 'n';
-    }
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return p;
-  }();
+  static const std::string path =
+      bench::writeBenchTable("bench-journal-NpcBase.tbl", npcLayout(), kRecords,
+                             [](tbl::test::Record& r, int i) { r.i32(0, i).raw(4, "n"); });
   return path;
 }
 
@@ -95,23 +80,34 @@ bool openCounted(tbl::TableSession& session, const std::string& path) {
                       std::make_unique<CountingPlace>(tbl::journalPlaceFor(path)));
 }
 
-void tailCopy(benchmark::State& state, bool thenSync) {
-  const std::size_t r = 7404;
-  int fd = ::open(npcBase().c_str(), O_RDWR);
-  const off_t size = ::lseek(fd, 0, SEEK_END);
-  const std::size_t tail = static_cast<std::size_t>(size) - 4 - r;
-  std::vector<char> buffer(std::size_t{4} << 20);
-  for (auto _ : state) {
-    for (std::size_t done = 0; done < tail;) {
-      std::size_t n = std::min(buffer.size(), tail - done);
-      benchmark::DoNotOptimize(::pread(fd, buffer.data(), n, static_cast<off_t>(4 + r + done)));
-      benchmark::DoNotOptimize(::pwrite(fd, buffer.data(), n, static_cast<off_t>(4 + done)));
-      done += n;
-    }
-    if (thenSync) ::fsync(fd);
+// A session on the big table with its fsync calls counted, and the texts
+// of a blank record.
+struct CountedSession {
+  explicit CountedSession(benchmark::State& state) {
+    if (!openCounted(session, npcBase())) state.SkipWithError("open failed");
   }
+  tbl::TableSession session{npcLayout()};
+  const std::vector<std::string> blank = std::vector<std::string>(npcLayout().editedRows().size());
+};
+
+// change, adding the fsync calls it makes to counted.
+template <class Change>
+auto counting(int& counted, Change change) {
+  return [&counted, change] {
+    syncs = 0;
+    tbl::OpResult result = change();
+    counted += syncs;
+    return result;
+  };
+}
+
+void reportSyncs(benchmark::State& state, int counted) {
+  state.counters["fsyncs_per_op"] = static_cast<double>(counted) / state.iterations();
+}
+
+void tailCopy(benchmark::State& state, bool thenSync) {
+  const std::size_t tail = bench::copyTailDown(state, npcBase(), npcLayout().recordSize, thenSync);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * tail));
-  ::close(fd);
 }
 
 // The figure Delete is held against: the tail copied, nothing made durable.
@@ -124,52 +120,38 @@ void BM_TailCopyPreadPwriteFsync(benchmark::State& state) {
 }
 
 void BM_SessionDeleteFirst(benchmark::State& state) {
-  const tbl::TableLayout& layout = *tbl::findTable("NpcBase.tbl");
-  tbl::TableSession session(layout);
-  if (!openCounted(session, npcBase())) state.SkipWithError("open failed");
-  const std::vector<std::string> texts(layout.editedRows().size());
+  CountedSession s(state);
   int counted = 0;
-  for (auto _ : state) {
-    session.select(0);
-    syncs = 0;
-    if (session.remove().outcome != tbl::Outcome::Done) state.SkipWithError("delete failed");
-    counted += syncs;
-    state.PauseTiming();
-    session.add(texts);  // keep the file's size for the next round
-    state.ResumeTiming();
-  }
-  state.counters["fsyncs_per_op"] = static_cast<double>(counted) / state.iterations();
+  bench::changeRounds(state, "delete failed",
+                      counting(counted,
+                               [&] {
+                                 s.session.select(0);
+                                 return s.session.remove();
+                               }),
+                      [&] { s.session.add(s.blank); });  // keep the file's size for the next round
+  reportSyncs(state, counted);
 }
 
 void BM_SessionSave(benchmark::State& state) {
-  const tbl::TableLayout& layout = *tbl::findTable("NpcBase.tbl");
-  tbl::TableSession session(layout);
-  if (!openCounted(session, npcBase())) state.SkipWithError("open failed");
-  session.select(kRecords / 2);
-  const auto texts = session.texts();
+  CountedSession s(state);
+  s.session.select(kRecords / 2);
+  const auto texts = s.session.texts();
   syncs = 0;
   for (auto _ : state) {
-    if (session.save(texts).outcome != tbl::Outcome::Done) state.SkipWithError("save failed");
+    if (s.session.save(texts).outcome != tbl::Outcome::Done) state.SkipWithError("save failed");
   }
-  state.counters["fsyncs_per_op"] = static_cast<double>(syncs) / state.iterations();
+  reportSyncs(state, syncs);
 }
 
 void BM_SessionAdd(benchmark::State& state) {
-  const tbl::TableLayout& layout = *tbl::findTable("NpcBase.tbl");
-  tbl::TableSession session(layout);
-  if (!openCounted(session, npcBase())) state.SkipWithError("open failed");
-  const std::vector<std::string> texts(layout.editedRows().size());
+  CountedSession s(state);
   int counted = 0;
-  for (auto _ : state) {
-    syncs = 0;
-    if (session.add(texts).outcome != tbl::Outcome::Done) state.SkipWithError("add failed");
-    counted += syncs;
-    state.PauseTiming();
-    session.select(session.count() - 1);
-    session.remove();  // the last record: nothing moves
-    state.ResumeTiming();
-  }
-  state.counters["fsyncs_per_op"] = static_cast<double>(counted) / state.iterations();
+  bench::changeRounds(state, "add failed",
+                      counting(counted, [&] { return s.session.add(s.blank); }), [&] {
+                        s.session.select(s.session.count() - 1);
+                        s.session.remove();  // the last record: nothing moves
+                      });
+  reportSyncs(state, counted);
 }
 
 }  // namespace

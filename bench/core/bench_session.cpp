@@ -2,44 +2,33 @@
 // first record against copying the same bytes with pread/pwrite.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench_tables.h"
 #include "catalogue.h"
-#include "field_codec.h"
 #include "table_session.h"
 
 namespace {
 
-std::string benchDir() {
-  const char* dir = std::getenv("TBL_BENCH_DIR");
-  return dir ? dir : "/tmp";
-}
-
 // A file of n records, each with its key and a short Chinese name or value.
 std::string makeTable(const char* table, int n) {
   const tbl::TableLayout& layout = *tbl::findTable(table);
-  std::string path = benchDir() + "/bench-" + std::to_string(n) + "-" + table;
-  std::vector<std::uint8_t> bytes(4 + static_cast<std::size_t>(n) * layout.recordSize);
-  tbl::storeInt32(bytes.data(), n);
   const std::string name = "\xC7\xE0\xCD\xAD\xBD\xA3";  // a short name in code page 936
-  for (int i = 0; i < n; ++i) {
-    std::uint8_t* r = bytes.data() + 4 + static_cast<std::size_t>(i) * layout.recordSize;
-    tbl::storeInt32(r, i);
-    if (layout.listField().kind == tbl::FieldKind::Text) {
-      std::copy(name.begin(), name.end(), r + layout.listField().offset);
-    } else {
-      tbl::storeInt32(r + 4, -i);
-    }
-  }
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  return path;
+  const bool textList = layout.listField().kind == tbl::FieldKind::Text;
+  return bench::writeBenchTable("bench-" + std::to_string(n) + "-" + table, layout, n,
+                                [&](tbl::test::Record& r, int i) {
+                                  r.i32(0, i);
+                                  if (textList) {
+                                    r.raw(layout.listField().offset, name);
+                                  } else {
+                                    r.i32(4, -i);
+                                  }
+                                });
 }
 
 const std::string& objectUp() {
@@ -85,20 +74,7 @@ void BM_SessionOpen_NpcBase20k(benchmark::State& s) {
 
 // Moving all records after the first down by one record, by hand.
 void BM_PreadPwriteCopy_NpcBase20k(benchmark::State& state) {
-  const std::size_t r = 7404;
-  int fd = ::open(npcBase().c_str(), O_RDWR);
-  const off_t size = ::lseek(fd, 0, SEEK_END);
-  const std::size_t tail = static_cast<std::size_t>(size) - 4 - r;
-  std::vector<char> buffer(std::size_t{4} << 20);
-  for (auto _ : state) {
-    for (std::size_t done = 0; done < tail;) {
-      std::size_t n = std::min(buffer.size(), tail - done);
-      benchmark::DoNotOptimize(::pread(fd, buffer.data(), n, static_cast<off_t>(4 + r + done)));
-      benchmark::DoNotOptimize(::pwrite(fd, buffer.data(), n, static_cast<off_t>(4 + done)));
-      done += n;
-    }
-  }
-  ::close(fd);
+  bench::copyTailDown(state, npcBase(), tbl::findTable("NpcBase.tbl")->recordSize, false);
 }
 
 void BM_SessionDeleteFirst_NpcBase20k(benchmark::State& state) {
@@ -106,13 +82,13 @@ void BM_SessionDeleteFirst_NpcBase20k(benchmark::State& state) {
   tbl::TableSession session(layout);
   if (!session.open(npcBase())) state.SkipWithError("open failed");
   const std::vector<std::string> texts(layout.editedRows().size());
-  for (auto _ : state) {
-    session.select(0);
-    if (session.remove().outcome != tbl::Outcome::Done) state.SkipWithError("delete failed");
-    state.PauseTiming();
-    session.add(texts);  // keep the file's size for the next round
-    state.ResumeTiming();
-  }
+  bench::changeRounds(
+      state, "delete failed",
+      [&] {
+        session.select(0);
+        return session.remove();
+      },
+      [&] { session.add(texts); });  // keep the file's size for the next round
 }
 
 // Resident memory a session's list costs per record.
@@ -127,6 +103,7 @@ long residentBytes() {
 void BM_SessionMemory_ObjectUp1M(benchmark::State& state) {
   const tbl::TableLayout& layout = *tbl::findTable("ObjectUp.tbl");
   for (auto _ : state) {
+    malloc_trim(0);  // what the benchmarks before this one freed counts for nothing
     long before = residentBytes();
     tbl::TableSession session(layout);
     session.open(objectUp());

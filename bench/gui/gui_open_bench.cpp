@@ -7,38 +7,40 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
-#include <QtEndian>
 #include <fstream>
 
 #include "catalogue.h"
 #include "find_bar.h"
+#include "table_bytes.h"
 #include "table_windows.h"
+#include "temp_dir.h"
 
 namespace {
 
 constexpr int kRecords = 1'000'000;
 
-const QString& tablePath() {
-  static const QString path = [] {
-    const QString file = QDir::temp().filePath("tbl_gui_bench_ObjectUp.tbl");
-    QByteArray bytes(4 + kRecords * 8, '\0');
-    qToLittleEndian<qint32>(kRecords, bytes.data());
-    for (int i = 0; i < kRecords; ++i) {
-      qToLittleEndian<qint32>(100000 + i, bytes.data() + 4 + i * 8);
-      qToLittleEndian<qint32>(i % 97, bytes.data() + 8 + i * 8);
-    }
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) std::abort();
-    return file;
-  }();
-  return path;
-}
-
 const tbl::TableLayout& objectUp() {
   return *tbl::findTable("ObjectUp.tbl");
+}
+
+// Removed with the tables in it when the benchmark ends.
+const tbl::test::TempDir& benchFolder() {
+  static const tbl::test::TempDir folder;
+  return folder;
+}
+
+const QString& tablePath() {
+  static const QString path = [] {
+    const std::string file = benchFolder().file("ObjectUp.tbl");
+    if (!tbl::test::writeTable(
+            file, kRecords, objectUp().recordSize,
+            [](tbl::test::Record& r, int i) { r.i32(0, 100000 + i).i32(4, i % 97); })) {
+      std::abort();
+    }
+    return QString::fromStdString(file);
+  }();
+  return path;
 }
 
 long residentBytes() {
@@ -83,10 +85,7 @@ BENCHMARK(WindowOpen)->Unit(benchmark::kMillisecond);
 
 // The same window on a file without records: what a window costs anyway.
 void WindowOpenEmpty(benchmark::State& state) {
-  const QString empty = QDir::temp().filePath("tbl_gui_bench_empty_ObjectUp.tbl");
-  QFile out(empty);
-  if (!out.open(QIODevice::WriteOnly)) std::abort();
-  out.close();
+  const QString empty = QString::fromStdString(benchFolder().write("empty_ObjectUp.tbl", ""));
   for (auto _ : state) {
     auto window = tblgui::createTableWindow(objectUp(), empty);
     window->show();
@@ -96,7 +95,6 @@ void WindowOpenEmpty(benchmark::State& state) {
     window.reset();
     state.ResumeTiming();
   }
-  QFile::remove(empty);
 }
 BENCHMARK(WindowOpenEmpty)->Unit(benchmark::kMillisecond);
 
@@ -154,6 +152,5 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  QFile::remove(tablePath());
   return 0;
 }
