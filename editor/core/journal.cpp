@@ -225,6 +225,34 @@ std::optional<FileFailure> applyJournal(TableFile& journal, const JournalInfo& i
   return std::nullopt;
 }
 
+// What putBackFromJournal found at the journal's place.
+enum class Found { Nothing, Invalid, Applied };
+
+// Opens the journal at place and, when it is whole, writes the table's old
+// bytes back from it. The journal is closed again on return; an invalid one
+// is left where it is, for the caller to judge.
+std::optional<FileFailure> putBackFromJournal(JournalPlace& place, TableFile& table, Found& found) {
+  found = Found::Nothing;
+  bool exists = false;
+  std::unique_ptr<TableFile> journal;
+  if (IoStatus s = place.open(journal, exists); !s) return stepFailed(FileStep::ReadJournal, s);
+  if (!exists) return std::nullopt;
+  JournalInfo info;
+  FileFailure error;
+  switch (checkJournal(*journal, info, error)) {
+    case Check::Failed:
+      return error;
+    case Check::Invalid:
+      found = Found::Invalid;
+      return std::nullopt;
+    case Check::Valid:
+      break;
+  }
+  if (auto e = applyJournal(*journal, info, table)) return e;
+  found = Found::Applied;
+  return std::nullopt;
+}
+
 // Makes a journal that could not be removed harmless: an empty journal is
 // incomplete, so the next open leaves the table as it is.
 IoStatus removeOrEmpty(JournalPlace& place) {
@@ -322,48 +350,28 @@ std::optional<FileFailure> JournaledChange::commit() {
 
 std::optional<FileFailure> JournaledChange::rollback() {
   journal_.reset();
-  bool found = false;
-  std::unique_ptr<TableFile> journal;
-  if (IoStatus s = place_.open(journal, found); !s) return stepFailed(FileStep::ReadJournal, s);
-  if (!found) return FileFailure{FileStep::JournalDamaged};
-  JournalInfo info;
-  FileFailure error;
-  switch (checkJournal(*journal, info, error)) {
-    case Check::Failed:
-      return error;
-    case Check::Invalid:
-      return FileFailure{FileStep::JournalDamaged};
-    case Check::Valid:
-      break;
-  }
-  if (auto e = applyJournal(*journal, info, table_)) return e;
-  journal.reset();
+  Found found = Found::Nothing;
+  if (auto e = putBackFromJournal(place_, table_, found)) return e;
+  if (found != Found::Applied) return FileFailure{FileStep::JournalDamaged};
   removeOrEmpty(place_);  // the table is as it was; a journal left over repeats that
   return std::nullopt;
 }
 
 std::optional<FileFailure> recoverTable(TableFile& table, JournalPlace& place, Recovered* what) {
   if (what) *what = Recovered::Nothing;
-  bool found = false;
-  std::unique_ptr<TableFile> journal;
-  if (IoStatus s = place.open(journal, found); !s) return stepFailed(FileStep::ReadJournal, s);
-  if (!found) return std::nullopt;
-  JournalInfo info;
-  FileFailure error;
-  switch (checkJournal(*journal, info, error)) {
-    case Check::Failed:
-      return error;
-    case Check::Invalid:
-      journal.reset();
+  Found found = Found::Nothing;
+  if (auto e = putBackFromJournal(place, table, found)) return e;
+  switch (found) {
+    case Found::Nothing:
+      return std::nullopt;
+    case Found::Invalid:
       if (IoStatus s = place.remove(); !s) return stepFailed(FileStep::RemoveJournal, s);
       place.syncFolder();
       if (what) *what = Recovered::Discarded;
       return std::nullopt;
-    case Check::Valid:
+    case Found::Applied:
       break;
   }
-  if (auto e = applyJournal(*journal, info, table)) return e;
-  journal.reset();
   if (IoStatus s = removeOrEmpty(place); !s) return stepFailed(FileStep::RemoveJournal, s);
   if (what) *what = Recovered::RolledBack;
   return std::nullopt;
