@@ -1,5 +1,7 @@
 #include "file_replace.h"
 
+#include "file_replace_platform.h"
+
 namespace tbl {
 
 ReplacementStart beginReplacement(const std::string& path, bool create) {
@@ -17,6 +19,24 @@ ReplacementStart beginReplacement(const std::string& path, bool create) {
                      : errorText(s.error));
   }
   return start;
+}
+
+bool openTarget(const std::string& path, int missingError, bool mayCreate, ReplacementStart& start,
+                std::unique_ptr<TableFile>& current) {
+  if (missingError != 0) {
+    if (mayCreate) return true;
+    start.missing = true;
+    start.error = path + ": " + errorText(missingError);
+    return false;
+  }
+  OpenResult opened = openTableFile(path, OpenMode::ReadWrite);
+  if (!opened.file) {
+    start.error = std::move(opened.error);
+    start.heldByWriter = opened.heldByWriter;
+    return false;
+  }
+  current = std::move(opened.file);
+  return true;
 }
 
 }  // namespace tbl

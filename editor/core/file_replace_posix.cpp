@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <random>
 
-#include "file_replace.h"
+#include "file_replace_platform.h"
 #include "posix_io.h"
 
 namespace tbl {
@@ -99,24 +99,10 @@ class PosixReplacement final : public FileReplacement {
 ReplacementStart startReplacement(const std::string& path, bool create) {
   ReplacementStart start;
   std::unique_ptr<TableFile> current;
-  mode_t mode = 0666;
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
-    if (!create) {
-      start.missing = true;
-      start.error = path + ": " + errorText(ENOENT);
-      return start;
-    }
-  } else {
-    OpenResult opened = openTableFile(path, OpenMode::ReadWrite);
-    if (!opened.file) {
-      start.error = std::move(opened.error);
-      start.heldByWriter = opened.heldByWriter;
-      return start;
-    }
-    current = std::move(opened.file);
-    mode = st.st_mode & 07777;
-  }
+  const int missing = ::stat(path.c_str(), &st) != 0 && errno == ENOENT ? ENOENT : 0;
+  if (!openTarget(path, missing, create, start, current)) return start;
+  const mode_t mode = current ? st.st_mode & 07777 : 0666;
 
   // A fresh name beside the target, created here and nowhere else.
   std::random_device seed;

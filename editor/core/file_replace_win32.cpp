@@ -9,7 +9,7 @@
 
 #include <random>
 
-#include "file_replace.h"
+#include "file_replace_platform.h"
 #include "win32_text.h"
 
 namespace tbl {
@@ -90,21 +90,14 @@ ReplacementStart startReplacement(const std::string& path, bool create) {
     return start;
   }
   std::unique_ptr<TableFile> current;
+  int missing = 0;
   if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES &&
       (::GetLastError() == ERROR_FILE_NOT_FOUND || ::GetLastError() == ERROR_PATH_NOT_FOUND)) {
-    if (!create || ::GetLastError() == ERROR_PATH_NOT_FOUND) {
-      start.missing = true;
-      start.error = path + ": " + errorText(lastError());
-      return start;
-    }
-  } else {
-    OpenResult opened = openTableFile(path, OpenMode::ReadWrite);
-    if (!opened.file) {
-      start.error = std::move(opened.error);
-      start.heldByWriter = opened.heldByWriter;
-      return start;
-    }
-    current = std::move(opened.file);
+    missing = lastError();
+  }
+  // A missing folder is not created.
+  if (!openTarget(path, missing, create && missing != ERROR_PATH_NOT_FOUND, start, current)) {
+    return start;
   }
 
   std::random_device seed;

@@ -49,7 +49,4 @@ struct ReplacementStart {
 // journal would otherwise be rolled back into the new file.
 ReplacementStart beginReplacement(const std::string& path, bool create);
 
-// The platform's part of beginReplacement: the lock and the temporary file.
-ReplacementStart startReplacement(const std::string& path, bool create);
-
 }  // namespace tbl
