@@ -197,7 +197,8 @@ TEST(SessionRefusal, TooLongTextWritesNothing) {
 // a failure that the process lives through, and a kill (every call from
 // there on fails). The next open must show the old table or the new one,
 // whichever the operation reported, and a session that lived through a
-// failure must go on matching its file.
+// failure must go on matching its file. A power cut at that moment, which
+// may lose what was not synced, must leave the old table or the new one too.
 enum class Operation { Add, Save, Delete };
 
 struct StepCase {
@@ -290,7 +291,7 @@ struct StepTable {
 
 // A session on the disk, failing as the plan says.
 bool openOnDisk(TableSession& session, test::MemoryDisk& disk, test::FaultPlan* plan) {
-  return session.open(std::make_unique<MemoryFile>(&disk.table, plan),
+  return session.open(std::make_unique<MemoryFile>(&disk.table, plan, &disk.tableStates),
                       std::make_unique<test::MemoryJournalPlace>(&disk, plan));
 }
 
@@ -301,10 +302,23 @@ TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
   const StepTable t(c.layout());
   const Bytes before = t.numbered(c.records);
   const Bytes after = t.after(c, before);
+  auto which = [&](const Bytes& table) {
+    return table == after ? "the new table" : table == before ? "the old table" : "torn";
+  };
+  // The next open after a power cut now, on each disk the cut may leave.
+  auto powerCut = [&](const test::MemoryDisk& disk, bool mayBeOld, bool mayBeNew) {
+    for (test::MemoryDisk& cut : disk.afterPowerCut()) {
+      TableSession next(t.layout);
+      ASSERT_TRUE(openOnDisk(next, cut, nullptr));
+      EXPECT_FALSE(cut.journalExists);
+      EXPECT_TRUE((mayBeOld && cut.table == before) || (mayBeNew && cut.table == after))
+          << "power cut: " << which(cut.table);
+    }
+  };
   for (bool crash : {false, true}) {
     for (int step = 1;; ++step) {
       SCOPED_TRACE(testing::Message() << (crash ? "killed at call " : "failure at call ") << step);
-      test::MemoryDisk disk{before, {}, false};
+      test::MemoryDisk disk = test::MemoryDisk::holding(before);
       test::FaultPlan plan;
       TableSession session(t.layout);
       ASSERT_TRUE(openOnDisk(session, disk, &plan));
@@ -317,7 +331,8 @@ TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
       if (!plan.reached()) {
         EXPECT_EQ(r.outcome, Outcome::Done);
         EXPECT_TRUE(disk.table == after);
-        break;  // every call has had its fault
+        powerCut(disk, false, true);  // what was reported done is on the disk for good
+        break;                        // every call has had its fault
       }
       const bool done = r.outcome == Outcome::Done;
       if (!done) {
@@ -331,14 +346,15 @@ TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
         EXPECT_TRUE(disk.table == (done ? after : before));
         EXPECT_EQ(keys(session), t.keysOf(done ? after : before));
       }
+      // A failure reported is put back for good. A success after a failing
+      // call may still go back to the old table: the journal's removal is
+      // the commit, and a folder sync that failed leaves it unsure.
+      powerCut(disk, true, crash || done);
 
       TableSession next(t.layout);
       ASSERT_TRUE(openOnDisk(next, disk, nullptr));
       EXPECT_FALSE(disk.journalExists);
-      EXPECT_TRUE(disk.table == (done ? after : before))
-          << (disk.table == after    ? "the new table"
-              : disk.table == before ? "the old table"
-                                     : "torn");
+      EXPECT_TRUE(disk.table == (done ? after : before)) << which(disk.table);
       EXPECT_EQ(keys(next), t.keysOf(disk.table));
 
       if (!crash && !done && session.hasFile()) {

@@ -1,11 +1,16 @@
 // Files for session tests: real temporary files (from the shared test
-// support), and an in-memory file that fails the call a test names.
+// support), and an in-memory disk whose calls fail where a test says and
+// which remembers what a power cut could take back.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <span>
+#include <vector>
 
 #include "files.h"
 #include "table_bytes.h"
@@ -37,12 +42,15 @@ struct FaultPlan {
 
 // An in-memory table file whose calls can be made to fail: the n-th call
 // (counting from 1) of an operation returns the given error, or the call
-// a shared FaultPlan names.
+// a shared FaultPlan names. With states given, the file keeps there what
+// a power cut could leave of it: its bytes as of its last sync, then after
+// each change since.
 class MemoryFile final : public TableFile {
  public:
   enum class Op { Length, Read, Write, SetEnd, Sync };
 
-  explicit MemoryFile(Bytes* bytes, FaultPlan* plan = nullptr) : bytes_(bytes), plan_(plan) {}
+  explicit MemoryFile(Bytes* bytes, FaultPlan* plan = nullptr, std::vector<Bytes>* states = nullptr)
+      : bytes_(bytes), plan_(plan), states_(states) {}
 
   void failAt(Op op, int nth, int error = EIO) { failures_[op] = {nth, error}; }
   int calls(Op op) const {
@@ -72,19 +80,32 @@ class MemoryFile final : public TableFile {
   }
   IoStatus setEnd(std::int64_t length) override {
     if (int e = tick(Op::SetEnd)) return {e};
+    unsure();
     bytes_->resize(static_cast<std::size_t>(length));
+    changed();
     return {};
   }
   IoStatus sync() override {
     if (int e = tick(Op::Sync)) return {e};
+    if (states_) states_->assign(1, *bytes_);
     return {};
   }
 
  private:
   void write(std::int64_t offset, const void* data, std::size_t size) {
+    unsure();
     const std::size_t end = static_cast<std::size_t>(offset) + size;
     if (end > bytes_->size()) bytes_->resize(end);
     std::memcpy(bytes_->data() + offset, data, size);
+    changed();
+  }
+  // Before the first change since the last sync: the bytes till now are
+  // those a sync left.
+  void unsure() {
+    if (states_ && states_->empty()) states_->push_back(*bytes_);
+  }
+  void changed() {
+    if (states_) states_->push_back(*bytes_);
   }
 
   int tick(Op op) {
@@ -99,16 +120,62 @@ class MemoryFile final : public TableFile {
 
   Bytes* bytes_;
   FaultPlan* plan_;
+  std::vector<Bytes>* states_;
   bool partial_ = true;
   std::map<Op, std::pair<int, int>> failures_;
   std::map<Op, int> counts_;
 };
 
-// A table's bytes and its journal's, as a disk would hold them.
+// A table's bytes and its journal's, as a disk would hold them, and what a
+// power cut could leave of them.
 struct MemoryDisk {
   Bytes table;
   Bytes journal;
   bool journalExists = false;
+  // Each file's bytes as of its last sync, then after each change since.
+  std::vector<Bytes> tableStates;
+  std::vector<Bytes> journalStates;
+  bool journalEntrySynced = false;  // the journal's folder entry, as last synced
+
+  // A disk holding the table, all of it synced.
+  static MemoryDisk holding(const Bytes& table) {
+    MemoryDisk disk;
+    disk.table = table;
+    disk.tableStates = {table};
+    return disk;
+  }
+
+  // The disks a power cut now may leave: the table with its changes since
+  // its sync kept up to any one of them (a disk writes in order), the
+  // journal with all or none of them, and the journal there or not as its
+  // folder entry is or was last synced.
+  std::vector<MemoryDisk> afterPowerCut() const {
+    std::vector<MemoryDisk> disks;
+    auto add = [&](const Bytes& t, bool entry, const Bytes& j) {
+      const bool seen = std::any_of(disks.begin(), disks.end(), [&](const MemoryDisk& d) {
+        return d.table == t && d.journalExists == entry && d.journal == j;
+      });
+      if (seen) return;
+      MemoryDisk d;  // only what the next open reads
+      d.table = t;
+      d.journalExists = entry;
+      d.journal = j;
+      disks.push_back(std::move(d));
+    };
+    const Bytes none;
+    for (const Bytes& t : tableStates.empty() ? std::span<const Bytes>(&table, 1)
+                                              : std::span<const Bytes>(tableStates)) {
+      for (bool entry : {journalExists, journalEntrySynced}) {
+        if (!entry || journalStates.empty()) {
+          add(t, entry, entry ? journal : none);
+          continue;
+        }
+        add(t, true, journalStates.front());
+        add(t, true, journalStates.back());
+      }
+    }
+    return disks;
+  }
 };
 
 // The journal's place on a MemoryDisk, failing as the plan says.
@@ -120,23 +187,32 @@ class MemoryJournalPlace final : public JournalPlace {
     found = false;
     if (int e = tick()) return {e};
     found = disk_->journalExists;
-    if (found) out = std::make_unique<MemoryFile>(&disk_->journal, plan_);
+    if (found) out = std::make_unique<MemoryFile>(&disk_->journal, plan_, &disk_->journalStates);
     return {};
   }
+  // A new, empty file: nothing written to it is sure until it is synced.
   IoStatus create(std::unique_ptr<TableFile>& out) override {
     if (int e = tick()) return {e};
     disk_->journal.clear();
+    disk_->journalStates = {Bytes{}};
     disk_->journalExists = true;
-    out = std::make_unique<MemoryFile>(&disk_->journal, plan_);
+    out = std::make_unique<MemoryFile>(&disk_->journal, plan_, &disk_->journalStates);
     return {};
   }
+  // Until the folder is synced, a power cut may bring the file back as it
+  // was last synced.
   IoStatus remove() override {
     if (int e = tick()) return {e};
     disk_->journal.clear();
     disk_->journalExists = false;
     return {};
   }
-  IoStatus syncFolder() override { return {tick()}; }
+  IoStatus syncFolder() override {
+    if (int e = tick()) return {e};
+    disk_->journalEntrySynced = disk_->journalExists;
+    if (!disk_->journalExists) disk_->journalStates.clear();
+    return {};
+  }
 
  private:
   int tick() {
