@@ -307,13 +307,13 @@ TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
   };
   // The next open after a power cut now, on each disk the cut may leave.
   auto powerCut = [&](const test::MemoryDisk& disk, bool mayBeOld, bool mayBeNew) {
-    for (test::MemoryDisk& cut : disk.afterPowerCut()) {
+    disk.afterPowerCut([&](test::MemoryDisk& cut) {
       TableSession next(t.layout);
       ASSERT_TRUE(openOnDisk(next, cut, nullptr));
       EXPECT_FALSE(cut.journalExists);
       EXPECT_TRUE((mayBeOld && cut.table == before) || (mayBeNew && cut.table == after))
           << "power cut: " << which(cut.table);
-    }
+    });
   };
   for (bool crash : {false, true}) {
     for (int step = 1;; ++step) {

@@ -145,22 +145,28 @@ struct MemoryDisk {
     return disk;
   }
 
-  // The disks a power cut now may leave: the table with its changes since
-  // its sync kept up to any one of them (a disk writes in order), the
-  // journal with all or none of them, and the journal there or not as its
-  // folder entry is or was last synced.
-  std::vector<MemoryDisk> afterPowerCut() const {
-    std::vector<MemoryDisk> disks;
+  // Calls visit with each disk a power cut now may leave, one at a time:
+  // the table with its changes since its sync kept up to any one of them (a
+  // disk writes in order), the journal with all or none of them, and the
+  // journal there or not as its folder entry is or was last synced.
+  template <class Visit>
+  void afterPowerCut(Visit visit) const {
+    struct Seen {
+      const Bytes* table;
+      bool entry;
+      const Bytes* journal;
+    };
+    std::vector<Seen> seen;
     auto add = [&](const Bytes& t, bool entry, const Bytes& j) {
-      const bool seen = std::any_of(disks.begin(), disks.end(), [&](const MemoryDisk& d) {
-        return d.table == t && d.journalExists == entry && d.journal == j;
-      });
-      if (seen) return;
+      for (const Seen& s : seen) {
+        if (s.entry == entry && *s.table == t && *s.journal == j) return;
+      }
+      seen.push_back({&t, entry, &j});
       MemoryDisk d;  // only what the next open reads
       d.table = t;
       d.journalExists = entry;
       d.journal = j;
-      disks.push_back(std::move(d));
+      visit(d);
     };
     const Bytes none;
     for (const Bytes& t : tableStates.empty() ? std::span<const Bytes>(&table, 1)
@@ -174,7 +180,6 @@ struct MemoryDisk {
         add(t, true, journalStates.back());
       }
     }
-    return disks;
   }
 };
 
