@@ -63,7 +63,10 @@ struct Record {
 // the records, then stray bytes.
 inline Bytes tableFile(const std::vector<Record>& records, std::optional<std::int32_t> header = {},
                        std::string_view stray = "") {
+  std::size_t size = 4 + stray.size();
+  for (const Record& r : records) size += r.bytes.size();
   Bytes b;
+  b.reserve(size);
   putInt32(b, header.value_or(static_cast<std::int32_t>(records.size())));
   for (const Record& r : records) b.insert(b.end(), r.bytes.begin(), r.bytes.end());
   b.insert(b.end(), stray.begin(), stray.end());

@@ -167,9 +167,9 @@ TEST_F(Cli, ShowThenSaveKeepsEveryTablesBytes) {
       if (row.kind == FieldKind::Text || row.box.size() || !row.fixed) continue;
       storeInt32(expected.data() + row.offset, parseInt32(*row.fixed, 0));
     }
-    Bytes content;
-    test::putInt32(content, 1);
-    content.insert(content.end(), record.begin(), record.end());
+    test::Record whole(size);
+    whole.bytes = record;
+    const Bytes content = test::tableFile({whole});
     std::string p = file(std::string(layout->fileName), content);
 
     auto shown = lines(tblcli({"show", p, "0"}).out);
