@@ -24,6 +24,7 @@ const std::vector<const TableLayout*>& catalogue() {
 #undef TBL_CATALOGUE_ENTRY
   static const std::vector<const TableLayout*> tables = [] {
     std::vector<const TableLayout*> pointers;
+    pointers.reserve(layouts.size());
     for (const TableLayout& layout : layouts) pointers.push_back(&layout);
     return pointers;
   }();

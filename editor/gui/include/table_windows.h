@@ -14,6 +14,8 @@ namespace tblgui {
 std::unique_ptr<TableWindow> createTableWindow(const tbl::TableLayout& layout, const QString& path,
                                                QWidget* parent = nullptr);
 
+// A class name cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define TBL_WINDOW_CLASS(layoutFunction, WindowClass)                                           \
   class WindowClass : public TableWindow {                                                      \
     Q_OBJECT                                                                                    \
@@ -22,6 +24,7 @@ std::unique_ptr<TableWindow> createTableWindow(const tbl::TableLayout& layout, c
         : TableWindow(layout, path, parent) {}                                                  \
   };
 TBL_TABLES(TBL_WINDOW_CLASS)
+// NOLINTEND(bugprone-macro-parentheses)
 #undef TBL_WINDOW_CLASS
 
 }  // namespace tblgui
