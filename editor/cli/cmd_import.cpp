@@ -277,7 +277,10 @@ void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& b
     std::vector<bool> readable(rows.size(), false);
     bool bad = false;
     for (const auto& [key, value] : element.items()) {
-      const std::string where = record + ", key \"" + key + "\"";
+      std::string where = record;
+      where += ", key \"";
+      where += key;
+      where += '"';
       const auto index = boxIndex(rows, key);
       if (!index) {
         builder.problem(where, nullptr, unknownBox(layout, key));

@@ -48,14 +48,17 @@ std::map<std::size_t, std::string> parseAssignments(const TableLayout& layout,
         names += ' ';
         names += r->box;
       }
-      throw UsageError{"no box '" + box + "' in " + std::string(layout.fileName) +
-                       "; its boxes:" + names};
+      std::string message = "no box '" + box + "' in ";
+      message += layout.fileName;
+      message += "; its boxes:";
+      message += names;
+      throw UsageError{message};
     }
     const auto index = static_cast<std::size_t>(it - rows.begin());
     if (texts.count(index)) throw UsageError{"box '" + box + "' is named twice"};
     std::string error;
     auto text = unescapeText(a.substr(eq + 1), error);
-    if (!text) throw UsageError{box + ": " + error};
+    if (!text) throw UsageError{std::string(box).append(": ").append(error)};
     texts[index] = std::move(*text);
   }
   return texts;

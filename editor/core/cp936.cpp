@@ -13,7 +13,7 @@ namespace tbl::cp936 {
 
 namespace detail {
 // Generated from the Windows code page by tools/gen_cp936 (cp936_table.cpp).
-inline constexpr std::size_t kDoubleByteCount = 126 * 190;
+inline constexpr std::size_t kDoubleByteCount = std::size_t{126} * 190;
 extern const std::uint16_t kDoubleByteToUnicode[kDoubleByteCount];
 }  // namespace detail
 

@@ -119,7 +119,7 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 }
 
 QString findExamplesDir() {
-  const QString here = QDir::current().filePath(QStringLiteral("examples"));
+  QString here = QDir::current().filePath(QStringLiteral("examples"));
   if (QDir(here).exists()) return here;
   QDir dir(QCoreApplication::applicationDirPath());
   do {
