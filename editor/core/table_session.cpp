@@ -62,22 +62,15 @@ bool TableSession::open(const std::string& path, OpenMode mode, std::string* err
                         OpenProblem* problem) {
   close();
   auto place = journalPlaceFor(path);
+  // A reader rolls an interrupted change back before it opens the table; a
+  // writer does so once it holds the table (see the other open).
+  Recovered recovered = Recovered::Nothing;
   if (mode == OpenMode::ReadOnly) {
-    Recovered recovered = Recovered::Nothing;
     if (auto e = recoverForReader(path, *place, recovered)) {
       if (error) *error = *e;
       if (problem) *problem = OpenProblem::Other;
       return false;
     }
-    OpenResult opened = openTableFile(path, mode);
-    if (problem) *problem = opened.problem;
-    if (!opened.file) {
-      if (error) *error = opened.error;
-      return false;
-    }
-    if (!load(std::move(opened.file), std::move(place), error)) return false;
-    recovered_ = recovered;
-    return true;
   }
   OpenResult opened = openTableFile(path, mode);
   if (problem) *problem = opened.problem;
@@ -85,7 +78,10 @@ bool TableSession::open(const std::string& path, OpenMode mode, std::string* err
     if (error) *error = opened.error;
     return false;
   }
-  return open(std::move(opened.file), std::move(place), error);
+  if (mode != OpenMode::ReadOnly) return open(std::move(opened.file), std::move(place), error);
+  if (!load(std::move(opened.file), std::move(place), error)) return false;
+  recovered_ = recovered;
+  return true;
 }
 
 bool TableSession::open(std::unique_ptr<TableFile> file, std::string* error) {
