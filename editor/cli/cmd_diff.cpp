@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <ostream>
 
 #include "catalogue.h"
-#include "hex_digits.h"
 #include "record_codec.h"
 #include "record_list.h"
+#include "record_pairing.h"
 #include "table_choice.h"
 #include "table_image.h"
 #include "tblcli_app.h"
@@ -16,8 +15,6 @@
 
 namespace tbl::cli {
 namespace {
-
-constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 // Both files are read as one table: --table, else the one their names name.
 const TableLayout& diffTable(const std::string& tableName, const std::string& a,
@@ -35,53 +32,29 @@ const TableLayout& diffTable(const std::string& tableName, const std::string& a,
   return resolveTable("", a);  // names the tables that fit
 }
 
-// For each record of A, the record of B with the same key, where a key that
-// repeats pairs its occurrences in file order; kNone when B has none left.
+// For each record of A, the record of B with the same key and occurrence;
+// kNoRecord when B has none.
 std::vector<std::uint32_t> matchByKey(const TableImage& a, const TableImage& b,
                                       std::vector<bool>& matchedInB) {
-  const std::vector<std::uint32_t> orderA = keyOrder(a);
-  const std::vector<std::uint32_t> orderB = keyOrder(b);
-  const auto at = [](const std::vector<std::uint32_t>& order, std::size_t k) {
-    return order.empty() ? static_cast<std::uint32_t>(k) : order[k];
-  };
-  std::vector<std::uint32_t> partner(a.count(), kNone);
+  std::vector<std::uint32_t> partner(a.count(), kNoRecord);
   matchedInB.assign(b.count(), false);
-  std::size_t i = 0, j = 0;
-  while (i < a.count() && j < b.count()) {
-    const std::uint32_t ia = at(orderA, i), jb = at(orderB, j);
-    const std::int32_t ka = a.key(ia), kb = b.key(jb);
-    if (ka < kb) {
-      ++i;
-    } else if (kb < ka) {
-      ++j;
-    } else {
-      partner[ia] = jb;
-      matchedInB[jb] = true;
-      ++i;
-      ++j;
-    }
-  }
+  pairRecords<2>({&a, &b}, [&](const Pairing<2>& p) {
+    const auto [ia, jb] = p.records;
+    if (ia == kNoRecord || jb == kNoRecord) return;
+    partner[ia] = jb;
+    matchedInB[jb] = true;
+  });
   return partner;
-}
-
-std::string hexBytes(std::span<const std::uint8_t> bytes) {
-  constexpr std::size_t kShown = 16;
-  std::string s;
-  for (std::size_t k = 0; k < bytes.size() && k < kShown; ++k) {
-    if (k) s += ' ';
-    s += hex::digit(bytes[k] >> 4);
-    s += hex::digit(bytes[k]);
-  }
-  if (bytes.size() > kShown) s += " …";
-  return s;
 }
 
 // A field no box shows, as its number when it is one, else as bytes: a
 // text no box shows may hold anything.
 std::string hiddenValue(const FieldRow& row, std::span<const std::uint8_t> record) {
   if (row.kind != FieldKind::Text) return fieldText(row, record);
+  constexpr std::size_t kShown = 16;
   return hexBytes(
-      record.subspan(static_cast<std::size_t>(row.offset), static_cast<std::size_t>(row.width)));
+      record.subspan(static_cast<std::size_t>(row.offset), static_cast<std::size_t>(row.width)),
+      kShown);
 }
 
 // One line per field that differs between two records of the table.
@@ -154,7 +127,7 @@ int runDiff(const std::string& tableName, const std::string& pathA, const std::s
   bool anyPartner = false;
   for (std::size_t i = 0; i < a->count(); ++i) {
     const std::uint32_t j = partner[i];
-    if (j == kNone) {
+    if (j == kNoRecord) {
       out << "only in A: " << recordWords(layout, *a, i) << '\n';
       ++onlyA;
       continue;

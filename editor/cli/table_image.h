@@ -45,6 +45,11 @@ std::vector<std::uint32_t> keyOrder(const TableImage& image);
 // for bytes no box shows (offsets within the record).
 std::string fieldName(const FieldRow& row);
 
+// Bytes as upper-case hex pairs with spaces between; " …" after the first
+// `shown` when there are more.
+std::string hexBytes(std::span<const std::uint8_t> bytes,
+                     std::size_t shown = static_cast<std::size_t>(-1));
+
 // Reads the file as the table's; nullopt with error set ("PATH: reason")
 // when it cannot be opened or read.
 std::optional<TableImage> loadTableImage(const std::string& path, const TableLayout& layout,

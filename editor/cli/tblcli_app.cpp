@@ -12,6 +12,7 @@
 #include "cmd_diff.h"
 #include "cmd_export.h"
 #include "cmd_import.h"
+#include "cmd_merge.h"
 #include "integer_warning.h"
 #include "messages.h"
 #include "table_choice.h"
@@ -75,6 +76,7 @@ struct Request {
   std::string other;                  // diff's B
   ExportOptions exportOptions;
   ImportOptions importOptions;
+  MergeOptions mergeOptions;
 };
 
 int listTables(std::ostream& out) {
@@ -111,6 +113,7 @@ int execute(const Request& rq, std::ostream& out, std::ostream& err) {
     return runCheck(resolveTable(rq.table, rq.file), rq.file, rq.reportFormat == "json", out, err);
   }
   if (rq.command == "diff") return runDiff(rq.table, rq.file, rq.other, out, err);
+  if (rq.command == "merge") return runMerge(rq.table, rq.mergeOptions, out, err);
   if (rq.command == "export") {
     return runExport(resolveTable(rq.table, rq.file), rq.file, rq.exportOptions, out, err);
   }
@@ -278,6 +281,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       ->check(CLI::IsMember({"csv", "json"}));
   imp->add_flag("--append", rq.importOptions.append,
                 "Add the records to those already in FILE, which must exist");
+
+  addMergeCommand(*command("merge", kMergeAbout), rq.mergeOptions);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
