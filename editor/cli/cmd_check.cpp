@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "counted.h"
 #include "cp936.h"
 #include "field_codec.h"
 #include "hex_digits.h"
@@ -82,7 +83,7 @@ class Checker {
         header && *header != static_cast<std::int64_t>(image_.count())) {
       add(Kind::CountHeader, std::nullopt, nullptr, 0,
           "the count header says " + std::to_string(*header) + ", the file's length holds " +
-              std::to_string(image_.count()) + " records");
+              counted(image_.count(), "record"));
     }
     if (auto stray = image_.stray(); !stray.empty()) {
       const std::size_t at = length - stray.size();

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "catalogue.h"
+#include "counted.h"
 #include "record_codec.h"
 #include "record_list.h"
 #include "record_pairing.h"
@@ -170,9 +171,9 @@ int runDiff(const std::string& tableName, const std::string& pathA, const std::s
   }
   if (reordered) out << "order: records both files hold stand in another order in B\n";
 
-  out << "A " << a->count() << " records, B " << b->count() << " records: " << onlyA
-      << " only in A, " << onlyB << " only in B, " << changed << " changed, " << same << " the same"
-      << (reordered ? ", another order" : "") << '\n';
+  out << "A " << counted(a->count(), "record") << ", B " << counted(b->count(), "record") << ": "
+      << onlyA << " only in A, " << onlyB << " only in B, " << changed << " changed, " << same
+      << " the same" << (reordered ? ", another order" : "") << '\n';
   return onlyA + onlyB + changed == 0 && !fileDiffers && !reordered ? kOk : kFailed;
 }
 

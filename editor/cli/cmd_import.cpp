@@ -11,6 +11,7 @@
 #include <ostream>
 #include <vector>
 
+#include "counted.h"
 #include "csv.h"
 #include "data_format.h"
 #include "field_codec.h"
@@ -448,7 +449,7 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
   }
 
   for (const std::string& w : builder.warnings()) err << options.source << ": " << w << '\n';
-  out << "imported " << builder.count() << " records into " << path << " (" << total
+  out << "imported " << counted(builder.count(), "record") << " into " << path << " (" << total
       << " in all)\n";
   return kOk;
 }

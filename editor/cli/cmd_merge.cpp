@@ -346,10 +346,12 @@ void addMergeCommand(CLI::App& command, MergeOptions& options) {
   command.add_option("OURS", options.ours, "Our version, replaced by the result (git's %A)")
       ->required();
   command.add_option("THEIRS", options.theirs, "Their version (git's %B)")->required();
-  command.add_option("-o,--output", options.output, "Write the result to OUT instead of OURS");
+  command.add_option("-o,--output", options.output, "Write the result to OUT instead of OURS")
+      ->type_name("OUT");
   command.add_option("--path", options.path,
                      "The file's name in the repository, which names the table (git's %P)");
-  command.add_option("--report", options.report, "Also write the conflicts to FILE.json");
+  command.add_option("--report", options.report, "Also write the conflicts to FILE.json")
+      ->type_name("FILE.json");
 }
 
 int runMerge(const std::string& tableName, const MergeOptions& options, std::ostream& /*out*/,

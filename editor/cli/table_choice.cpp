@@ -1,5 +1,8 @@
 #include "table_choice.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "catalogue.h"
 #include "table_file.h"
 #include "table_format.h"
@@ -28,12 +31,21 @@ bool lengthFits(std::int64_t length, const TableLayout& table) {
   return length <= format::kHeaderSize || format::recordSizeFits(length, table.recordSize);
 }
 
+const TableLayout* tableNamed(const std::string& name) {
+  if (const TableLayout* t = findTable(name)) return t;
+  return findTable(name + ".tbl");
+}
+
 const TableLayout& resolveTable(const std::string& tableName, const std::string& path) {
   if (!tableName.empty()) {
-    if (const TableLayout* t = findTable(tableName)) return *t;
+    if (const TableLayout* t = tableNamed(tableName)) return *t;
     throw UsageError{"unknown table '" + tableName + "' (see 'tblcli tables')"};
   }
   if (const TableLayout* t = findTable(baseName(path))) return *t;
+  std::error_code ec;
+  if (std::filesystem::is_directory(nativePath(path), ec)) {
+    throw CannotOpenError{path + ": a folder, not a table file"};
+  }
 
   std::string message = "cannot tell the table of '" + path + "' from its name; give --table NAME";
   if (auto length = regularFileSize(path)) {

@@ -15,10 +15,21 @@ struct UsageError {
   std::string message;
 };
 
+// A file that cannot be opened (a folder), found before its table is
+// known: reported with exit code 3.
+struct CannotOpenError {
+  std::string message;
+};
+
 std::string baseName(const std::string& path);
 
+// The table a name names as 'tblcli tables' lists it, with or without its
+// ".tbl" (case does not matter); null when none.
+const TableLayout* tableNamed(const std::string& name);
+
 // The table named by --table (when not empty), else the one the file's name
-// names; throws UsageError listing the tables that fit the file otherwise.
+// names; throws UsageError listing the tables that fit the file otherwise,
+// or CannotOpenError when path is a folder.
 const TableLayout& resolveTable(const std::string& tableName, const std::string& path);
 
 // True when the file's length is a whole number of the table's records

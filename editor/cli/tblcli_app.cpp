@@ -13,6 +13,8 @@
 #include "cmd_export.h"
 #include "cmd_import.h"
 #include "cmd_merge.h"
+#include "counted.h"
+#include "help_format.h"
 #include "integer_warning.h"
 #include "messages.h"
 #include "table_choice.h"
@@ -133,8 +135,15 @@ int execute(const Request& rq, std::ostream& out, std::ostream& err) {
   const bool writes = rq.command == "add" || rq.command == "save" || rq.command == "delete";
   TableSession session(layout);
   std::string error;
-  if (!session.open(rq.file, writes ? OpenMode::ReadWrite : OpenMode::ReadOnly, &error)) {
+  OpenProblem problem = OpenProblem::None;
+  if (!session.open(rq.file, writes ? OpenMode::ReadWrite : OpenMode::ReadOnly, &error, &problem)) {
     err << "tblcli: cannot open " << error << '\n';
+    // Add never creates a table file: say how one starts.
+    if (rq.command == "add" && problem == OpenProblem::Missing) {
+      err << "tblcli: add appends to an existing table file; start an empty one with ': > "
+          << rq.file << "', or build one from CSV or JSON with 'tblcli import " << rq.file
+          << " SOURCE'\n";
+    }
     return kCannotOpen;
   }
   if (writes) refuseUnfitTable(rq.table, layout, rq.file, rq.force);
@@ -143,7 +152,7 @@ int execute(const Request& rq, std::ostream& out, std::ostream& err) {
   if (needsIndex) {
     if (index >= session.count()) {
       err << "tblcli: INDEX " << index << " is not a record of " << rq.file << " ("
-          << session.count() << " records)\n";
+          << counted(session.count(), "record") << ")\n";
       return kUsage;
     }
     if (!session.select(index)) {
@@ -197,22 +206,80 @@ constexpr const char* kEscapes =
     "in BOX=TEXT alike. \\xHH is printed for a raw byte that is not code page 936, and is "
     "always the byte HH in what tblcli takes.";
 
+// The exit statuses every command shares, after its own 0 and 1.
+constexpr const char* kUsageStatus =
+    "2 usage error (unknown command, table or box, bad INDEX), no file touched";
+constexpr const char* kOpenStatus =
+    "3 a file cannot be opened (missing, not permitted, a folder, held by another writer)";
+constexpr const char* kOutputStatus =
+    "Output that cannot be written completely (a full disk) makes the command exit 1 with the "
+    "reason; a reader that has gone (a closed pipe, as in '| head') ends it quietly by SIGPIPE, as "
+    "other Unix tools end.";
+
+// The groups of the top-level command list, in the order they are shown.
+constexpr const char* kRecords = "Records";
+constexpr const char* kTablesInOut = "Tables in and out";
+constexpr const char* kChecks = "Checks";
+constexpr const char* kTeam = "Team";
+
+// The word standing where a command should: the first argument that is
+// neither an option nor --table's value.
+std::optional<std::string> commandWord(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--table") {
+      ++i;
+    } else if (!args[i].starts_with('-')) {
+      return args[i];
+    }
+  }
+  return std::nullopt;
+}
+
+// Every command's name, a line per group.
+std::string commandList(const CLI::App& app) {
+  std::string list;
+  std::string group;
+  for (const CLI::App* c : app.get_subcommands({})) {
+    if (c->get_group() != group) {
+      group = c->get_group();
+      list += list.empty() ? "" : "\n";
+      list += "  " + group + ":";
+    }
+    list += " " + c->get_name();
+  }
+  return list;
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Request rq;
-  CLI::App app{"tblcli: list, show, add, save and delete records of .tbl table files.", "tblcli"};
+  CLI::App app{
+      "tblcli: the records of the game server's .tbl table files, from the command line: list, "
+      "show and edit them, export and import them as CSV or JSON, check and compare them.",
+      "tblcli"};
+  app.formatter(std::make_shared<HelpFormatter>(helpWidth()));
   app.require_subcommand(1);
-  app.footer(
-      std::string(kEscapes) +
-      "\nExit status: 0 done, 1 the operation failed, 2 usage error, 3 the file cannot be opened.");
-  app.add_option("--table", rq.table,
-                 "Table of the file, by its catalogue file name (default: the file's own name)");
-  app.add_flag("--force", rq.force,
-               "Write through --table even when that table's records do not fill the file");
+  app.footer(std::string(kEscapes) +
+             "\nEach command's exit status is in 'tblcli COMMAND --help'; for every one, " +
+             kUsageStatus + "; " + kOpenStatus + ".");
+  // Taken before the command too; each file command lists them in its help.
+  app.add_option("--table", rq.table)->group("");
+  app.add_flag("--force", rq.force)->group("");
 
+  auto tableOption = [&](CLI::App* c) {
+    c->add_option("--table", rq.table,
+                  "The table of the file, as 'tblcli tables' lists it (ObjectBase.tbl or "
+                  "ObjectBase; default: the file's own name)")
+        ->type_name("NAME");
+  };
   auto fileOption = [&](CLI::App* c) {
     c->add_option("FILE", rq.file, "The table file (never created)")->required();
+    tableOption(c);
+  };
+  auto forceOption = [&](CLI::App* c) {
+    c->add_flag("--force", rq.force,
+                "Write through --table even when that table's records do not fill the file");
   };
   auto indexOption = [&](CLI::App* c) {
     c->add_option("INDEX", rq.index, "Record number, from 0")->required();
@@ -220,74 +287,123 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   auto assignOption = [&](CLI::App* c) {
     c->add_option("BOX=TEXT", rq.assignments, "A box's name (Edit1, Memo1, ...) and its text");
   };
-  auto command = [&](const char* name, const char* about) {
+  // A command: its group in the top-level list, what it does, and what its
+  // exit statuses 0 and 1 mean ("" when it has no 1 of its own).
+  auto command = [&](const char* name, const char* group, const char* about,
+                     const std::string& zeroAndOne) {
     CLI::App* c = app.add_subcommand(name, about);
+    c->group(group);
     c->fallthrough();
+    c->footer("Exit status: " + zeroAndOne + "; " + kUsageStatus + "; " + kOpenStatus + ".\n" +
+              kOutputStatus);
     c->callback([&rq, name] { rq.command = name; });
     return c;
   };
+  const std::string writeStatus = "0 done; 1 the operation failed (the reason on stderr)";
+  const std::string readStatus = "0 done";
 
-  command("tables", "List the 26 tables: FILE, RECORD_SIZE, EDIT_BOXES, WINDOW_CLASS");
-  CLI::App* list = command("list", "One line per record: KEY<TAB>LISTTEXT (read-only)");
+  CLI::App* list =
+      command("list", kRecords, "One line per record: KEY<TAB>LISTTEXT (read-only)", readStatus);
   fileOption(list);
   CLI::App* show =
-      command("show", "The boxes of record INDEX: BOX<TAB>CAPTION<TAB>TEXT (read-only)");
+      command("show", kRecords, "The boxes of record INDEX: BOX<TAB>CAPTION<TAB>TEXT (read-only)",
+              readStatus);
   fileOption(show);
   indexOption(show);
-  CLI::App* add = command("add", "Append a record built from the named boxes; other boxes empty");
+  CLI::App* add =
+      command("add", kRecords,
+              "Append a record built from the named boxes; other boxes empty. The file must exist "
+              "(': > FILE' starts an empty table)",
+              writeStatus);
   fileOption(add);
   assignOption(add);
-  CLI::App* save = command("save", "Save record INDEX as shown, with the named boxes replaced");
+  forceOption(add);
+  add->footer(std::string(kEscapes) + "\n" + add->get_footer());
+  CLI::App* save = command(
+      "save", kRecords, "Save record INDEX as shown, with the named boxes replaced", writeStatus);
   fileOption(save);
   indexOption(save);
   assignOption(save);
-  CLI::App* del = command("delete", "Delete record INDEX");
+  forceOption(save);
+  save->footer(std::string(kEscapes) + "\n" + save->get_footer());
+  CLI::App* del = command("delete", kRecords, "Delete record INDEX", writeStatus);
   fileOption(del);
   indexOption(del);
-  CLI::App* check = command(
-      "check",
-      "Report what the editor would not keep, cannot show or does not expect, by record and box: "
-      "a count header that disagrees with the length, stray bytes after the last record, "
-      "repeated keys, texts with no zero byte, bytes that are not code page 936, bytes that Save "
-      "would change although no box shows them. Exit 1 when there is any, else prints "
-      "'no findings'");
-  fileOption(check);
-  check->add_option("--format", rq.reportFormat, "text (default) or json")
-      ->check(CLI::IsMember({"text", "json"}));
-  CLI::App* diff = command("diff",
-                           "Compare two files of one table, records matched by key: those only in "
-                           "A, only in B, and changed, box by box; exit 0 equal, 1 different");
-  diff->add_option("A", rq.file, "The old file")->required();
-  diff->add_option("B", rq.other, "The new file")->required();
-  CLI::App* exp = command("export",
-                          "Every record as CSV (RFC 4180, headed `BOX CAPTION`) or JSON (an array "
-                          "of objects keyed by box), texts as show prints them (read-only)");
+  forceOption(del);
+  command("tables", kTablesInOut, "List the 26 tables: FILE, RECORD_SIZE, EDIT_BOXES, WINDOW_CLASS",
+          readStatus);
+  CLI::App* exp = command(
+      "export", kTablesInOut,
+      "Every record as CSV (RFC 4180, headed 'BOX CAPTION') or JSON (an array of objects keyed "
+      "by box), texts as show prints them (read-only)",
+      readStatus);
   fileOption(exp);
   exp->add_option("--format", rq.exportOptions.format,
                   "csv or json (default: json when OUT ends in .json, else csv)")
-      ->check(CLI::IsMember({"csv", "json"}));
+      ->check(CLI::IsMember({"csv", "json"}).description(""))
+      ->type_name("csv|json");
   exp->add_option("-o,--output", rq.exportOptions.output,
-                  "Write to OUT instead of standard output");
+                  "Write to the file OUT instead of standard output")
+      ->type_name("OUT");
   exp->add_flag("--bom", rq.exportOptions.bom,
                 "Begin CSV with a UTF-8 byte-order mark, for spreadsheets that need one");
-  CLI::App* imp = command("import",
-                          "Build records from CSV or JSON rows as add builds one, all rows checked "
-                          "first, and write the whole file at once (created when missing)");
+  CLI::App* imp = command(
+      "import", kTablesInOut,
+      "Build records from CSV or JSON rows as add builds one, all rows checked first, and write "
+      "the whole file at once (created when missing)",
+      "0 done; 1 a row was refused (each named on stderr, nothing written) or the write failed");
   imp->add_option("FILE", rq.file, "The table file (created when missing, unless --append)")
       ->required();
-  imp->add_option("SOURCE", rq.importOptions.source, "CSV or JSON as export writes it")->required();
+  imp->add_option("SOURCE", rq.importOptions.source, "CSV or JSON as export writes it, in UTF-8")
+      ->required();
+  tableOption(imp);
   imp->add_option("--format", rq.importOptions.format,
                   "csv or json (default: json when SOURCE ends in .json, else csv)")
-      ->check(CLI::IsMember({"csv", "json"}));
+      ->check(CLI::IsMember({"csv", "json"}).description(""))
+      ->type_name("csv|json");
   imp->add_flag("--append", rq.importOptions.append,
                 "Add the records to those already in FILE, which must exist");
-
-  addMergeCommand(*command("merge", kMergeAbout), rq.mergeOptions);
+  forceOption(imp);
+  CLI::App* check = command(
+      "check", kChecks,
+      "Report what the editor would not keep, cannot show or does not expect, by record and box: "
+      "a count header that disagrees with the length, stray bytes after the last record, "
+      "repeated keys, texts with no zero byte, bytes that are not code page 936, bytes that Save "
+      "would change although no box shows them",
+      "0 no findings ('no findings' printed); 1 findings");
+  fileOption(check);
+  check->add_option("--format", rq.reportFormat, "text (default) or json")
+      ->check(CLI::IsMember({"text", "json"}).description(""))
+      ->type_name("text|json");
+  CLI::App* diff = command(
+      "diff", kChecks,
+      "Compare two files of one table, records matched by key: those only in A, only in B, and "
+      "changed, box by box",
+      "0 the same records in the same order; 1 different");
+  diff->add_option("A", rq.file, "The old file")->required();
+  diff->add_option("B", rq.other, "The new file")->required();
+  tableOption(diff);
+  CLI::App* merge = command("merge", kTeam, kMergeAbout,
+                            "0 merged; 1 merged with conflicts (the file written, each conflict "
+                            "named on stderr)");
+  addMergeCommand(*merge, rq.mergeOptions);
+  tableOption(merge);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
+    if (app.get_subcommands().empty() && e.get_exit_code() != 0) {
+      const auto word = commandWord(args);
+      const auto commands = app.get_subcommands({});
+      if (!word || std::none_of(commands.begin(), commands.end(),
+                                [&](const CLI::App* c) { return c->get_name() == *word; })) {
+        err << "tblcli: " << (word ? "unknown command '" + *word + "'" : "no command given")
+            << "; the commands:\n"
+            << commandList(app) << "\n'tblcli --help' says what each does.\n";
+        return kUsage;
+      }
+    }
     const int code = app.exit(e, out, err);
     return code == 0 ? kOk : kUsage;
   }
@@ -296,6 +412,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   } catch (const UsageError& e) {
     err << "tblcli: " << e.message << '\n';
     return kUsage;
+  } catch (const CannotOpenError& e) {
+    err << "tblcli: cannot open " << e.message << '\n';
+    return kCannotOpen;
   }
 }
 

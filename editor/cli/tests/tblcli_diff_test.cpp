@@ -45,13 +45,13 @@ TEST(CliDiff, RecordsMatchedByKey) {
        tableFile({hair(1, "a\tb\\")}),
        tableFile({hair(1, "\x81\r\n")}),
        {"changed: key 1, record 0 in A, 0 in B", "  Edit2 名称: a\\tb\\\\ → \\x81\\r\\n",
-        "A 1 records, B 1 records: 0 only in A, 0 only in B, 1 changed, 0 the same"}},
+        "A 1 record, B 1 record: 0 only in A, 0 only in B, 1 changed, 0 the same"}},
       {"bytes after a text's zero",
        tableFile({hair(1, std::string("a\0b", 3))}),
        tableFile({hair(1, "a")}),
        {"changed: key 1, record 0 in A, 0 in B",
         "  Edit2 名称: a (the bytes after the text's zero byte differ)",
-        "A 1 records, B 1 records: 0 only in A, 0 only in B, 1 changed, 0 the same"}},
+        "A 1 record, B 1 record: 0 only in A, 0 only in B, 1 changed, 0 the same"}},
       {"another order",
        tableFile({hair(1, "a"), hair(2, "b")}),
        tableFile({hair(2, "b"), hair(1, "a")}),
@@ -71,7 +71,7 @@ TEST(CliDiff, RecordsMatchedByKey) {
        tableFile({hair(1, "a")}, 9, "xy"),
        tableFile({hair(1, "a")}, {}, "xz"),
        {"count header: 9 → 1", "stray bytes after the last record: 2 → 2 (other bytes)",
-        "A 1 records, B 1 records: 0 only in A, 0 only in B, 0 changed, 1 the same"}},
+        "A 1 record, B 1 record: 0 only in A, 0 only in B, 0 changed, 1 the same"}},
       {"header missing",
        tableFile({}),
        {},
@@ -103,7 +103,7 @@ TEST(CliDiff, FieldsNoBoxShows) {
             (std::vector<std::string>{
                 "changed: key 1, record 0 in A, 0 in B", "  bytes 44-47 (no box): -1 → 0",
                 "  Edit5 未知3: 0 → 3",
-                "A 1 records, B 1 records: 0 only in A, 0 only in B, 1 changed, 0 the same"}));
+                "A 1 record, B 1 record: 0 only in A, 0 only in B, 1 changed, 0 the same"}));
 }
 
 TEST(CliDiff, UsageAndFiles) {

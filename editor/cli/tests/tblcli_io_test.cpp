@@ -191,7 +191,7 @@ TEST_F(Io, ImportBuildsRecordsAsAddDoes) {
   const std::string imported = dir_.file("ObjectBase.tbl");
   Result r = tblcli({"import", imported, source});
   ASSERT_EQ(r.code, kOk) << r.err;
-  EXPECT_EQ(r.out, "imported 1 records into " + imported + " (1 in all)\n");
+  EXPECT_EQ(r.out, "imported 1 record into " + imported + " (1 in all)\n");
   EXPECT_NE(r.err.find("line 2, column 1: Edit35: \"Oops\" is not an integer"), std::string::npos)
       << r.err;
   EXPECT_TRUE(test::readFile(imported) == test::readFile(added));
