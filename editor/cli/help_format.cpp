@@ -124,8 +124,9 @@ std::string HelpFormatter::make_option_opts(const CLI::Option* opt) const {
   std::string name = opt->get_type_name();
   if (name == "TEXT" && !opt->get_lnames().empty()) {
     name = opt->get_lnames().front();
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return c == '-' ? '_' : static_cast<char>(std::toupper(c)); });
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
+      return c == '-' ? '_' : static_cast<char>(std::toupper(c));
+    });
   }
   return " " + name;
 }

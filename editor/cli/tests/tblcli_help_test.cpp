@@ -28,6 +28,7 @@ TEST(Help, TheTopListsEveryCommandInItsGroup) {
       {"Records:", {"list", "show", "add", "save", "delete"}},
       {"Tables in and out:", {"tables", "export", "import"}},
       {"Checks:", {"check", "diff"}},
+      {"Team:", {"merge"}},
   };
   for (const auto& g : groups) {
     SCOPED_TRACE(g.group);
@@ -59,6 +60,7 @@ TEST(Help, EachCommandShowsItsOptionsAndItsOwnExitStatus) {
       {"diff", {"A ", "B ", "--table NAME", "1 different"}, "1 the operation failed"},
       {"export", {"-o,--output OUT", "--format csv|json", "SIGPIPE"}, "TEXT"},
       {"import", {"SOURCE", "--append", "--force", "1 a row was refused"}, "REQUIRED"},
+      {"merge", {"BASE", "-o,--output OUT", "--path PATH", "1 merged with conflicts"}, "TEXT"},
       {"tables", {"0 done"}, "--table"},
   };
   for (const auto& c : cases) {
