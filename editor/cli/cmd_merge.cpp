@@ -262,8 +262,9 @@ class ConflictTexts {
   const Inputs& in_;
 };
 
-void printConflict(const Conflict& c, const ConflictTexts& texts, std::ostream& err) {
-  err << "tblcli: conflict: key " << c.key;
+void printConflict(const std::string& file, const Conflict& c, const ConflictTexts& texts,
+                   std::ostream& err) {
+  err << "tblcli: " << file << ": conflict: key " << c.key;
   if (c.occurrence) err << " (occurrence " << c.occurrence + 1 << ")";
   err << ", ";
   if (!c.part) {
@@ -395,14 +396,17 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
     return kCannotOpen;
   }
 
+  // git's files have meaningless names: the file is named by its path in the repository.
+  const std::string& file = options.path.empty() ? target : options.path;
   const ConflictTexts texts(layout, in);
-  for (const Conflict& c : tally.conflicts) printConflict(c, texts, err);
+  for (const Conflict& c : tally.conflicts) printConflict(file, c, texts, err);
   for (const auto& [key, held] : plan.repeatedKeys) {
-    err << "tblcli: note: key " << key << " is held by " << held << " records of the merged file\n";
+    err << "tblcli: " << file << ": note: key " << key << " is held by " << held
+        << " records of the merged file\n";
   }
-  err << "tblcli: merged " << sink.count() << " records into " << target << ": " << tally.fromTheirs
+  err << "tblcli: " << file << ": merged " << sink.count() << " records: " << tally.fromTheirs
       << " taken from theirs, " << tally.deleted << " deleted by theirs, " << tally.conflicts.size()
-      << " conflicts\n";
+      << (tally.conflicts.size() == 1 ? " conflict\n" : " conflicts\n");
   if (!options.report.empty()) {
     std::string error;
     if (!writeReport(options.report, tally.conflicts, texts, error)) {

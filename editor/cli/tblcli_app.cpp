@@ -11,6 +11,7 @@
 #include "cmd_check.h"
 #include "cmd_diff.h"
 #include "cmd_export.h"
+#include "cmd_git_setup.h"
 #include "cmd_import.h"
 #include "cmd_merge.h"
 #include "counted.h"
@@ -79,6 +80,7 @@ struct Request {
   ExportOptions exportOptions;
   ImportOptions importOptions;
   MergeOptions mergeOptions;
+  bool global = false;  // git-setup
 };
 
 int listTables(std::ostream& out) {
@@ -116,6 +118,7 @@ int execute(const Request& rq, std::ostream& out, std::ostream& err) {
   }
   if (rq.command == "diff") return runDiff(rq.table, rq.file, rq.other, out, err);
   if (rq.command == "merge") return runMerge(rq.table, rq.mergeOptions, out, err);
+  if (rq.command == "git-setup") return runGitSetup(rq.global, out, err);
   if (rq.command == "export") {
     return runExport(resolveTable(rq.table, rq.file), rq.file, rq.exportOptions, out, err);
   }
@@ -388,6 +391,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                             "named on stderr)");
   addMergeCommand(*merge, rq.mergeOptions);
   tableOption(merge);
+  command("git-setup", kTeam, kGitSetupAbout,
+          "0 done; 1 a step failed (git missing, the config or .gitattributes not written); 2 "
+          "also when not in a git work tree")
+      ->add_flag("--global", rq.global, "Set the drivers in the user's git config");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {

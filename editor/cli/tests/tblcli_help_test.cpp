@@ -28,7 +28,7 @@ TEST(Help, TheTopListsEveryCommandInItsGroup) {
       {"Records:", {"list", "show", "add", "save", "delete"}},
       {"Tables in and out:", {"tables", "export", "import"}},
       {"Checks:", {"check", "diff"}},
-      {"Team:", {"merge"}},
+      {"Team:", {"merge", "git-setup"}},
   };
   for (const auto& g : groups) {
     SCOPED_TRACE(g.group);

@@ -252,13 +252,15 @@ TEST(CliMerge, ConflictsNameKeyBoxAndTheThreeTexts) {
   EXPECT_EQ(r.code, kFailed);
   EXPECT_EQ(lines(r.err),
             (std::vector<std::string>{
-                "tblcli: conflict: key 1, Edit2 名称, changed in ours and in theirs: base "
-                "\"a\\tb\", ours \"青铜\", theirs \"\\x81\"; ours kept",
-                "tblcli: conflict: key 2, the whole record, changed in ours, deleted in theirs: "
-                "base Edit1=2 Edit2=c Edit3=0 Edit4=0, ours Edit1=2 Edit2=C Edit3=0 Edit4=0, "
-                "theirs none; ours' record kept",
-                "tblcli: merged 3 records into " + ours +
-                    ": 2 taken from theirs, 0 deleted by theirs, 2 conflicts"}));
+                "tblcli: " + ours +
+                    ": conflict: key 1, Edit2 名称, changed in ours and in theirs: base "
+                    "\"a\\tb\", ours \"青铜\", theirs \"\\x81\"; ours kept",
+                "tblcli: " + ours +
+                    ": conflict: key 2, the whole record, changed in ours, deleted in theirs: "
+                    "base Edit1=2 Edit2=c Edit3=0 Edit4=0, ours Edit1=2 Edit2=C Edit3=0 Edit4=0, "
+                    "theirs none; ours' record kept",
+                "tblcli: " + ours +
+                    ": merged 3 records: 2 taken from theirs, 0 deleted by theirs, 2 conflicts"}));
   EXPECT_EQ(readFile(ours),
             tableFile({hair(1, "\xC7\xE0\xCD\xAD", 6), hair(2, "C"), hair(4, "e")}));
   const auto json = nlohmann::json::parse(readText(report));

@@ -1,0 +1,17 @@
+// tblcli git-setup: makes git diff table files through `tblcli export` and
+// merge them through `tblcli merge`, in one step.
+#pragma once
+
+#include <iosfwd>
+
+namespace tbl::cli {
+
+inline constexpr const char* kGitSetupAbout =
+    "In a git work tree: mark *.tbl in .gitattributes and set the tbl diff and merge drivers "
+    "in the repository's config (or the user's, with --global); prints what it changed";
+
+// Exit status 0 done, 1 a step failed (git missing, a config or
+// .gitattributes that cannot be written), 2 not in a git work tree.
+int runGitSetup(bool global, std::ostream& out, std::ostream& err);
+
+}  // namespace tbl::cli
