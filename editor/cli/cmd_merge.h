@@ -20,7 +20,7 @@ struct MergeOptions {
 
 inline constexpr const char* kMergeAbout =
     "Three-way merge of table files by key, box by box (git's merge driver): written over OURS "
-    "or to OUT; exit 0 merged, 1 merged with conflicts (each named on stderr)";
+    "or to OUT, with each conflict named on stderr";
 
 // The command's arguments and options, into options.
 void addMergeCommand(CLI::App& command, MergeOptions& options);
