@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <concepts>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
+#include <system_error>
 #include <vector>
 
 #include "counted.h"
@@ -16,12 +18,14 @@
 #include "data_format.h"
 #include "field_codec.h"
 #include "file_replace.h"
+#include "hex_digits.h"
 #include "integer_warning.h"
 #include "record_codec.h"
 #include "table_choice.h"
 #include "table_format.h"
 #include "tblcli_app.h"
 #include "text_escape.h"
+#include "utf8.h"
 
 namespace tbl::cli {
 namespace {
@@ -268,7 +272,7 @@ void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& b
   std::string error;
   std::size_t number = 0;
   for (const nlohmann::json& element : document) {
-    const std::string record = "record " + std::to_string(++number);
+    const std::string record = "record " + std::to_string(number++);
     if (!element.is_object()) {
       builder.problem(record, nullptr, "must be an object of box texts");
       continue;
@@ -325,23 +329,50 @@ void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& b
   }
 }
 
+// The source as it is read, in pieces: what is kept is what was read, so
+// no length the file claims (a folder's, a device's) reaches an allocation.
+// A folder is refused as a file that cannot be opened.
 bool readWholeFile(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(nativePath(path), std::ios::binary | std::ios::ate);
+  std::error_code ec;
+  if (std::filesystem::is_directory(nativePath(path), ec)) {
+    error = path + ": a folder, not a CSV or JSON file";
+    return false;
+  }
+  std::ifstream in(nativePath(path), std::ios::binary);
   if (!in) {
     error = path + ": " + std::strerror(errno);
     return false;
   }
-  const std::streamoff size = in.tellg();
-  if (size < 0 || !in.seekg(0)) {
+  std::vector<char> piece(std::size_t{1} << 16);
+  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+    text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) {
     error = path + ": cannot be read";
     return false;
   }
-  text.resize(static_cast<std::size_t>(size));
-  if (!in.read(text.data(), size)) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
   return true;
+}
+
+// Where text stops being UTF-8, or nullopt when it all is.
+std::optional<std::size_t> firstNonUtf8(std::string_view text) {
+  char32_t cp = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+    } else if (const std::size_t n = utf8::read(text, i, cp)) {
+      i += n;
+    } else {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether a source read as CSV looks like JSON, as export writes it.
+bool looksLikeJson(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && (text[first] == '[' || text[first] == '{');
 }
 
 // Whole records of the file being replaced.
@@ -386,6 +417,17 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
   }
   std::string_view body = text;
   if (body.starts_with(kUtf8Bom)) body.remove_prefix(kUtf8Bom.size());
+  // Said once for the whole file, not once for every text it spoils.
+  if (const auto bad = firstNonUtf8(body)) {
+    const auto byte = static_cast<unsigned char>(body[*bad]);
+    err << "tblcli: " << options.source << ": not UTF-8 (byte " << hex::digit(byte >> 4)
+        << hex::digit(byte) << " at " << placeOfByte(body, *bad)
+        << "); a spreadsheet on Chinese Windows saves CSV as GBK: save it as \"CSV UTF-8\", "
+           "or convert it with 'iconv -f GBK -t UTF-8 "
+        << options.source << " > rows-utf8.csv'\n"
+        << "tblcli: nothing written to " << path << '\n';
+    return kFailed;
+  }
 
   // The new file is written beside the target while the rows are read, and
   // thrown away if any row is refused: the target changes only at the end.
@@ -429,6 +471,10 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
     err << ": " << p.reason << '\n';
   }
   if (!builder.problems().empty()) {
+    if (dataFormat == DataFormat::Csv && options.format.empty() && looksLikeJson(body)) {
+      err << "tblcli: " << options.source
+          << " looks like JSON, but was read as CSV for its name: give --format json\n";
+    }
     err << "tblcli: nothing written to " << path << '\n';
     return kFailed;
   }

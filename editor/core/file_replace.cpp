@@ -1,5 +1,8 @@
 #include "file_replace.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "file_replace_platform.h"
 
 namespace tbl {
@@ -24,6 +27,17 @@ ReplacementStart beginReplacement(const std::string& path, bool create) {
 bool openTarget(const std::string& path, int missingError, bool mayCreate, ReplacementStart& start,
                 std::unique_ptr<TableFile>& current) {
   if (missingError != 0) {
+    // The file may be created, its folder never: say which folder is missing
+    // rather than what the temporary file beside the target could not be.
+    const std::string name = fileNameOf(path);
+    std::string folder = path.substr(0, path.size() - name.size());
+    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(nativePath(folder), ec)) {
+      start.missing = true;
+      start.error = path + ": the folder " + folder + " does not exist";
+      return false;
+    }
     if (mayCreate) return true;
     start.missing = true;
     start.error = path + ": " + errorText(missingError);

@@ -35,6 +35,36 @@ TEST_F(Messages, EachMistakeIsNamedWithWhatToDo) {
   EXPECT_FALSE(std::filesystem::exists(test::fsPath(missing)));
 }
 
+// Import's source and target: said once, with the way out, and nothing written.
+TEST_F(Messages, ImportSaysWhatIsWrongWithItsSourceAndTarget) {
+  const std::string hair = file("HairColour.tbl", {});
+  const auto bytes = [](const std::string& text) { return test::Bytes(text.begin(), text.end()); };
+  const std::string heading = "Edit1 编号,Edit2 名称\r\n";
+  // A spreadsheet's CSV in GBK: 红 is BA EC, twice.
+  const std::string gbk = file("gbk.csv", bytes(heading + "1,\xBA\xEC\r\n2,\xBA\xEC\r\n"));
+  const std::string json = file("rows.txt", bytes("[{\"Edit1\": \"1\"}]\n"));
+  const std::string folder = dir_.file("rows");
+  std::filesystem::create_directories(test::fsPath(folder));
+  const std::string inMissingFolder = dir_.file("nf/HairColour.tbl");
+  const std::string noFolder = "the folder " + dir_.file("nf") + " does not exist";
+  const test::CommandCase cases[] = {
+      {{"import", hair, gbk}, kFailed, "gbk.csv: not UTF-8 (byte BA at line 2, column 3)"},
+      {{"import", hair, gbk}, kFailed, "iconv -f GBK -t UTF-8"},
+      {{"import", hair, json}, kFailed, "looks like JSON, but was read as CSV"},
+      {{"import", hair, json, "--format", "json"}, kOk, ""},
+      {{"import", hair, folder}, kCannotOpen, "rows: a folder, not a CSV or JSON file"},
+      {{"import", dir_.file("new.tbl"), dir_.path(), "--table", "HairColour.tbl"},
+       kCannotOpen,
+       "a folder"},
+      {{"import", inMissingFolder, json, "--format", "json"}, kCannotOpen, noFolder.c_str()},
+  };
+  test::expectEach(cases);
+  const test::Result r = tblcli({"import", hair, gbk});
+  EXPECT_EQ(test::lines(r.err).size(), 2u) << "said once:\n" << r.err;
+  EXPECT_FALSE(std::filesystem::exists(test::fsPath(dir_.file("nf"))));
+  EXPECT_FALSE(std::filesystem::exists(test::fsPath(dir_.file("new.tbl"))));
+}
+
 TEST_F(Messages, CountsAreInProperNumber) {
   const std::string hair = file("HairColour.tbl", {});
   ASSERT_EQ(tblcli({"add", hair, "Edit1=1"}).code, kOk);

@@ -46,7 +46,9 @@ TEST_F(Replace, NoFolderIsCreated) {
   const std::string inMissingFolder = dir_.file("new/Pair.tbl");
   ReplacementStart start = beginReplacement(inMissingFolder, true);
   EXPECT_FALSE(start.replacement);
-  EXPECT_FALSE(start.error.empty());
+  EXPECT_NE(start.error.find("the folder " + dir_.file("new") + " does not exist"),
+            std::string::npos)
+      << start.error;
   EXPECT_FALSE(exists(dir_.file("new")));
 }
 
