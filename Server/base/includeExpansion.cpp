@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <random>
 
@@ -47,12 +48,24 @@ bool saveNode(xmlNodePtr node, xmlOutputWriteCallback write, void* context) {
   return saved && closed;
 }
 
+// Why a file gave no root: libxml2's last error, with its line.
+std::string notParsedReason() {
+  const xmlError* error = xmlGetLastError();
+  if (error == nullptr || error->message == nullptr) return "not well-formed XML";
+  std::string message = error->message;
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return "not well-formed XML (line " + std::to_string(error->line) + "): " + message;
+}
+
 }  // namespace
 
 struct IncludeExpansion::Included {
   zXMLParser parser;  // the file's document; empty when it cannot be parsed
   xmlNodePtr root = nullptr;
   std::string problem;                 // why its root cannot be put in, or empty
+  std::string unparsed;                // why it has no root, when it has none
   std::vector<xmlEntityPtr> entities;  // those its root refers to
   bool declared = false;               // ... and already declared in the document
   size_t size = 0;                     // the root's serialised size
@@ -172,9 +185,16 @@ bool IncludeExpansion::expand(zXMLParser* parser, xmlNodePtr parent) {
 [[gnu::noinline]] bool IncludeExpansion::replaceInclude(zXMLParser* parser, xmlNodePtr include) {
   char filename[kFileNameSize];
   xmlNodePtr replacement = nullptr;
-  if (parser->getNodePropStr(include, "filename", filename, kFileNameSize)) {
-    Included* file = load(filename);
-    if (file != nullptr && file->root != nullptr) {
+  if (!parser->getNodePropStr(include, "filename", filename, kFileNameSize)) {
+    removed.push_back({"", "no usable filename attribute"});
+  } else {
+    std::string missing;
+    Included* file = load(filename, missing);
+    if (file == nullptr) {
+      removed.push_back({filename, missing});
+    } else if (file->root == nullptr) {
+      removed.push_back({filename, file->unparsed});
+    } else {
       if (!file->problem.empty()) return fail(std::string(filename) + ": " + file->problem);
       size += file->size;
       if (limit != 0 && size > limit) {
@@ -215,21 +235,38 @@ bool IncludeExpansion::expand(zXMLParser* parser, xmlNodePtr parent) {
   return true;
 }
 
-IncludeExpansion::Included* IncludeExpansion::load(const char* name) {
+IncludeExpansion::Included* IncludeExpansion::load(const char* name, std::string& reason) {
   // A file seen before is known by its identity without being opened; a
   // FIFO or device is never opened.
   struct stat st {};
-  if (*name == '\0' || ::stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  if (*name == '\0') {
+    reason = "an empty file name";
+    return nullptr;
+  }
+  if (::stat(name, &st) != 0) {
+    const int error = errno;
+    reason = std::string("cannot open: ") + std::strerror(error);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    reason = "not a regular file";
+    return nullptr;
+  }
   auto keyOf = [](const struct stat& s) {
     return FileKey{s.st_dev, s.st_ino, s.st_size, s.st_mtim.tv_sec, s.st_mtim.tv_nsec};
   };
   if (auto found = files.find(keyOf(st)); found != files.end()) return found->second.get();
 
   const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    const int error = errno;
+    reason = std::string("cannot open: ") + std::strerror(error);
+    return nullptr;
+  }
   // The key of what is parsed is taken from the open file itself.
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
+    reason = "not a regular file";
     return nullptr;
   }
   const FileKey key = keyOf(st);
@@ -238,8 +275,10 @@ IncludeExpansion::Included* IncludeExpansion::load(const char* name) {
     return found->second.get();
   }
   auto file = std::make_unique<Included>();
+  xmlResetLastError();
   if (file->parser.initFd(fd, name)) file->root = file->parser.getRootNode(nullptr);
   close(fd);
+  if (file->root == nullptr) file->unparsed = notParsedReason();
   if (file->root != nullptr) {
     collectUsedEntities(file->root, file->entities, file->problem);
     const bool saved = mode == Mode::Copy ? saveNode(file->root, countBytes, &file->size)

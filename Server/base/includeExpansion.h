@@ -65,6 +65,15 @@ class IncludeExpansion {
   const std::string& error() const { return why; }
   // Whether the expansion stopped at the size limit.
   bool limitReached() const { return overLimit; }
+  // An include element removed without a root put in its place: the file
+  // it names (empty when it names none) and why (missing, not a regular
+  // file, not well-formed).
+  struct Removed {
+    std::string file;
+    std::string why;
+  };
+  // In document order.
+  const std::vector<Removed>& removedIncludes() const { return removed; }
 
  private:
   struct FileKey {
@@ -82,7 +91,9 @@ class IncludeExpansion {
   class Splicer;
 
   bool replaceInclude(zXMLParser* parser, xmlNodePtr include);
-  Included* load(const char* name);
+  // The file's parse, shared by every include of it; null with reason set
+  // when there is no regular file to read.
+  Included* load(const char* name, std::string& reason);
   bool fail(const std::string& reason);
 
   Mode mode;
@@ -91,6 +102,7 @@ class IncludeExpansion {
   size_t replacedCount = 0;
   bool overLimit = false;
   std::string why;
+  std::vector<Removed> removed;
   std::map<FileKey, std::unique_ptr<Included>> files;
   std::vector<const Included*> marked;  // Mark mode: what each mark stands for
   std::string markPrefix;

@@ -65,21 +65,25 @@ TEST_F(XmlExpand, ReportsWhyTheInputCannotBeUsed) {
       {{bad}, "", 1, "not well-formed XML (line 1)"},
       {{"-"}, "<r><a></r>", 1, "standard input: not well-formed XML"},
       {{"-"}, "", 1, "standard input: not well-formed XML"},
-      {{}, "", 2, "usage:"},
-      {{mainPath, "--levels", "0"}, "", 2, "usage:"},
-      {{mainPath, "--levels", "two"}, "", 2, "usage:"},
-      {{mainPath, "--levels"}, "", 2, "usage:"},
-      {{mainPath, mainPath}, "", 2, "usage:"},
-      {{"--verbose", mainPath}, "", 2, "usage:"},
-      {{mainPath, "--max-size", "0"}, "", 2, "usage:"},
-      {{mainPath, "--max-size", "-5"}, "", 2, "usage:"},
-      {{mainPath, "--max-size", "12X"}, "", 2, "usage:"},
-      {{mainPath, "--max-size"}, "", 2, "usage:"},
+      // A usage error says what was wrong, then the usage.
+      {{}, "", 2, "xmlexpand: no document given: name a FILE, or - for standard input\nusage:"},
+      {{mainPath, "--levels", "0"}, "", 2, "--levels takes a whole number from 1, not '0'"},
+      {{mainPath, "--levels", "two"}, "", 2, "--levels takes a whole number from 1, not 'two'"},
+      {{mainPath, "--levels"}, "", 2, "--levels needs a value"},
+      {{mainPath, mainPath}, "", 2, "one document at a time"},
+      {{"--verbose", mainPath}, "", 2, "unknown option '--verbose'"},
+      {{mainPath, "--max-size", "0"}, "", 2, "--max-size takes a number of bytes above 0"},
+      {{mainPath, "--max-size", "-5"}, "", 2, "not '-5'"},
+      {{mainPath, "--max-size", "12X"}, "", 2, "not '12X'"},
+      {{mainPath, "--max-size"}, "", 2, "--max-size needs a value"},
   };
   for (const Case& c : cases) {
     const auto result = run(c.args, c.input);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+    if (c.exitCode == 2) {
+      EXPECT_NE(result.err.find("\nusage: xmlexpand FILE"), std::string::npos) << result.err;
+    }
     EXPECT_EQ(result.out, "");
   }
 }
@@ -160,6 +164,37 @@ TEST_F(XmlExpand, ALevelThatCannotBeExpandedIsAnError) {
     EXPECT_NE(result.err.find(c.level), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
   }
+}
+
+// The module removes an include whose file is missing or cannot be parsed;
+// the tool says so, naming the file, and still succeeds.
+TEST_F(XmlExpand, ARemovedIncludeIsAWarning) {
+  const std::string bad = dir.write("bad.xml", "<b>");
+  const std::string missing = dir.file("missing.xml");
+  const std::string doc =
+      dir.write("doc.xml", "<r><include filename=\"" + missing + "\"/><include filename=\"" + bad +
+                               "\"/><include filename=\"" + missing + "\"/><include/></r>");
+  const auto result = run({doc});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(body(result.out), "<r/>\n");
+  const std::string prefix = "xmlexpand: warning: level 1: removed ";
+  EXPECT_EQ(result.err,
+            prefix + "the include of " + missing + ": cannot open: No such file or directory\n" +
+                prefix + "the include of " + bad +
+                ": not well-formed XML (line 1): " + "Premature end of data in tag b line 1\n" +
+                prefix + "an include element: no usable filename attribute\n");
+}
+
+// A document that includes itself nests deeper at every level, until the
+// parser's depth limit stops it: the message says which limit and what to do.
+TEST_F(XmlExpand, TheDepthLimitIsNamed) {
+  const std::string self = dir.file("self.xml");
+  dir.write("self.xml", "<s><include filename=\"" + self + "\"/></s>");
+  const auto result = run({self, "--levels", "300"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("nested deeper than libxml2's limit"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("give fewer --levels"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("XML_PARSE_HUGE"), std::string::npos) << result.err;
 }
 
 TEST_F(XmlExpand, OutputThatCannotBeWrittenIsAnError) {

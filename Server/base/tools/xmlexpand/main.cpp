@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "includeExpansion.h"
 #include "zIncludeXML.h"
@@ -65,35 +67,56 @@ std::optional<size_t> parseSize(const char* text) {
   return static_cast<size_t>(value * unit);
 }
 
-std::optional<Options> parseArgs(int argc, char** argv) {
+// The options, or what was wrong with them.
+struct Parsed {
   Options options;
+  std::string error;  // empty when the arguments are usable
+};
+
+Parsed parseArgs(int argc, char** argv) {
+  Parsed parsed;
+  Options& options = parsed.options;
+  auto wrong = [&](std::string why) {
+    parsed.error = std::move(why);
+    return parsed;
+  };
   bool haveInput = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--levels") {
-      if (i + 1 >= argc) return std::nullopt;
+    if (arg == "--levels" || arg == "--max-size") {
+      if (i + 1 >= argc) return wrong(arg + " needs a value");
       const char* text = argv[++i];
-      char* end = nullptr;
-      errno = 0;
-      options.levels = std::strtol(text, &end, 10);
-      if (errno != 0 || end == text || *end != '\0' || options.levels < 1) return std::nullopt;
-    } else if (arg == "--max-size") {
-      if (i + 1 >= argc) return std::nullopt;
-      const std::optional<size_t> size = parseSize(argv[++i]);
-      if (!size) return std::nullopt;
-      options.maxSize = *size;
+      if (arg == "--levels") {
+        char* end = nullptr;
+        errno = 0;
+        options.levels = std::strtol(text, &end, 10);
+        if (errno != 0 || end == text || *end != '\0' || options.levels < 1) {
+          return wrong("--levels takes a whole number from 1, not '" + std::string(text) + "'");
+        }
+      } else {
+        const std::optional<size_t> size = parseSize(text);
+        if (!size) {
+          return wrong(
+              "--max-size takes a number of bytes above 0, or one with K, M or G "
+              "(64M), not '" +
+              std::string(text) + "'");
+        }
+        options.maxSize = *size;
+      }
     } else if (arg == "-h" || arg == "--help") {
       options.help = true;
-      return options;
-    } else if (!haveInput && (arg == "-" || arg[0] != '-')) {
+      return parsed;
+    } else if (arg != "-" && arg[0] == '-') {
+      return wrong("unknown option '" + arg + "'");
+    } else if (haveInput) {
+      return wrong("one document at a time: '" + options.input + "' and '" + arg + "' given");
+    } else {
       options.input = arg;
       haveInput = true;
-    } else {
-      return std::nullopt;
     }
   }
-  if (!haveInput) return std::nullopt;
-  return options;
+  if (!haveInput) return wrong("no document given: name a FILE, or - for standard input");
+  return parsed;
 }
 
 // Writes all of text to fd; false with errno set when it cannot.
@@ -175,7 +198,34 @@ std::string lastParseError() {
   while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
     message.pop_back();
   }
+  // libxml2 names the option that lifts its limits; xmlexpand keeps them.
+  const std::string huge = "use XML_PARSE_HUGE option";
+  if (const size_t at = message.find(huge); at != std::string::npos) {
+    message.erase(at);
+    while (!message.empty() && (message.back() == ' ' || message.back() == ',')) {
+      message.pop_back();
+    }
+    if (message.starts_with("Excessive depth")) {
+      return "elements nested deeper than libxml2's limit (" + message +
+             "); a document that includes itself nests one element deeper at every level: "
+             "give fewer --levels";
+    }
+    return message + " (a limit libxml2 keeps when it parses safely, as xmlexpand does)";
+  }
   return "not well-formed XML (line " + std::to_string(error->line) + "): " + message;
+}
+
+// An include removed rather than expanded follows the module's rule and is
+// no failure: it is said on stderr, once per file and level, and the exit
+// status stays as it is.
+void warnRemoved(long level, const IncludeExpansion& expansion) {
+  std::set<std::string> said;
+  for (const IncludeExpansion::Removed& r : expansion.removedIncludes()) {
+    std::string line = "xmlexpand: warning: level " + std::to_string(level) + ": removed ";
+    line += r.file.empty() ? "an include element" : "the include of " + r.file;
+    line += ": " + r.why + "\n";
+    if (said.insert(line).second) writeFully(STDERR_FILENO, line.data(), line.size());
+  }
 }
 
 bool readAll(int fd, std::string& text) {
@@ -236,7 +286,9 @@ int run(const Options& options) {
     const auto mode = IncludeExpansion::canMark(document) ? IncludeExpansion::Mode::Mark
                                                           : IncludeExpansion::Mode::Copy;
     IncludeExpansion expansion(mode, options.maxSize, textSize);
-    if (!expansion.expand(&document, document.getRootNode(nullptr))) {
+    const bool expanded = expansion.expand(&document, document.getRootNode(nullptr));
+    warnRemoved(level, expansion);
+    if (!expanded) {
       const std::string reason =
           expansion.error().empty() ? "the document has no root element" : expansion.error();
       return fail("level " + std::to_string(level) + ": " + reason +
@@ -272,9 +324,11 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Options> options = parseArgs(argc, argv);
-  if (!options) {
-    writeFully(STDERR_FILENO, kUsage, std::strlen(kUsage));
+  const Parsed parsed = parseArgs(argc, argv);
+  const Options* options = &parsed.options;
+  if (!parsed.error.empty()) {
+    const std::string message = "xmlexpand: " + parsed.error + "\n" + kUsage;
+    writeFully(STDERR_FILENO, message.data(), message.size());
     return 2;
   }
   if (options->help) {
