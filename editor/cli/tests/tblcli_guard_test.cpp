@@ -2,12 +2,14 @@
 // --table that does not fit the file, integer texts that store the default,
 // and output that cannot be written.
 #include <gtest/gtest.h>
+
 #ifndef _WIN32
 #include <sys/mount.h>
 #include <unistd.h>
 #endif
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "cli_run.h"
@@ -161,6 +163,23 @@ TEST_F(CliOutput, OutputThatCannotBeWrittenIsAFailureWithAReason) {
     EXPECT_EQ(r.code, c.code) << r.err;
     EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << r.err;
   }
+}
+
+// A reader that stops early (| head) ends tblcli by SIGPIPE, quietly, as it
+// ends other Unix tools; the shell sees 128 + SIGPIPE.
+TEST_F(CliOutput, AReaderThatGoesAwayEndsItBySigpipe) {
+  // What the test's own runner does with SIGPIPE is handed down; the shell
+  // cannot undo an ignored one.
+  const auto before = ::signal(SIGPIPE, SIG_DFL);
+  const std::string status = dir_.file("status"), err = dir_.file("err");
+  const int head =
+      test::shell("{ " + test::shellQuote(TBLCLI_PATH) + " export " + test::shellQuote(table_) +
+                  " 2>" + test::shellQuote(err) + "; echo $? >" + test::shellQuote(status) +
+                  "; } | head -c 10 >/dev/null");
+  ::signal(SIGPIPE, before);
+  EXPECT_EQ(head, 0);
+  EXPECT_EQ(test::readText(status), std::to_string(128 + SIGPIPE) + "\n");
+  EXPECT_EQ(test::readText(err), "");
 }
 
 // A file system that fills up half way through a listing.
