@@ -12,11 +12,9 @@ namespace {
 
 std::string fittingTables(std::int64_t length) {
   std::string fits;
-  for (const TableLayout* t : catalogue()) {
-    if (format::recordSizeFits(length, t->recordSize)) {
-      fits += "\n  ";
-      fits += t->fileName;
-    }
+  for (const TableLayout* t : tablesFitting(length)) {
+    fits += "\n  ";
+    fits += t->fileName;
   }
   return fits;
 }

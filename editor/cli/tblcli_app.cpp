@@ -20,6 +20,7 @@
 #include "messages.h"
 #include "table_choice.h"
 #include "table_session.h"
+#include "tbl_version.h"
 #include "text_escape.h"
 
 namespace tbl::cli {
@@ -91,6 +92,13 @@ int listTables(std::ostream& out) {
   return kOk;
 }
 
+// The names BOX=TEXT takes, without reading the file: the shell completion
+// asks for them.
+int listBoxes(const TableLayout& layout, std::ostream& out) {
+  for (const FieldRow* row : layout.editedRows()) out << row->box << '\t' << row->caption << '\n';
+  return kOk;
+}
+
 int report(const OpResult& r, std::string_view done, std::string_view failed, std::ostream& out,
            std::ostream& err) {
   if (r.outcome == Outcome::Done) {
@@ -113,6 +121,7 @@ void warnIntegers(const TableLayout& layout, const std::map<std::size_t, std::st
 
 int execute(const Request& rq, std::ostream& out, std::ostream& err) {
   if (rq.command == "tables") return listTables(out);
+  if (rq.command == "boxes") return listBoxes(resolveTable(rq.table, rq.file), out);
   if (rq.command == "check") {
     return runCheck(resolveTable(rq.table, rq.file), rq.file, rq.reportFormat == "json", out, err);
   }
@@ -263,6 +272,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       "tblcli"};
   app.formatter(std::make_shared<HelpFormatter>(helpWidth()));
   app.require_subcommand(1);
+  app.set_version_flag("--version", "tblcli " TBL_VERSION, "Print the version and exit");
   app.footer(std::string(kEscapes) +
              "\nEach command's exit status is in 'tblcli COMMAND --help'; for every one, " +
              kUsageStatus + "; " + kOpenStatus + ".");
@@ -335,6 +345,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   forceOption(del);
   command("tables", kTablesInOut, "List the 26 tables: FILE, RECORD_SIZE, EDIT_BOXES, WINDOW_CLASS",
           readStatus);
+  CLI::App* boxes = command("boxes", kTablesInOut,
+                            "The boxes of FILE's table, the names BOX=TEXT takes: BOX<TAB>CAPTION "
+                            "(FILE is not read and need not exist)",
+                            readStatus);
+  boxes->add_option("FILE", rq.file, "A file named as its table, or any name with --table")
+      ->required();
+  tableOption(boxes);
   CLI::App* exp = command(
       "export", kTablesInOut,
       "Every record as CSV (RFC 4180, headed 'BOX CAPTION') or JSON (an array of objects keyed "

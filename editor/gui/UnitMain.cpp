@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "catalogue.h"
 #include "dialogs.h"
+#include "file_table.h"
+#include "note_colours.h"
 #include "qt_text.h"
 #include "table_windows.h"
 #include "window_font.h"
@@ -97,12 +100,36 @@ void TMainForm::TableButtonClick(const tbl::TableLayout& layout) {
   const QStringList chosen = openDialog_->selectedFiles();
   if (chosen.isEmpty()) return;
 
-  std::unique_ptr<TableWindow> window = createTableWindow(layout, chosen.first(), this);
-  // Declared after the window, so it runs once the window is destroyed.
   ShowAgain showAgain(*this);
   hide();
+  showTableWindow(layout, chosen.first());
+}
+
+void TMainForm::showTableWindow(const tbl::TableLayout& layout, const QString& path) {
+  std::unique_ptr<TableWindow> window = createTableWindow(layout, path, this);
   runModal(*window);
-  window.reset();
+}
+
+bool TMainForm::openFile(const QString& path) {
+  if (const tbl::TableLayout* layout = tableNamedBy(path)) {
+    hide();
+    showTableWindow(*layout, path);
+    return true;
+  }
+  const LauncherNote text = noTableNote(path);
+  if (!note_) {
+    constexpr int kNoteHeight = 22;
+    note_ = new QLabel(this);
+    note_->setObjectName("FileNote");
+    note_->setMargin(2);
+    paintAsNote(*note_);
+    note_->setGeometry(kColumns[0], height() - 8, width() - 2 * kColumns[0], kNoteHeight);
+    setFixedSize(width(), height() + kNoteHeight);
+  }
+  note_->setText(
+      note_->fontMetrics().elidedText(text.text, Qt::ElideRight, note_->contentsRect().width()));
+  note_->setToolTip(text.toolTip);
+  return false;
 }
 
 void TMainForm::Button27Click() {
@@ -122,6 +149,9 @@ QString findExamplesDir() {
   QString here = QDir::current().filePath(QStringLiteral("examples"));
   if (QDir(here).exists()) return here;
   QDir dir(QCoreApplication::applicationDirPath());
+  // Installed: bin/ beside share/tbltool/examples.
+  const QString installed = dir.filePath(QStringLiteral("../share/tbltool/examples"));
+  if (QDir(installed).exists()) return QDir::cleanPath(installed);
   do {
     if (dir.exists(QStringLiteral("examples"))) return dir.filePath(QStringLiteral("examples"));
   } while (dir.cdUp());

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "note_colours.h"
 #include "record_list_delegate.h"
 #include "record_list_model.h"
 
@@ -332,11 +333,7 @@ void RecordListView::setNote(const QString& text, const QString& toolTip) {
     note_->setObjectName("ListView1Note");
     note_->setWordWrap(true);
     note_->setMargin(2);
-    note_->setAutoFillBackground(true);
-    QPalette colours = note_->palette();
-    colours.setColor(QPalette::Window, QColor(0xFF, 0xF4, 0xCC));
-    colours.setColor(QPalette::WindowText, QColor(0x70, 0x40, 0x00));
-    note_->setPalette(colours);
+    paintAsNote(*note_);
   }
   note_->setText(text);
   note_->setToolTip(toolTip);

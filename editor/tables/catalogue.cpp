@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "table_format.h"
 #include "table_layouts.h"
 
 namespace tbl {
@@ -48,6 +49,14 @@ const TableLayout* findTable(std::string_view fileName) {
     if (equalsIgnoringAsciiCase(table->fileName, fileName)) return table;
   }
   return nullptr;
+}
+
+std::vector<const TableLayout*> tablesFitting(std::int64_t length) {
+  std::vector<const TableLayout*> fits;
+  for (const TableLayout* table : catalogue()) {
+    if (format::recordSizeFits(length, table->recordSize)) fits.push_back(table);
+  }
+  return fits;
 }
 
 }  // namespace tbl

@@ -44,6 +44,23 @@ TEST_F(Cli, TablesListsTheCatalogueInLauncherOrder) {
   EXPECT_EQ(l[25], "ZhuanGoldObjectBase.tbl\t2568\t47\tTZhuanGoldObjectBase");
 }
 
+// The box names BOX=TEXT takes, as show names them, for a file that need
+// not exist; --table for a name that names no table.
+TEST_F(Cli, BoxesNamesTheTablesBoxesWithoutReadingTheFile) {
+  const std::string missing = dir_.file("none/ObjectBase.tbl");
+  Result r = tblcli({"boxes", missing});
+  EXPECT_EQ(r.code, kOk) << r.err;
+  const auto boxes = lines(r.out);
+  ASSERT_EQ(boxes.size(), 44u);
+  EXPECT_EQ(boxes[1], "Edit2\t名称");
+  EXPECT_EQ(boxes[34], "Edit35\t爆蓝装几率");
+  EXPECT_EQ(tblcli({"boxes", "x.bin", "--table", "ObjectBase.tbl"}).out, r.out);
+  EXPECT_EQ(tblcli({"boxes", "x.bin"}).code, kUsage);
+  const Result version = tblcli({"--version"});
+  EXPECT_EQ(version.code, kOk);
+  EXPECT_EQ(version.out.rfind("tblcli ", 0), 0u) << version.out;
+}
+
 TEST_F(Cli, AddShowSaveDeleteAndList) {
   std::string p = file("ObjectBase.tbl", {});
   EXPECT_EQ(tblcli({"add", p, "Edit1=1001", "Edit2=青铜剑", "Edit35=-1"}).out, "增加成功\n");

@@ -1,13 +1,15 @@
 // The launcher: one button per table and the about button. A table button
 // asks for the table's file and shows the table's editor window modally
 // while the launcher is hidden. Esc (or Alt+F4) on the launcher ends the
-// program, since the window has no caption buttons.
+// program, since the window has no caption buttons. A file given to the
+// program opens in its table's window the same way (openFile).
 #pragma once
 
 #include <QWidget>
 #include <vector>
 
 class QFileDialog;
+class QLabel;
 class QPushButton;
 
 namespace tbl {
@@ -25,20 +27,33 @@ class TMainForm : public QWidget {
 
   QFileDialog* OpenDialog1() const { return openDialog_; }
 
+  // Shows the editor window of the table path's file name names, as that
+  // table's button does once path is chosen, and returns when the window is
+  // closed; the launcher stays hidden. When the name names no table it
+  // returns false at once, and the launcher, once shown, carries a one-line
+  // note naming the tables whose records fit the file's length.
+  bool openFile(const QString& path);
+  // The note beneath the buttons; null until there is one.
+  QLabel* note() const { return note_; }
+
   // The launcher's caption and the hint on how to end the program.
   static QString caption();
 
  protected:
   void TableButtonClick(const tbl::TableLayout& layout);
   void Button27Click();
+  void showTableWindow(const tbl::TableLayout& layout, const QString& path);
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QFileDialog* openDialog_ = nullptr;
+  QLabel* note_ = nullptr;
 };
 
 // Where the sample tables are: examples/ in the working folder, else the
-// nearest examples/ above the program's folder, else the working folder.
+// installed samples (share/tbltool/examples beside the program's bin/),
+// else the nearest examples/ above the program's folder, else the working
+// folder.
 QString findExamplesDir();
 
 }  // namespace tblgui

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -145,6 +146,23 @@ TEST(Catalogue, FindsTablesWhateverTheAsciiCase) {
   EXPECT_EQ(findTable("ObjectBase"), nullptr);
   EXPECT_EQ(findTable("ObjectBase.tbl "), nullptr);
   EXPECT_EQ(findTable(""), nullptr);
+}
+
+// Candidates for a file whose name names no table: every table whose records
+// fill the length after the count, in the launcher's order, and none for a
+// length shorter than the count.
+TEST(Catalogue, TablesFittingALength) {
+  for (const TableFacts& facts : kTables) {
+    const auto fits = tablesFitting(4 + 3 * std::int64_t{facts.recordSize});
+    EXPECT_NE(std::ranges::find(fits, findTable(facts.file)), fits.end()) << facts.file;
+    EXPECT_TRUE(std::ranges::is_sorted(fits, {}, [](const TableLayout* t) {
+      return std::ranges::find(catalogue(), t) - catalogue().begin();
+    })) << facts.file;
+    for (const TableLayout* t : fits) EXPECT_EQ(3 * facts.recordSize % t->recordSize, 0);
+  }
+  EXPECT_EQ(tablesFitting(4).size(), catalogue().size());  // no records: every table
+  EXPECT_TRUE(tablesFitting(3).empty());
+  EXPECT_TRUE(tablesFitting(0).empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 //
 //   xmlexpand FILE [--levels N] [--max-size BYTES]
 //   xmlexpand -    [--levels N] [--max-size BYTES]   (XML text from stdin)
+//   xmlexpand --version
 //
 // Exit status: 0 with the result on stdout (or for --help); 1 with the reason
 // on stderr when the input cannot be read or parsed, a level cannot be
@@ -22,6 +23,7 @@
 #include <utility>
 
 #include "includeExpansion.h"
+#include "tbl_version.h"
 #include "zIncludeXML.h"
 #include "zXMLParser.h"
 
@@ -30,6 +32,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: xmlexpand FILE [--levels N] [--max-size BYTES]\n"
     "       xmlexpand - [--levels N] [--max-size BYTES]   (read the XML from standard input)\n"
+    "       xmlexpand --version\n"
     "Prints the document with its <include filename=\"...\"/> elements replaced by\n"
     "the root elements of the files they name, N levels deep (default 1).\n"
     "Relative file names are resolved against the current directory.\n"
@@ -43,6 +46,7 @@ struct Options {
   long levels = 1;
   size_t maxSize = zIncludeXML::kDefaultSizeLimit;
   bool help = false;
+  bool version = false;
 };
 
 std::optional<size_t> parseSize(const char* text) {
@@ -105,6 +109,9 @@ Parsed parseArgs(int argc, char** argv) {
       }
     } else if (arg == "-h" || arg == "--help") {
       options.help = true;
+      return parsed;
+    } else if (arg == "--version") {
+      options.version = true;
       return parsed;
     } else if (arg != "-" && arg[0] == '-') {
       return wrong("unknown option '" + arg + "'");
@@ -334,6 +341,13 @@ int main(int argc, char** argv) {
   if (options->help) {
     if (!writeFully(STDOUT_FILENO, kUsage, std::strlen(kUsage))) {
       return fail(std::string("cannot write the help: ") + std::strerror(errno));
+    }
+    return 0;
+  }
+  if (options->version) {
+    constexpr const char* kVersion = "xmlexpand " TBL_VERSION "\n";
+    if (!writeFully(STDOUT_FILENO, kVersion, std::strlen(kVersion))) {
+      return fail(std::string("cannot write the version: ") + std::strerror(errno));
     }
     return 0;
   }

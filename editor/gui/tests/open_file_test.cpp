@@ -1,0 +1,160 @@
+// A file handed to the program: `tbltool FILE` opens its table's window as
+// the table's button does, or shows the launcher with a note naming the
+// tables that fit; the real program holds the table while its window is up
+// and ends cleanly when told to.
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "UnitMain.h"
+#include "catalogue.h"
+#include "qt_text.h"
+#include "table_file.h"
+#include "table_window.h"
+#include "tbl_version.h"
+#include "test_support.h"
+
+namespace {
+
+// Whether a writer holds the table: a second writer is refused.
+bool heldByWriter(const QString& path) {
+  return tbl::openTableFile(path.toStdString(), tbl::OpenMode::ReadWrite).problem ==
+         tbl::OpenProblem::HeldByWriter;
+}
+
+}  // namespace
+
+class OpenFileTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void fileOpensItsTablesWindow_data();
+  void fileOpensItsTablesWindow();
+  void nameOfNoTableShowsTheTablesThatFit_data();
+  void nameOfNoTableShowsTheTablesThatFit();
+  void programHoldsTheTableUntilToldToQuit();
+  void programVersion();
+
+ private:
+  QTemporaryDir dir_;
+};
+
+void OpenFileTest::fileOpensItsTablesWindow_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("windowClass");
+  QTest::newRow("ObjectBase") << "ObjectBase.tbl"
+                              << "tblgui::TObjectBase";
+  QTest::newRow("any case") << "honorbase.TBL"
+                            << "tblgui::THonorBase";
+  // Missing: the window opens and says why, as after the dialog.
+  QTest::newRow("missing") << "missing/SkillBase.tbl"
+                           << "tblgui::TSkillBase";
+}
+
+void OpenFileTest::fileOpensItsTablesWindow() {
+  QFETCH(QString, name);
+  QFETCH(QString, windowClass);
+  const QString path = dir_.filePath(name);
+  if (!name.startsWith("missing")) tbltest::writeFile(path, tbltest::tableBytes(0, {}));
+  tblgui::TMainForm launcher(dir_.path());
+  tbltest::ModalScript script;
+  QString shownClass, shownPath;
+  bool launcherVisible = true;
+  script.onWindow = [&](QDialog& window) {
+    shownClass = window.metaObject()->className();
+    shownPath = static_cast<tblgui::TableWindow&>(window).path();
+    launcherVisible = launcher.isVisible();
+    return int(QDialog::Rejected);
+  };
+  QVERIFY(launcher.openFile(path));
+  QCOMPARE(shownClass, windowClass);
+  QCOMPARE(shownPath, path);
+  QVERIFY(!launcherVisible);
+  QVERIFY(!launcher.isVisible());  // closing the window ends the program
+  QVERIFY(!launcher.note());
+  QVERIFY(script.messages.isEmpty());
+}
+
+void OpenFileTest::nameOfNoTableShowsTheTablesThatFit_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("length");  // -1: no file
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("fits some") << "items.dat" << 4 + 2 * 8 << "";
+  QTest::newRow("fits none") << "odd.tbl" << 3
+                             << "odd.tbl 不是任何表的文件名；没有记录长度与文件长度相符的表";
+  QTest::newRow("missing") << "gone.tbl" << -1 << "gone.tbl 不是任何表的文件名，且无法读取该文件";
+}
+
+void OpenFileTest::nameOfNoTableShowsTheTablesThatFit() {
+  QFETCH(QString, name);
+  QFETCH(int, length);
+  QFETCH(QString, expected);
+  const QString path = dir_.filePath(name);
+  if (length >= 0) tbltest::writeFile(path, QByteArray(length, '\0'));
+  if (expected.isEmpty()) {
+    QStringList fits;
+    for (const tbl::TableLayout* t : tbl::tablesFitting(length))
+      fits << tblgui::toQString(t->fileName);
+    QVERIFY(fits.contains("HonorBase.tbl"));
+    expected = name + " 不是任何表的文件名；记录长度相符的表：" + fits.join("、");
+  }
+  tblgui::TMainForm launcher(dir_.path());
+  const QSize before = launcher.size();
+  tbltest::ModalScript script;
+  bool windowShown = false;
+  script.onWindow = [&](QDialog&) {
+    windowShown = true;
+    return int(QDialog::Rejected);
+  };
+  QVERIFY(!launcher.openFile(path));
+  QVERIFY(!windowShown);
+  QVERIFY(launcher.note());
+  launcher.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&launcher));
+  // One line: what does not fit the width is elided, the tooltip has it all.
+  const QLabel& note = *launcher.note();
+  QVERIFY(note.isVisible());
+  QVERIFY(!note.text().contains('\n'));
+  QVERIFY2(note.text() == expected ||
+               (note.text().endsWith(QChar(0x2026)) && expected.startsWith(note.text().chopped(1))),
+           qPrintable(note.text()));
+  QVERIFY(note.toolTip().contains(QFileInfo(path).absoluteFilePath()));
+  QVERIFY(launcher.rect().contains(note.geometry()));
+  QCOMPARE(launcher.width(), before.width());
+  QVERIFY(launcher.height() > before.height());
+  QVERIFY(script.messages.isEmpty());
+}
+
+// The real program on a table: the window's session holds it for writing
+// until SIGTERM ends the program with status 0 and lets it go.
+void OpenFileTest::programHoldsTheTableUntilToldToQuit() {
+  const QString path = dir_.filePath("ObjectBase.tbl");
+  tbltest::writeFile(path, tbltest::tableBytes(0, {}));
+  QProcess program;
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(TBLTOOL_PATH, {path});
+  QVERIFY(program.waitForStarted());
+  QElapsedTimer waited;
+  waited.start();
+  while (!heldByWriter(path) && waited.elapsed() < 60000 && program.state() == QProcess::Running)
+    QTest::qWait(50);
+  QVERIFY(heldByWriter(path));
+  program.terminate();
+  QVERIFY(program.waitForFinished(60000));
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program.exitCode(), 0);
+  QVERIFY(!heldByWriter(path));
+}
+
+void OpenFileTest::programVersion() {
+  QProcess program;
+  program.start(TBLTOOL_PATH, {"--version"});
+  QVERIFY(program.waitForFinished(60000));
+  QCOMPARE(program.exitCode(), 0);
+  QCOMPARE(program.readAllStandardOutput().trimmed(), QByteArray("tbltool " TBL_VERSION));
+}
+
+QTEST_MAIN(OpenFileTest)
+#include "open_file_test.moc"
