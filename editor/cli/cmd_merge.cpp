@@ -169,7 +169,15 @@ Tally writeMerged(const Inputs& in, const Plan& plan, std::span<const RecordPart
   Tally tally;
   std::vector<std::size_t> conflicting;
   const TableImage& ours = in.files[kOurs];
-  for (std::uint32_t o = 0; o < ours.count(); ++o) {
+  const std::size_t oursCount = ours.count();
+  for (std::uint32_t o = 0; o < oursCount; ++o) {
+    // Ours' partners stand anywhere in their files when the keys are in no order.
+    if (o + kFetchAhead < oursCount) {
+      for (auto [side, partners] :
+           {std::pair{kBase, &plan.oursBase}, {kTheirs, &plan.oursTheirs}}) {
+        if (const auto* r = in.record(side, (*partners)[o + kFetchAhead])) prefetch(r);
+      }
+    }
     const std::uint32_t b = plan.oursBase[o], t = plan.oursTheirs[o];
     const auto occurrence = plan.oursOccurrence.find(o);
     Conflict c{ours.key(o),
@@ -201,7 +209,8 @@ Tally writeMerged(const Inputs& in, const Plan& plan, std::span<const RecordPart
     }
   }
   const TableImage& theirs = in.files[kTheirs];
-  for (std::uint32_t t = 0; t < theirs.count(); ++t) {
+  const std::size_t theirsCount = theirs.count();
+  for (std::uint32_t t = 0; t < theirsCount; ++t) {
     if (!plan.theirsFollow[t]) continue;
     sink.put(in.record(kTheirs, t));
     ++tally.fromTheirs;

@@ -16,6 +16,19 @@ namespace tbl::cli {
 
 inline constexpr std::uint32_t kNoRecord = std::numeric_limits<std::uint32_t>::max();
 
+// Asks the processor for memory that a walk in another order than the
+// file's will read soon.
+inline void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
+// How far ahead a walk fetches.
+inline constexpr std::size_t kFetchAhead = 16;
+
 // One key and occurrence, and the record that holds it in each file
 // (kNoRecord where a file has none).
 template <std::size_t N>
@@ -54,7 +67,11 @@ void pairRecords(const std::array<const TableImage*, N>& files, Visit&& visit) {
     for (std::size_t f = 0; f < N; ++f) {
       const bool holds = next[f] < counts[f] && files[f]->key(recordAt(f)) == key;
       p.records[f] = holds ? recordAt(f) : kNoRecord;
-      if (holds) ++next[f];
+      if (!holds) continue;
+      ++next[f];
+      if (!orders[f].empty() && next[f] + kFetchAhead < counts[f]) {
+        prefetch(files[f]->record(orders[f][next[f] + kFetchAhead]).data());
+      }
     }
     p.occurrence = !first && p.key == key ? p.occurrence + 1 : 0;
     p.key = key;
