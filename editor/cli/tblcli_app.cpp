@@ -273,6 +273,16 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   app.formatter(std::make_shared<HelpFormatter>(helpWidth()));
   app.require_subcommand(1);
   app.set_version_flag("--version", "tblcli " TBL_VERSION, "Print the version and exit");
+  // A word CLI11 refuses: its reason, and where the command's help is.
+  app.failure_message([](const CLI::App* top, const CLI::Error& e) {
+    const auto chosen = top->get_subcommands();
+    if (chosen.empty()) {
+      return "tblcli: " + std::string(e.what()) + "\n'tblcli --help' lists the commands.\n";
+    }
+    const std::string& name = chosen.front()->get_name();
+    return "tblcli: " + name + ": " + e.what() + "\n'tblcli " + name +
+           " --help' lists its arguments and options.\n";
+  });
   app.footer(std::string(kEscapes) +
              "\nEach command's exit status is in 'tblcli COMMAND --help'; for every one, " +
              kUsageStatus + "; " + kOpenStatus + ".");

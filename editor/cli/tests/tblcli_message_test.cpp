@@ -22,6 +22,9 @@ TEST_F(Messages, EachMistakeIsNamedWithWhatToDo) {
       {{"frob", hair}, kUsage, "unknown command 'frob'; the commands:\n  Records: list show"},
       {{}, kUsage, "no command given; the commands:"},
       {{"--table", "HairColour.tbl", "frob"}, kUsage, "unknown command 'frob'"},
+      // A command's missing or unexpected word: which command, and its help.
+      {{"show", hair}, kUsage, "tblcli: show: INDEX is required\n'tblcli show --help' lists"},
+      {{"list", hair, hair}, kUsage, "tblcli: list: The following argument was not expected"},
       // The table as 'tblcli tables' lists it, with or without its .tbl.
       {{"list", "--table", "HairColour", renamed}, kOk, ""},
       {{"list", "--table", "haircolour", renamed}, kOk, ""},
