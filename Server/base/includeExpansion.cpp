@@ -11,6 +11,7 @@
 #include <random>
 
 #include "xmlEntityCarry.h"
+#include "xmlParseError.h"
 #include "xmlQuietErrors.h"
 
 namespace {
@@ -46,17 +47,6 @@ bool saveNode(xmlNodePtr node, xmlOutputWriteCallback write, void* context) {
   const bool saved = xmlSaveTree(ctxt, node) >= 0;
   const bool closed = xmlSaveClose(ctxt) >= 0;
   return saved && closed;
-}
-
-// Why a file gave no root: libxml2's last error, with its line.
-std::string notParsedReason() {
-  const xmlError* error = xmlGetLastError();
-  if (error == nullptr || error->message == nullptr) return "not well-formed XML";
-  std::string message = error->message;
-  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
-    message.pop_back();
-  }
-  return "not well-formed XML (line " + std::to_string(error->line) + "): " + message;
 }
 
 }  // namespace
@@ -278,7 +268,7 @@ IncludeExpansion::Included* IncludeExpansion::load(const char* name, std::string
   xmlResetLastError();
   if (file->parser.initFd(fd, name)) file->root = file->parser.getRootNode(nullptr);
   close(fd);
-  if (file->root == nullptr) file->unparsed = notParsedReason();
+  if (file->root == nullptr) file->unparsed = lastParseError();
   if (file->root != nullptr) {
     collectUsedEntities(file->root, file->entities, file->problem);
     const bool saved = mode == Mode::Copy ? saveNode(file->root, countBytes, &file->size)

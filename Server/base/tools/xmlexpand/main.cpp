@@ -24,6 +24,7 @@
 
 #include "includeExpansion.h"
 #include "tbl_version.h"
+#include "xmlParseError.h"
 #include "zIncludeXML.h"
 #include "zXMLParser.h"
 
@@ -198,30 +199,6 @@ std::string whyNotLoaded(const std::string& name) {
   return "";
 }
 
-std::string lastParseError() {
-  const xmlError* error = xmlGetLastError();
-  if (error == nullptr || error->message == nullptr) return "not well-formed XML";
-  std::string message = error->message;
-  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
-    message.pop_back();
-  }
-  // libxml2 names the option that lifts its limits; xmlexpand keeps them.
-  const std::string huge = "use XML_PARSE_HUGE option";
-  if (const size_t at = message.find(huge); at != std::string::npos) {
-    message.erase(at);
-    while (!message.empty() && (message.back() == ' ' || message.back() == ',')) {
-      message.pop_back();
-    }
-    if (message.starts_with("Excessive depth")) {
-      return "elements nested deeper than libxml2's limit (" + message +
-             "); a document that includes itself nests one element deeper at every level: "
-             "give fewer --levels";
-    }
-    return message + " (a limit libxml2 keeps when it parses safely, as xmlexpand does)";
-  }
-  return "not well-formed XML (line " + std::to_string(error->line) + "): " + message;
-}
-
 // An include removed rather than expanded follows the module's rule and is
 // no failure: it is said on stderr, once per file and level, and the exit
 // status stays as it is.
@@ -321,8 +298,14 @@ int run(const Options& options) {
     }
     xmlResetLastError();
     if (!document.initStr(text)) {
+      std::string readBack = lastParseError();
+      if (isDepthLimit(readBack)) {
+        readBack +=
+            "; a document that includes itself nests one element deeper at every level: "
+            "give fewer --levels";
+      }
       return fail("level " + std::to_string(level + 1) + ": the result of level " +
-                  std::to_string(level) + " cannot be read back: " + lastParseError());
+                  std::to_string(level) + " cannot be read back: " + readBack);
     }
     textSize = text.size();
   }
