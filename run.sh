@@ -16,11 +16,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   echo
 fi
 
-if [ "$display" = no ]; then
-  tools/install-deps.sh xvfb  # for xvfb-run
-else
-  tools/install-deps.sh
-fi
+tools/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTBL_BUILD_TESTS=OFF -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_GUI=ON -DTBL_BUILD_SERVER=ON
 cmake --build "$build" --parallel "$(nproc)"
 

@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-wqy-microhei
   strace  # kills a writer at a chosen system call in the tests
+  xvfb    # xvfb-run: the editor where there is no display
   qt6-translations-l10n
   git
   "$@"
