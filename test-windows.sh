@@ -31,3 +31,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 cmake --build "$build" --parallel "$(nproc)"
 
 ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
+
+# The zip a Windows user gets: tblcli.exe and its manual as text.
+(cd "$build" && cpack -G ZIP >/dev/null)
+echo "test-windows: $(ls "$PWD/$build"/tblcli-*-win64.zip)"

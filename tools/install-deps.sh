@@ -16,6 +16,12 @@ packages=(
   xvfb    # xvfb-run: the editor where there is no display
   qt6-translations-l10n
   git
+  scdoc groff-base  # the manual pages: written for scdoc, rendered as text with groff
+  # The Debian package and its installed test (tools/test-package.sh): the
+  # package's runtime needs, so installing it pulls nothing in, and the
+  # tools that check the installed result.
+  dpkg-dev lintian qt6-qpa-plugins
+  desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl man-db bash-completion
   "$@"
 )
 

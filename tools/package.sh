@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the Debian package tbltool_VERSION_ARCH.deb in build-package/ from a
+# Release build with Debian's hardening flags, and prints its path.
+#
+#   tools/package.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+build=${1:-build-package}
+launcher=$(command -v ccache || true)
+
+# Debian's compiler and linker flags (hardening: stack protector, fortify,
+# relro, now).
+export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DTBL_SANITIZE=OFF -DTBL_BUILD_TESTS=OFF -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_FUZZ=OFF \
+  -DTBL_BUILD_GUI=ON -DTBL_BUILD_SERVER=ON \
+  ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher} >&2
+cmake --build "$build" --parallel "$(nproc)" >&2
+rm -f "$build"/tbltool_*.deb
+(cd "$build" && cpack -G DEB >&2)
+ls "$PWD/$build"/tbltool_*.deb
