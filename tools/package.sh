@@ -9,8 +9,9 @@ tools/install-deps.sh
 build=${1:-build-package}
 launcher=$(command -v ccache || true)
 
-# Debian's compiler and linker flags (hardening: stack protector, fortify,
-# relro, now).
+# Debian's compiler and linker flags, with every hardening feature (stack
+# protector, fortify, relro and bind now).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
