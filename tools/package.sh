@@ -12,9 +12,11 @@ launcher=$(command -v ccache || true)
 # Debian's compiler and linker flags, with every hardening feature (stack
 # protector, fortify, relro and bind now).
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+# Given as cache values, so that an existing build takes them too.
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DTBL_SANITIZE=OFF -DTBL_BUILD_TESTS=OFF -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_FUZZ=OFF \
   -DTBL_BUILD_GUI=ON -DTBL_BUILD_SERVER=ON \
   ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher} >&2
