@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -289,6 +291,13 @@ void printConflict(const std::string& file, const Conflict& c, const ConflictTex
       << (c.part ? " kept\n" : "' record kept\n");
 }
 
+void removeReport(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(nativePath(path), ignored);
+}
+
+// The conflicts as a JSON array, one object a line. A report that cannot be
+// written completely is removed.
 bool writeReport(const std::string& path, const std::vector<Conflict>& conflicts,
                  const ConflictTexts& texts, std::string& error) {
   std::string document = "[";
@@ -317,10 +326,16 @@ bool writeReport(const std::string& path, const std::vector<Conflict>& conflicts
   }
   document += conflicts.empty() ? "]\n" : "\n]\n";
   std::ofstream file(nativePath(path), std::ios::binary | std::ios::trunc);
-  if (file) file.write(document.data(), static_cast<std::streamsize>(document.size()));
-  if (file) file.close();
-  if (!file) error = path + ": " + std::strerror(errno);
-  return static_cast<bool>(file);
+  if (!file) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  file.write(document.data(), static_cast<std::streamsize>(document.size()));
+  file.close();
+  if (file) return true;
+  error = path + ": " + std::strerror(errno);
+  removeReport(path);  // cut short: it would say less than there is
+  return false;
 }
 
 // Reads the three files; the exit status when one cannot be read or does
@@ -373,6 +388,12 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
 
   const Plan plan = planMerge(in);
   const std::string& target = options.output.empty() ? options.ours : options.output;
+  std::error_code ec;
+  if (!options.report.empty() &&
+      (options.report == target ||
+       std::filesystem::equivalent(nativePath(options.report), nativePath(target), ec))) {
+    throw UsageError{"--report " + options.report + " would be written over the merged file"};
+  }
   ReplacementStart start = beginReplacement(target, !options.output.empty());
   if (!start.replacement) {
     err << "tblcli: cannot write " << start.error << '\n';
@@ -399,15 +420,27 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
   if (IoStatus s = replacement.writeAt(0, header, sizeof header); !s) {
     return failed("write the new file: " + errorText(s.error));
   }
+  // The report goes first: one that cannot be written leaves the target as
+  // it was, and it is taken back when the merged file cannot be put in place.
+  const ConflictTexts texts(layout, in);
+  if (!options.report.empty()) {
+    std::string error;
+    if (!writeReport(options.report, tally.conflicts, texts, error)) {
+      err << "tblcli: cannot write the report " << error << "; " << target << " is as it was\n";
+      return kCannotOpen;
+    }
+  }
   if (std::string why = replacement.commit(); !why.empty()) {
-    if (!replacement.committed()) return failed(why);
+    if (!replacement.committed()) {
+      if (!options.report.empty()) removeReport(options.report);
+      return failed(why);
+    }
     err << "tblcli: " << target << " was replaced, but " << why << '\n';
     return kCannotOpen;
   }
 
   // git's files have meaningless names: the file is named by its path in the repository.
   const std::string& file = options.path.empty() ? target : options.path;
-  const ConflictTexts texts(layout, in);
   for (const Conflict& c : tally.conflicts) printConflict(file, c, texts, err);
   for (const auto& [key, held] : plan.repeatedKeys) {
     err << "tblcli: " << file << ": note: key " << key << " is held by " << held
@@ -416,13 +449,6 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
   err << "tblcli: " << file << ": merged " << sink.count() << " records: " << tally.fromTheirs
       << " taken from theirs, " << tally.deleted << " deleted by theirs, " << tally.conflicts.size()
       << (tally.conflicts.size() == 1 ? " conflict\n" : " conflicts\n");
-  if (!options.report.empty()) {
-    std::string error;
-    if (!writeReport(options.report, tally.conflicts, texts, error)) {
-      err << "tblcli: cannot write the report " << error << '\n';
-      return kCannotOpen;
-    }
-  }
   return tally.conflicts.empty() ? kOk : kFailed;
 }
 

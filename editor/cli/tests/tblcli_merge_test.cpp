@@ -297,6 +297,25 @@ TEST(CliMerge, UsageAndFiles) {
   expectEach(cases);
 }
 
+// A report that cannot be written leaves OURS as it was, and is no usage
+// of OURS' own name.
+TEST(CliMerge, AReportThatCannotBeWrittenLeavesOurs) {
+  TempDir dir;
+  const std::string base = dir.file("base"), ours = dir.file("HairColour.tbl"),
+                    theirs = dir.file("theirs"), folder = dir.file("folder");
+  std::filesystem::create_directories(fsPath(folder));
+  writeFile(base, tableFile({hair(1, "a")}));
+  writeFile(ours, tableFile({hair(1, "a")}));
+  writeFile(theirs, tableFile({hair(1, "b")}));
+  const CommandCase cases[] = {
+      {{"merge", base, ours, theirs, "--report", folder}, kCannotOpen, "is as it was"},
+      {{"merge", base, ours, theirs, "--report", ours}, kUsage, "over the merged file"},
+  };
+  expectEach(cases);
+  EXPECT_EQ(readFile(ours), tableFile({hair(1, "a")}));
+  EXPECT_TRUE(std::filesystem::is_directory(fsPath(folder)));
+}
+
 TEST(CliMerge, OutputLeavesOursAlone) {
   TempDir dir;
   const std::string base = dir.file("base"), ours = dir.file("HairColour.tbl"),
