@@ -32,8 +32,10 @@ std::string tblcliCommand() {
       (!found.empty() && std::filesystem::equivalent(nativePath(self), nativePath(found), ec))) {
     return "tblcli";
   }
-  if (self.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+:"
-                             "\\") == std::string::npos) {
+  // git runs drivers through sh (on Windows too), where a backslash escapes.
+  if (self.find_first_not_of(
+          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+:") ==
+      std::string::npos) {
     return self;
   }
   std::string quoted = "'";
