@@ -220,6 +220,7 @@ bool IncludeExpansion::expand(zXMLParser* parser, xmlNodePtr parent) {
     xmlReplaceNode(include, replacement);
   } else {
     xmlUnlinkNode(include);
+    ++removedCount;
   }
   xmlFreeNode(include);
   return true;

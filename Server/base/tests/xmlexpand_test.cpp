@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "include_cases.h"
 #include "test_support.h"
 #include "zIncludeXML.h"
 
@@ -249,6 +250,49 @@ TEST_F(XmlExpand, WritesWhatTheLibraryGives) {
     EXPECT_EQ(fromFile.out, expected) << levels;
     const auto fromStdin = run({"-", "--levels", levels}, text);
     EXPECT_EQ(fromStdin.out, expected) << levels;
+  }
+}
+
+// N levels are N single calls, each reading what the one before wrote,
+// for a file and for standard input, over every document the library's
+// tests expand (and one whose includes only vanish at the first level).
+TEST(XmlExpandLevels, NLevelsAreNSingleCalls) {
+  struct Document {
+    std::string name;
+    std::vector<std::pair<const char*, const char*>> files;
+    std::string main;
+  };
+  std::vector<Document> documents = {
+      {"IncludeHoldingAnIncludeThatVanishes",
+       {{"a.xml", "<a/>"}},
+       "<root><include filename=\"@/a.xml\"><include/></include></root>"},
+  };
+  for (const auto& c : testsupport::kIncludeCases) documents.push_back({c.name, c.files, c.main});
+  for (const auto& c : testsupport::kEntityCases) documents.push_back({c.name, c.files, c.main});
+
+  for (const Document& d : documents) {
+    SCOPED_TRACE(d.name);
+    TempDir dir;
+    for (const auto& [name, content] : d.files) dir.write(name, testsupport::inDir(content, dir));
+    const std::string text = testsupport::inDir(d.main, dir);
+    const std::string path = dir.write("main.xml", text);
+    auto run = [&](std::vector<std::string> args, const std::string& input) {
+      args.insert(args.begin(), XMLEXPAND_PATH);
+      return runProcess(args, input, dir);
+    };
+    testsupport::ProcessResult calls = run({path}, "");
+    for (int levels = 1; levels <= 3; ++levels) {
+      SCOPED_TRACE(levels);
+      if (levels > 1 && calls.exitCode == 0) calls = run({"-"}, calls.out);
+      const std::string n = std::to_string(levels);
+      for (const auto& leveled :
+           {run({path, "--levels", n}, ""), run({"-", "--levels", n}, text)}) {
+        EXPECT_EQ(leveled.exitCode, calls.exitCode) << leveled.err;
+        if (calls.exitCode == 0) {
+          EXPECT_EQ(leveled.out, calls.out);
+        }
+      }
+    }
   }
 }
 

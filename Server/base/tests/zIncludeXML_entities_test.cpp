@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "include_cases.h"
 #include "test_support.h"
 #include "zIncludeXML.h"
 
@@ -17,59 +18,11 @@ namespace {
 using testsupport::body;
 using testsupport::canonical;
 using testsupport::caseName;
+using testsupport::EntityCase;
 using testsupport::inDir;
+using testsupport::kEnt;
+using testsupport::kEntityCases;
 using testsupport::TempDir;
-
-struct EntityCase {
-  const char* name;
-  std::vector<std::pair<const char*, const char*>> files;
-  const char* main;
-  const char* expected;  // the result without its XML declaration; empty: refused
-  const char* reason;    // what lastError() names when refused
-};
-
-void PrintTo(const EntityCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-const char* const kEnt = "<!DOCTYPE c [<!ENTITY e \"entity text\">]><c>&e; x</c>";
-
-const EntityCase kCases[] = {
-    {"DeclarationComesAlong",
-     {{"ent.xml", kEnt}},
-     "<r><include filename=\"@/ent.xml\"/></r>",
-     "<!DOCTYPE r [\n<!ENTITY e \"entity text\">\n]>\n<r><c>&e; x</c></r>\n",
-     ""},
-    {"EntitiesItsEntitiesUseComeAlongButNotUnusedOnes",
-     {{"t.xml",
-       "<!DOCTYPE c [<!ENTITY a \"x &b; y\"><!ENTITY b \"z\"><!ENTITY unused \"u\">]>"
-       "<c a=\"&a;\"/>"}},
-     "<!DOCTYPE r [<!ENTITY m \"main\">]><r>&m;<include filename=\"@/t.xml\"/></r>",
-     "<!DOCTYPE r [\n<!ENTITY m \"main\">\n<!ENTITY a \"x &b; y\">\n<!ENTITY b \"z\">\n]>\n"
-     "<r>&m;<c a=\"&a;\"/></r>\n",
-     ""},
-    {"SameDeclarationEverywhereIsDeclaredOnce",
-     {{"ent.xml", kEnt}, {"again.xml", "<!DOCTYPE d [<!ENTITY e \"entity text\">]><d>&e;</d>"}},
-     "<!DOCTYPE r [<!ENTITY e \"entity text\">]><r><include filename=\"@/ent.xml\"/>"
-     "<include filename=\"@/again.xml\"/><include filename=\"@/ent.xml\"/></r>",
-     "<!DOCTYPE r [\n<!ENTITY e \"entity text\">\n]>\n<r><c>&e; x</c><d>&e;</d><c>&e; x</c></r>\n",
-     ""},
-    {"ClashWithTheDocumentIsRefused",
-     {{"ent.xml", kEnt}},
-     "<!DOCTYPE r [<!ENTITY e \"other\">]><r>&e;<include filename=\"@/ent.xml\"/></r>",
-     "",
-     "entity 'e'"},
-    {"ClashOfTwoIncludedFilesIsRefused",
-     {{"ent.xml", kEnt}, {"other.xml", "<!DOCTYPE d [<!ENTITY e \"other\">]><d>&e;</d>"}},
-     "<r><include filename=\"@/ent.xml\"/><include filename=\"@/other.xml\"/></r>",
-     "",
-     "entity 'e'"},
-    {"UndeclaredEntityIsRefused",
-     {{"ext.xml", "<!DOCTYPE c SYSTEM \"none.dtd\"><c>&x;</c>"}},
-     "<r><include filename=\"@/ext.xml\"/></r>",
-     "",
-     "entity 'x'"},
-};
 
 class EntityCases : public testing::TestWithParam<EntityCase> {};
 
@@ -98,7 +51,7 @@ TEST_P(EntityCases, FileAndInPlace) {
   EXPECT_NE(canonical(fromFile), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(zIncludeXML, EntityCases, testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(zIncludeXML, EntityCases, testing::ValuesIn(kEntityCases), caseName);
 
 TEST(zIncludeXML, IncludedEntityKeepsItsText) {
   TempDir dir;

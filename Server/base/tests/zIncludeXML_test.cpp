@@ -10,92 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "include_cases.h"
 #include "test_support.h"
 
 namespace {
 
 using testsupport::body;
 using testsupport::caseName;
+using testsupport::IncludeCase;
 using testsupport::inDir;
+using testsupport::kIncludeCases;
 using testsupport::TempDir;
-
-struct IncludeCase {
-  const char* name;
-  std::vector<std::pair<const char*, const char*>> files;
-  const char* main;
-  const char* expected;  // the result without its XML declaration
-};
-
-// Test listings show the case's name rather than its bytes.
-void PrintTo(const IncludeCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-const IncludeCase kCases[] = {
-    {"ReplacesIncludeByRootInPlace",
-     {{"part.xml", "<part><y/></part>"}},
-     "<r><include filename=\"@/part.xml\"/><x/></r>",
-     "<r><part><y/></part><x/></r>\n"},
-    {"ReplacesNeighboursEachByItsOwnFile",
-     {{"a.xml", "<a/>"}, {"b.xml", "<b>t</b>"}},
-     "<r><include filename=\"@/a.xml\"/><include filename=\"@/b.xml\"/></r>",
-     "<r><a/><b>t</b></r>\n"},
-    {"FindsIncludeThreeLevelsDeep",
-     {{"a.xml", "<a/>"}},
-     "<r><l1><l2><l3><include filename=\"@/a.xml\"/></l3></l2></l1><z/></r>",
-     "<r><l1><l2><l3><a/></l3></l2></l1><z/></r>\n"},
-    {"DropsIncludeWithoutFilenameOrFile",
-     {},
-     "<r>\n <include/>\n <k a=\"1\">v</k>\n <include filename=\"@/missing.xml\"/>\n</r>",
-     "<r>\n \n <k a=\"1\">v</k>\n \n</r>\n"},
-    {"LeavesIncludesOfIncludedFileForNextCall",
-     {{"outer.xml", "<outer><include filename=\"@/inner.xml\"/></outer>"},
-      {"inner.xml", "<inner/>"}},
-     "<r><include filename=\"@/outer.xml\"/></r>",
-     "<r><outer><include filename=\"@/inner.xml\"/></outer></r>\n"},
-    {"KeepsIncludeWithChildrenButExpandsInside",
-     {{"a.xml", "<a/>"}, {"b.xml", "<b/>"}},
-     "<r><include filename=\"@/a.xml\"><include filename=\"@/b.xml\"/></include></r>",
-     "<r><include filename=\"@/a.xml\"><b/></include></r>\n"},
-    {"KeepsIncludeHoldingText",
-     {{"conf.d", "<a/>"}},
-     "<r><include ignore_missing=\"yes\">@/conf.d</include></r>",
-     "<r><include ignore_missing=\"yes\">@/conf.d</include></r>\n"},
-    {"ReplacesIncludeHoldingOnlyBlanksOrAComment",
-     {{"a.xml", "<a/>"}},
-     "<r><include filename=\"@/a.xml\">\n  </include><include "
-     "filename=\"@/a.xml\"><!--c--></include></r>",
-     "<r><a/><a/></r>\n"},
-    {"MatchesNameCaseSensitively",
-     {{"a.xml", "<a/>"}},
-     "<r><Include filename=\"@/a.xml\"/><INCLUDE filename=\"@/a.xml\"/></r>",
-     "<r><Include filename=\"@/a.xml\"/><INCLUDE filename=\"@/a.xml\"/></r>\n"},
-    {"MatchesLocalNameOfPrefixedElement",
-     {{"a.xml", "<a/>"}},
-     "<r xmlns:c=\"urn:c\"><c:include filename=\"@/a.xml\"/></r>",
-     "<r xmlns:c=\"urn:c\"><a/></r>\n"},
-    {"LeavesProcessingInstructionAndEntityNamedInclude",
-     {{"a.xml", "<a/>"}},
-     "<!DOCTYPE r [<!ENTITY include \"x\">]><r><?include filename=\"@/a.xml\"?>&include;</r>",
-     "<!DOCTYPE r [\n<!ENTITY include \"x\">\n]>\n<r><?include "
-     "filename=\"@/a.xml\"?>&include;</r>\n"},
-    {"NeverReplacesTheRoot",
-     {{"a.xml", "<a/>"}},
-     "<include filename=\"@/a.xml\"/>",
-     "<include filename=\"@/a.xml\"/>\n"},
-    {"TakesOnlyRootOfIncludedFile",
-     {{"a.xml", "<?xml version=\"1.0\"?>\n<!--before--><?pi x?><a><!--in--></a><!--after-->"}},
-     "<r><include filename=\"@/a.xml\"/></r>",
-     "<r><a><!--in--></a></r>\n"},
-    {"DropsIncludeOfFileThatIsNotWellFormed",
-     {{"bad.xml", "<a><b></a>"}, {"empty.xml", ""}},
-     "<r><include filename=\"@/bad.xml\"/><include filename=\"@/empty.xml\"/><k/></r>",
-     "<r><k/></r>\n"},
-    {"IgnoresFilenameInAnotherNamespace",
-     {{"a.xml", "<a/>"}},
-     "<r xmlns:n=\"urn:n\"><include n:filename=\"@/a.xml\"/><k/></r>",
-     "<r xmlns:n=\"urn:n\"><k/></r>\n"},
-};
 
 class IncludeCases : public testing::TestWithParam<IncludeCase> {};
 
@@ -115,7 +40,7 @@ TEST_P(IncludeCases, FileAndInPlaceGiveTheExpectedDocument) {
   EXPECT_EQ(body(inPlace), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(zIncludeXML, IncludeCases, testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(zIncludeXML, IncludeCases, testing::ValuesIn(kIncludeCases), caseName);
 
 TEST(zIncludeXML, ParsesEachFileOncePerCall) {
   TempDir dir;

@@ -278,8 +278,11 @@ int run(const Options& options) {
       return fail("level " + std::to_string(level) + ": " + reason +
                   (expansion.limitReached() ? " (raise it with --max-size)" : ""));
     }
-    // A level that puts nothing in leaves nothing for the next one.
-    if (last || expansion.replaced() == 0) {
+    // A level that changes nothing leaves nothing for the next one. One that
+    // only removes includes does change the document: an include whose
+    // content was such an include is now empty, and the next level
+    // replaces it.
+    if (last || expansion.replaced() + expansion.removed() == 0) {
       if (!expansion.save(document, Output::callback, &out) || !out.flush()) {
         const int error = out.error();
         return fail(std::string("cannot write the result: ") +
