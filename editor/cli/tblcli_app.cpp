@@ -149,7 +149,9 @@ int execute(const Request& rq, std::ostream& out, std::ostream& err) {
   std::string error;
   OpenProblem problem = OpenProblem::None;
   if (!session.open(rq.file, writes ? OpenMode::ReadWrite : OpenMode::ReadOnly, &error, &problem)) {
-    err << "tblcli: cannot open " << error << '\n';
+    // Opened, but its records could not be read.
+    err << "tblcli: " << (problem == OpenProblem::None ? "cannot read " : "cannot open ") << error
+        << '\n';
     // Add never creates a table file: say how one starts.
     if (rq.command == "add" && problem == OpenProblem::Missing) {
       err << "tblcli: add appends to an existing table file; start an empty one with ': > "
@@ -272,6 +274,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       "tblcli"};
   app.formatter(std::make_shared<HelpFormatter>(helpWidth()));
   app.require_subcommand(1);
+  // A path such as /tmp/x.tbl is a path on every platform, never a
+  // Windows-style /option; subcommands take this from the app.
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", "tblcli " TBL_VERSION, "Print the version and exit");
   // A word CLI11 refuses: its reason, and where the command's help is.
   app.failure_message([](const CLI::App* top, const CLI::Error& e) {

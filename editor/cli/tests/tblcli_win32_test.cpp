@@ -53,7 +53,8 @@ std::wstring tblcliExe() {
   return (std::filesystem::path(std::wstring(self, n)).parent_path() / L"tblcli.exe").wstring();
 }
 
-Result runExe(const std::vector<std::string>& args) {
+// Runs tblcli.exe in folder cwd (UTF-8) when one is given.
+Result runExe(const std::vector<std::string>& args, const std::string& cwd = "") {
   std::wstring line = commandLineArg(tblcliExe());
   for (const std::string& a : args) {
     std::wstring wide;
@@ -73,8 +74,10 @@ Result runExe(const std::vector<std::string>& args) {
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
   PROCESS_INFORMATION process{};
+  std::wstring folder;
+  EXPECT_TRUE(win32::fromUtf8(cwd, folder));
   const bool started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &process);
+                                        cwd.empty() ? nullptr : folder.c_str(), &startup, &process);
   ::CloseHandle(outWrite);
   ::CloseHandle(errWrite);
   Result r{-1, "", ""};
@@ -139,6 +142,22 @@ TEST(TblcliExe, ChineseArgumentsAndUtf8OutputMatchTheRunInside) {
   const Result listed = runExe({"list", typed});
   EXPECT_EQ(listed.code, kOk) << listed.err;
   EXPECT_EQ(listed.out, tblcli({"list", q, "--table", "ObjectBase.tbl"}).out);
+
+  // From the drive's root with forward slashes, as a script passes a path:
+  // a path, never a Windows-style /option.
+  std::string rooted = p.substr(p.find_first_of("/\\"));
+  std::replace(rooted.begin(), rooted.end(), '\\', '/');
+  ASSERT_EQ(rooted.front(), '/');
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"list", rooted},
+                                               {"show", rooted, "0"},
+                                               {"export", rooted},
+                                               {"check", rooted},
+                                               {"diff", rooted, rooted}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Result r = runExe(args, folder);
+    EXPECT_LE(r.code, kFailed) << r.err;  // check exits 1 on a finding
+    EXPECT_FALSE(r.out.empty());
+  }
 
   // Whole files under Chinese names: export's output, import's source, and
   // import's new table put in place by a rename.
