@@ -8,17 +8,19 @@
 namespace tbl {
 
 ReplacementStart beginReplacement(const std::string& path, bool create) {
+  // An existing target was opened as every writer opens a table: a journal
+  // beside it has been rolled back.
   ReplacementStart start = startReplacement(path, create);
-  if (!start.replacement) return start;
-  // Checked under the lock: a writer holding the file may have one for a while.
+  if (!start.replacement || start.replacement->current()) return start;
+  // A journal beside a missing target is a gone table's, and would be
+  // rolled back into the new file.
   std::unique_ptr<TableFile> journal;
   bool found = false;
-  IoStatus s = journalPlaceFor(path)->open(journal, found);
+  IoStatus s = journalPlaceFor(path)->openToRead(journal, found);
   if (!s || found) {
     start.replacement.reset();
     start.error = journalPath(path) + ": " +
-                  (s ? "an unfinished change of the table; open the table for writing first, "
-                       "which rolls it back"
+                  (s ? "the journal of a table that is no longer there; remove it first"
                      : errorText(s.error));
   }
   return start;

@@ -15,15 +15,10 @@
 
 #include "file_replace_platform.h"
 #include "posix_io.h"
+#include "table_file_platform.h"
 
 namespace tbl {
 namespace {
-
-std::string folderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Renames from to to unless to exists. Where the file system cannot rename
 // that way, a hard link does the same.
@@ -103,6 +98,9 @@ ReplacementStart startReplacement(const std::string& path, bool create) {
   const int missing = ::stat(path.c_str(), &st) != 0 && errno == ENOENT ? ENOENT : 0;
   if (!openTarget(path, missing, create, start, current)) return start;
   const mode_t mode = current ? st.st_mode & 07777 : 0666;
+  // The new file goes beside the file itself and takes its name: a symbolic
+  // link to the table stays a link.
+  const std::string real = realFilePath(path);
 
   // A fresh name beside the target, created here and nowhere else.
   std::random_device seed;
@@ -110,7 +108,7 @@ ReplacementStart startReplacement(const std::string& path, bool create) {
   int fd = -1;
   std::string temp;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = path + ".new-" + std::to_string(rng() % 1000000000u);
+    temp = real + kTemporaryMark + std::to_string(rng() % 1000000000u);
     fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -126,7 +124,7 @@ ReplacementStart startReplacement(const std::string& path, bool create) {
     return start;
   }
   start.replacement =
-      std::make_unique<PosixReplacement>(path, std::move(temp), fd, std::move(current));
+      std::make_unique<PosixReplacement>(real, std::move(temp), fd, std::move(current));
   return start;
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "file_replace_platform.h"
+#include "table_file_platform.h"
 #include "win32_text.h"
 
 namespace tbl {
@@ -106,7 +107,7 @@ ReplacementStart startReplacement(const std::string& path, bool create) {
   std::string suffix;
   std::wstring temp;
   for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
-    suffix = ".new-" + std::to_string(rng() % 1000000000u);
+    suffix = kTemporaryMark + std::to_string(rng() % 1000000000u);
     temp = wide + std::wstring(suffix.begin(), suffix.end());
     file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                          nullptr);

@@ -7,9 +7,9 @@ namespace tbl {
 std::string_view stepName(FileStep step) {
   switch (step) {
     case FileStep::Length:
-      return "file length";
+      return "find the file's length";
     case FileStep::ReadRecords:
-      return "read records";
+      return "read the records";
     case FileStep::SetEnd:
       return "set the file's end";
     case FileStep::WriteRecord:
@@ -40,6 +40,10 @@ std::string_view stepName(FileStep step) {
       return "the journal does not read back as written";
     case FileStep::PutBack:
       return "put the file back";
+    case FileStep::WaitForReaders:
+      return "wait for the file's readers: they did not let go of it in time";
+    case FileStep::LockFile:
+      return "lock the file against readers";
   }
   return "file step";
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "table_format.h"
+#include "table_lock.h"
 
 namespace tbl {
 namespace {
@@ -130,8 +131,13 @@ struct JournalInfo {
 
 enum class Check { Valid, Invalid, Failed };
 
-// Reads the whole journal once: header, entry bounds and checksums.
-Check checkJournal(TableFile& journal, JournalInfo& info, FileFailure& error) {
+// Reads the whole journal once: header, entry bounds and checksums. A
+// journal is taken only if it could have come from this table: its old
+// length is one the tool writes, and every byte it would put back past the
+// table's end now is in it (a change that cuts the table saves what it
+// cuts), so a rollback never makes up bytes.
+Check checkJournal(TableFile& journal, std::int64_t tableLength, JournalInfo& info,
+                   FileFailure& error) {
   std::int64_t length = 0;
   if (IoStatus s = journal.length(length); !s) {
     error = stepFailed(FileStep::ReadJournal, s);
@@ -159,6 +165,7 @@ Check checkJournal(TableFile& journal, JournalInfo& info, FileFailure& error) {
   std::int64_t pos = kJournalHeaderSize;
   const std::int64_t end = kJournalHeaderSize + info.payload;
   std::uint64_t entries = 0;
+  std::vector<std::pair<std::int64_t, std::int64_t>> saved;  // [from, to) past the table's end
   while (pos < end) {
     std::uint8_t head[kEntryHeadSize];
     if (end - pos < kEntryHeadSize) return Check::Invalid;
@@ -174,6 +181,8 @@ Check checkJournal(TableFile& journal, JournalInfo& info, FileFailure& error) {
         size > info.originalLength - offset || size > end - pos) {
       return Check::Invalid;
     }
+    if (offset + size > tableLength)
+      saved.emplace_back(std::max(offset, tableLength), offset + size);
     for (std::int64_t done = 0; done < size;) {
       const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size - done, kChunkSize));
       if (IoStatus s = journal.readAt(pos, buffer.data(), n); !s) {
@@ -187,7 +196,41 @@ Check checkJournal(TableFile& journal, JournalInfo& info, FileFailure& error) {
     ++entries;
   }
   if (entries != info.entries || sum.finish() != get64(header.data() + 32)) return Check::Invalid;
+  std::sort(saved.begin(), saved.end());
+  std::int64_t covered = tableLength;
+  for (const auto& [from, to] : saved) {
+    if (from > covered) break;
+    covered = std::max(covered, to);
+  }
+  if (covered < info.originalLength) return Check::Invalid;
   return Check::Valid;
+}
+
+// Opens the journal at place (to read only, or also to write) and checks
+// it against the table.
+std::optional<FileFailure> openJournal(JournalPlace& place, TableFile& table, bool writable,
+                                       std::unique_ptr<TableFile>& journal, JournalInfo& info,
+                                       JournalState& state) {
+  state = JournalState::None;
+  bool exists = false;
+  if (IoStatus s = writable ? place.open(journal, exists) : place.openToRead(journal, exists); !s) {
+    return stepFailed(FileStep::ReadJournal, s);
+  }
+  if (!exists) return std::nullopt;
+  std::int64_t tableLength = 0;
+  if (IoStatus s = table.length(tableLength); !s) return stepFailed(FileStep::Length, s);
+  FileFailure error;
+  switch (checkJournal(*journal, tableLength, info, error)) {
+    case Check::Failed:
+      return error;
+    case Check::Invalid:
+      state = JournalState::Incomplete;
+      break;
+    case Check::Valid:
+      state = JournalState::Complete;
+      break;
+  }
+  return std::nullopt;
 }
 
 // Writes the journal's saved bytes back into the table and gives it its old
@@ -225,32 +268,17 @@ std::optional<FileFailure> applyJournal(TableFile& journal, const JournalInfo& i
   return std::nullopt;
 }
 
-// What putBackFromJournal found at the journal's place.
-enum class Found { Nothing, Invalid, Applied };
-
-// Opens the journal at place and, when it is whole, writes the table's old
-// bytes back from it. The journal is closed again on return; an invalid one
-// is left where it is, for the caller to judge.
-std::optional<FileFailure> putBackFromJournal(JournalPlace& place, TableFile& table, Found& found) {
-  found = Found::Nothing;
-  bool exists = false;
+// Opens the journal at place and, when it is complete, writes the table's
+// old bytes back from it (state Complete on return means applied). The
+// journal is closed again on return; an incomplete one is left where it is,
+// for the caller to judge.
+std::optional<FileFailure> putBackFromJournal(JournalPlace& place, TableFile& table,
+                                              JournalState& state) {
   std::unique_ptr<TableFile> journal;
-  if (IoStatus s = place.open(journal, exists); !s) return stepFailed(FileStep::ReadJournal, s);
-  if (!exists) return std::nullopt;
   JournalInfo info;
-  FileFailure error;
-  switch (checkJournal(*journal, info, error)) {
-    case Check::Failed:
-      return error;
-    case Check::Invalid:
-      found = Found::Invalid;
-      return std::nullopt;
-    case Check::Valid:
-      break;
-  }
-  if (auto e = applyJournal(*journal, info, table)) return e;
-  found = Found::Applied;
-  return std::nullopt;
+  if (auto e = openJournal(place, table, true, journal, info, state)) return e;
+  if (state != JournalState::Complete) return std::nullopt;
+  return applyJournal(*journal, info, table);
 }
 
 // Makes a journal that could not be removed harmless: an empty journal is
@@ -270,10 +298,13 @@ IoStatus removeOrEmpty(JournalPlace& place) {
 
 }  // namespace
 
-JournaledChange::JournaledChange(TableFile& table, JournalPlace& place)
-    : table_(table), place_(place) {}
+JournaledChange::JournaledChange(TableFile& table, JournalPlace& place,
+                                 std::chrono::milliseconds wait)
+    : table_(table), place_(place), wait_(wait) {}
 
-JournaledChange::~JournaledChange() = default;
+JournaledChange::~JournaledChange() {
+  if (holding_) releaseHold(table_);
+}
 
 void JournaledChange::keep(std::int64_t offset, std::int64_t size) {
   ranges_.push_back({offset, size});
@@ -338,43 +369,85 @@ std::optional<FileFailure> JournaledChange::begin() {
   }
   if (IoStatus s = journal_->sync(); !s) return failed(FileStep::SyncJournal, s);
   if (IoStatus s = place_.syncFolder(); !s) return failed(FileStep::SyncFolder, s);
+  // Readers go on reading while the journal is written; the table changes
+  // only once they have let go, and none starts until the change ends.
+  const LockWait held = holdForChange(table_, wait_);
+  if (!held)
+    return failed(held.timedOut ? FileStep::WaitForReaders : FileStep::LockFile, held.status);
+  holding_ = true;
   return std::nullopt;
+}
+
+void JournaledChange::release() {
+  if (holding_) releaseHold(table_);
+  holding_ = false;
 }
 
 std::optional<FileFailure> JournaledChange::commit() {
   if (IoStatus s = table_.sync(); !s) return stepFailed(FileStep::SyncTable, s);
   journal_.reset();  // closed first: some systems remove no open file
   if (IoStatus s = removeOrEmpty(place_); !s) return stepFailed(FileStep::RemoveJournal, s);
+  release();  // only now: the journal's removal is what commits the change
   return std::nullopt;
 }
 
 std::optional<FileFailure> JournaledChange::rollback() {
   journal_.reset();
-  Found found = Found::Nothing;
-  if (auto e = putBackFromJournal(place_, table_, found)) return e;
-  if (found != Found::Applied) return FileFailure{FileStep::JournalDamaged};
+  JournalState state = JournalState::None;
+  if (auto e = putBackFromJournal(place_, table_, state)) return e;
+  if (state != JournalState::Complete) return FileFailure{FileStep::JournalDamaged};
   removeOrEmpty(place_);  // the table is as it was; a journal left over repeats that
+  release();
   return std::nullopt;
 }
 
-std::optional<FileFailure> recoverTable(TableFile& table, JournalPlace& place, Recovered* what) {
+std::optional<FileFailure> judgeJournal(TableFile& table, JournalPlace& place,
+                                        JournalState& state) {
+  std::unique_ptr<TableFile> journal;
+  JournalInfo info;
+  return openJournal(place, table, false, journal, info, state);
+}
+
+std::optional<FileFailure> recoverTable(TableFile& table, JournalPlace& place, Recovered* what,
+                                        std::chrono::milliseconds wait) {
   if (what) *what = Recovered::Nothing;
-  Found found = Found::Nothing;
-  if (auto e = putBackFromJournal(place, table, found)) return e;
-  switch (found) {
-    case Found::Nothing:
+  JournalState state = JournalState::None;
+  {
+    std::unique_ptr<TableFile> journal;
+    JournalInfo info;
+    if (auto e = openJournal(place, table, false, journal, info, state)) return e;
+  }
+  switch (state) {
+    case JournalState::None:
       return std::nullopt;
-    case Found::Invalid:
-      if (IoStatus s = place.remove(); !s) return stepFailed(FileStep::RemoveJournal, s);
-      place.syncFolder();
-      if (what) *what = Recovered::Discarded;
+    case JournalState::Incomplete:
+      // The table was never touched after it. One that cannot be removed
+      // (a folder this user cannot write) is harmless, and left to a writer
+      // that can.
+      if (place.remove()) {
+        place.syncFolder();
+        if (what) *what = Recovered::Discarded;
+      }
       return std::nullopt;
-    case Found::Applied:
+    case JournalState::Complete:
       break;
   }
-  if (IoStatus s = removeOrEmpty(place); !s) return stepFailed(FileStep::RemoveJournal, s);
-  if (what) *what = Recovered::RolledBack;
-  return std::nullopt;
+  // No reader may see the table while it is put back.
+  const LockWait held = holdForChange(table, wait);
+  if (!held) {
+    return FileFailure{held.timedOut ? FileStep::WaitForReaders : FileStep::LockFile,
+                       held.status.error};
+  }
+  std::optional<FileFailure> failure = putBackFromJournal(place, table, state);
+  if (!failure && state == JournalState::Complete) {
+    if (IoStatus s = removeOrEmpty(place); !s) {
+      failure = stepFailed(FileStep::RemoveJournal, s);
+    } else if (what) {
+      *what = Recovered::RolledBack;
+    }
+  }
+  releaseHold(table);
+  return failure;
 }
 
 }  // namespace tbl

@@ -1,7 +1,8 @@
 // Table files on POSIX systems: pread/pwrite/ftruncate on a descriptor, no
 // memory mapping (a file shrunk by another program while mapped would kill
 // the process with SIGBUS). Other writers are kept out with an exclusive
-// flock held for as long as the file is open; readers take no lock.
+// flock held for as long as the file is open; readers and changes meet at
+// open-file-description byte-range locks (see table_lock.h).
 #ifndef _WIN32
 
 #include <fcntl.h>
@@ -10,11 +11,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 #include "posix_io.h"
 #include "table_file.h"
+#include "table_file_platform.h"
 #include "table_format.h"
+#include "table_lock.h"
 
 namespace tbl {
 namespace {
@@ -50,7 +56,25 @@ class PosixTableFile final : public TableFile {
 
   IoStatus sync() override { return posix::sync(fd_); }
 
+  IoStatus tryLock(LockSlot slot, bool exclusive) override {
+    return setLock(slot, exclusive ? F_WRLCK : F_RDLCK);
+  }
+  void unlock(LockSlot slot) override { setLock(slot, F_UNLCK); }
+
  private:
+  IoStatus setLock(LockSlot slot, short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = lockOffset(slot);
+    range.l_len = 1;
+    while (::fcntl(fd_, F_OFD_SETLK, &range) != 0) {
+      if (errno == EAGAIN || errno == EACCES) return {kLockedElsewhere};
+      if (errno != EINTR) return {errno};
+    }
+    return {};
+  }
+
   int fd_;
 };
 
@@ -61,11 +85,11 @@ class PosixJournalPlace final : public JournalPlace {
 
   IoStatus open(std::unique_ptr<TableFile>& out, bool& found) override {
     found = false;
-    int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
-    if (fd < 0) return errno == ENOENT ? IoStatus{} : IoStatus{errno};
-    found = true;
-    out = std::make_unique<PosixTableFile>(fd);
-    return {};
+    return openAs(O_RDWR, out, found);
+  }
+
+  IoStatus openToRead(std::unique_ptr<TableFile>& out, bool& found) override {
+    return openAs(O_RDONLY, out, found);
   }
 
   IoStatus create(std::unique_ptr<TableFile>& out) override {
@@ -90,22 +114,40 @@ class PosixJournalPlace final : public JournalPlace {
   }
 
  private:
+  IoStatus openAs(int access, std::unique_ptr<TableFile>& out, bool& found) {
+    found = false;
+    int fd = ::open(path_.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) return errno == ENOENT ? IoStatus{} : IoStatus{errno};
+    found = true;
+    out = std::make_unique<PosixTableFile>(fd);
+    return {};
+  }
+
   std::string path_;
   std::string folder_;
 };
 
 }  // namespace
 
+std::string realFilePath(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                         &std::free);
+  return real ? std::string(real.get()) : path;
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string journalPath(const std::string& tablePath) {
-  return tablePath + "-journal";
+  return realFilePath(tablePath) + "-journal";
 }
 
 std::unique_ptr<JournalPlace> journalPlaceFor(const std::string& tablePath) {
-  const auto slash = tablePath.rfind('/');
-  std::string folder = slash == std::string::npos ? "."
-                       : slash == 0               ? "/"
-                                                  : tablePath.substr(0, slash);
-  return std::make_unique<PosixJournalPlace>(journalPath(tablePath), std::move(folder));
+  const std::string real = realFilePath(tablePath);
+  return std::make_unique<PosixJournalPlace>(real + "-journal", folderOf(real));
 }
 
 std::string errorText(int error) {
@@ -152,7 +194,7 @@ OpenProblem openProblemOf(int error) {
 
 }  // namespace
 
-OpenResult openTableFile(const std::string& path, OpenMode mode) {
+OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
   OpenResult result;
   int flags = (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
   // O_NONBLOCK so that opening a FIFO does not wait for a writer; it is
@@ -188,6 +230,28 @@ OpenResult openTableFile(const std::string& path, OpenMode mode) {
   }
   result.file = std::make_unique<PosixTableFile>(fd);
   return result;
+}
+
+void removeLeftoverTemporaries(const std::string& realPath) {
+  const std::string table = fileNameOf(realPath);
+  std::error_code error;
+  std::filesystem::directory_iterator it(folderOf(realPath), error), end;
+  for (; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!isTemporaryOf(name, table)) continue;
+    const std::string path = it->path().string();
+    // A file its writer still holds is in use; one nobody holds is left over.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
 }
 
 }  // namespace tbl

@@ -1,16 +1,22 @@
 // Table files on Windows: the file is opened for reading and writing with
 // read-only sharing, so no other program can write it while it is open;
-// readers share both ways and keep nobody out. Paths arrive as UTF-8 and go
-// to the wide-character calls, so a name outside the ANSI code page opens.
+// readers share both ways and keep nobody out, and meet the changes at
+// LockFileEx byte ranges past the data (see table_lock.h). Paths arrive as
+// UTF-8 and go to the wide-character calls, so a name outside the ANSI code
+// page opens.
 #ifdef _WIN32
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "table_file.h"
+#include "table_file_platform.h"
 #include "table_format.h"
+#include "table_lock.h"
 #include "win32_text.h"
 
 namespace tbl {
@@ -89,6 +95,20 @@ class Win32TableFile final : public TableFile {
     return {};
   }
 
+  IoStatus tryLock(LockSlot slot, bool exclusive) override {
+    OVERLAPPED o = at(lockOffset(slot));
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (::LockFileEx(file_, flags, 0, 1, 0, &o)) return {};
+    const DWORD e = ::GetLastError();
+    if (e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING) return {kLockedElsewhere};
+    return {static_cast<int>(e)};
+  }
+
+  void unlock(LockSlot slot) override {
+    OVERLAPPED o = at(lockOffset(slot));
+    ::UnlockFileEx(file_, 0, 1, 0, &o);
+  }
+
  private:
   HANDLE file_;
 };
@@ -101,16 +121,13 @@ class Win32JournalPlace final : public JournalPlace {
   explicit Win32JournalPlace(std::wstring path) : path_(std::move(path)) {}
 
   IoStatus open(std::unique_ptr<TableFile>& out, bool& found) override {
-    found = false;
-    HANDLE file = ::CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      const DWORD e = ::GetLastError();
-      return e == ERROR_FILE_NOT_FOUND ? IoStatus{} : IoStatus{static_cast<int>(e)};
-    }
-    found = true;
-    out = std::make_unique<Win32TableFile>(file);
-    return {};
+    return openAs(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, out, found);
+  }
+
+  // A reader shares everything, so that the writer may still write and
+  // remove the journal while it looks.
+  IoStatus openToRead(std::unique_ptr<TableFile>& out, bool& found) override {
+    return openAs(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, out, found);
   }
 
   IoStatus create(std::unique_ptr<TableFile>& out) override {
@@ -131,6 +148,19 @@ class Win32JournalPlace final : public JournalPlace {
   IoStatus syncFolder() override { return {}; }
 
  private:
+  IoStatus openAs(DWORD access, DWORD share, std::unique_ptr<TableFile>& out, bool& found) {
+    found = false;
+    HANDLE file = ::CreateFileW(path_.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD e = ::GetLastError();
+      return e == ERROR_FILE_NOT_FOUND ? IoStatus{} : IoStatus{static_cast<int>(e)};
+    }
+    found = true;
+    out = std::make_unique<Win32TableFile>(file);
+    return {};
+  }
+
   std::wstring path_;
 };
 
@@ -148,6 +178,18 @@ class UnnamedJournalPlace final : public JournalPlace {
 };
 
 }  // namespace
+
+// Symbolic links on Windows need rights few users have; a path is taken as
+// the file's own.
+std::string realFilePath(const std::string& path) {
+  return path;
+}
+
+std::string folderOf(const std::string& path) {
+  const auto separator = path.find_last_of("/\\");
+  if (separator == std::string::npos) return ".";
+  return path.substr(0, separator + 1);
+}
 
 std::string journalPath(const std::string& tablePath) {
   return tablePath + "-journal";
@@ -195,7 +237,7 @@ std::string fileNameOf(const std::string& path) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-OpenResult openTableFile(const std::string& path, OpenMode mode) {
+OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
   OpenResult result;
   std::wstring wide;
   if (!win32::fromUtf8(path, wide)) {
@@ -258,6 +300,19 @@ OpenResult openTableFile(const std::string& path, OpenMode mode) {
   }
   result.file = std::make_unique<Win32TableFile>(file);
   return result;
+}
+
+// A writer opens its temporary file sharing nothing, so it cannot be
+// removed while the writer lives; one that can be removed is left over.
+void removeLeftoverTemporaries(const std::string& realPath) {
+  const std::string table = fileNameOf(realPath);
+  std::error_code error;
+  std::filesystem::directory_iterator it(nativePath(folderOf(realPath)), error), end;
+  for (; !error && it != end; it.increment(error)) {
+    if (isTemporaryOf(win32::toUtf8(it->path().filename().wstring()), table)) {
+      ::DeleteFileW(it->path().c_str());
+    }
+  }
 }
 
 }  // namespace tbl

@@ -34,53 +34,22 @@ TableSession::TableSession(const TableLayout& layout)
 
 TableSession::~TableSession() = default;
 
-namespace {
-
-// A reader finding a journal rolls the table back when it can take the
-// table as a writer for a moment; a live writer's change is left alone.
-std::optional<std::string> recoverForReader(const std::string& path, JournalPlace& place,
-                                            Recovered& recovered) {
-  std::unique_ptr<TableFile> journal;
-  bool found = false;
-  if (IoStatus s = place.open(journal, found); s && !found) return std::nullopt;
-  journal.reset();
-  OpenResult writer = openTableFile(path, OpenMode::ReadWrite);
-  if (!writer.file) {
-    if (writer.heldByWriter) return std::nullopt;
-    return "an interrupted change waits to be rolled back, which needs the file for writing: " +
-           writer.error;
-  }
-  if (auto e = recoverTable(*writer.file, place, &recovered)) {
-    return path + ": roll back an interrupted change: " + e->describe();
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 bool TableSession::open(const std::string& path, OpenMode mode, std::string* error,
                         OpenProblem* problem) {
   close();
-  auto place = journalPlaceFor(path);
-  // A reader rolls an interrupted change back before it opens the table; a
-  // writer does so once it holds the table (see the other open).
-  Recovered recovered = Recovered::Nothing;
-  if (mode == OpenMode::ReadOnly) {
-    if (auto e = recoverForReader(path, *place, recovered)) {
-      if (error) *error = *e;
-      if (problem) *problem = OpenProblem::Other;
-      return false;
-    }
-  }
+  // Rolled back, or waited for, as every opener of a table does.
   OpenResult opened = openTableFile(path, mode);
   if (problem) *problem = opened.problem;
   if (!opened.file) {
     if (error) *error = opened.error;
     return false;
   }
-  if (mode != OpenMode::ReadOnly) return open(std::move(opened.file), std::move(place), error);
-  if (!load(std::move(opened.file), std::move(place), error)) return false;
-  recovered_ = recovered;
+  std::string why;
+  if (!load(std::move(opened.file), journalPlaceFor(path), &why)) {
+    if (error) *error = path + ": " + why;
+    return false;
+  }
+  recovered_ = opened.recovered;
   return true;
 }
 
@@ -93,7 +62,7 @@ bool TableSession::open(std::unique_ptr<TableFile> file, std::unique_ptr<Journal
   close();
   Recovered recovered = Recovered::Nothing;
   if (auto e = recoverTable(*file, *journal, &recovered)) {
-    if (error) *error = "roll back an interrupted change: " + e->describe();
+    if (error) *error = "an interrupted change could not be rolled back: " + e->describe();
     return false;
   }
   if (!load(std::move(file), std::move(journal), error)) return false;
@@ -202,6 +171,7 @@ OpResult TableSession::journaled(JournaledChange& change, Steps steps) {
   if (!failure) return {Outcome::Done, {}};
   if (change.rollback()) {
     failure->restoreFailed = true;
+    change.forgetTable();
     close();
   }
   return fail(*failure);

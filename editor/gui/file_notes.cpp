@@ -20,6 +20,8 @@ QString openProblemText(tbl::OpenProblem problem, const std::string& error) {
       return QStringLiteral("无法打开：文件达到 2 GiB，太大");
     case P::HeldByWriter:
       return QStringLiteral("无法打开：文件正被其他程序写入");
+    case P::Busy:
+      return QStringLiteral("无法打开：文件正被其他程序使用，请稍后再试");
     case P::None:
       // Opened, but its records could not be read.
       return QStringLiteral("无法读取：") + toQString(error);

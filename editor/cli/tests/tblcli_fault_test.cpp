@@ -144,7 +144,11 @@ class TblcliFaults : public ::testing::Test {
     if (saidDone || saidFailed) {
       EXPECT_TRUE(now == (saidDone ? after : before));
     }
-    EXPECT_NE(::access(journalPath(table_).c_str(), F_OK), 0) << "journal left after an open";
+    // A reader leaves a journal that was never complete; the next writer
+    // removes it.
+    { EXPECT_TRUE(openTableFile(table_, OpenMode::ReadWrite).file); }
+    EXPECT_EQ(test::readFile(table_), now);
+    EXPECT_NE(::access(journalPath(table_).c_str(), F_OK), 0) << "journal left after a writer";
   }
 
   // strace's options that trace (and so count and inject) only the calls on

@@ -197,7 +197,7 @@ TEST_F(Io, ImportBuildsRecordsAsAddDoes) {
   EXPECT_TRUE(test::readFile(imported) == test::readFile(added));
 }
 
-TEST_F(Io, ImportRefusesAHeldFileAMissingAppendTargetAndAJournal) {
+TEST_F(Io, ImportRefusesAHeldFileAMissingAppendTargetAndAGoneTablesJournal) {
   const Bytes one = [] {
     Bytes b;
     for (int v : {1, 5, 6}) test::putInt32(b, v);
@@ -222,13 +222,26 @@ TEST_F(Io, ImportRefusesAHeldFileAMissingAppendTargetAndAJournal) {
   r = tblcli({"import", p, dir_.file("missing.csv")});
   EXPECT_EQ(r.code, kCannotOpen);
 
-  writeText(journalPath(p), "");
-  r = tblcli({"import", p, source});
+  // A journal beside a missing target is a gone table's: it would be
+  // rolled back into the new file.
+  const std::string gone = dir_.file("gone/ObjectUp.tbl");
+  std::filesystem::create_directories(test::fsPath(dir_.file("gone")));
+  writeText(journalPath(gone), "");
+  r = tblcli({"import", gone, source});
   EXPECT_EQ(r.code, kCannotOpen);
-  EXPECT_NE(r.err.find("unfinished change"), std::string::npos) << r.err;
-  std::filesystem::remove(test::fsPath(journalPath(p)));
+  EXPECT_NE(r.err.find("the journal of a table that is no longer there"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(exists(gone));
+  std::filesystem::remove_all(test::fsPath(dir_.file("gone")));
 
   EXPECT_TRUE(test::readFile(p) == one);
+  EXPECT_EQ(namesIn(dir_.path()), (std::vector<std::string>{"ObjectUp.tbl", "rows.csv"}));
+
+  // Beside an existing target, import opens it as every writer does: an
+  // incomplete journal goes, and the import is made.
+  writeText(journalPath(p), "");
+  r = tblcli({"import", p, source});
+  EXPECT_EQ(r.code, kOk) << r.err;
   EXPECT_EQ(namesIn(dir_.path()), (std::vector<std::string>{"ObjectUp.tbl", "rows.csv"}));
 }
 

@@ -45,8 +45,10 @@ struct ReplacementStart {
 // the replacement is committed or dropped. A missing target is an error
 // unless create is true; it is then created by commit, which fails rather
 // than overwrite a file that appeared meanwhile.
-// A target with a journal beside it (an unfinished change) is refused: the
-// journal would otherwise be rolled back into the new file.
+// An existing target is opened as every writer opens a table (an
+// interrupted change rolled back, leftover temporary files removed); a
+// missing one with a journal beside it is refused: the journal would
+// otherwise be rolled back into the new file.
 ReplacementStart beginReplacement(const std::string& path, bool create);
 
 }  // namespace tbl

@@ -26,6 +26,9 @@ enum class FileStep {
   ReadJournal,
   JournalDamaged,  // it does not read back as written; no system call failed
   PutBack,         // writing the saved bytes back into the table
+  // The readers' lock (table_lock.h).
+  WaitForReaders,  // they did not let go in time; no system call failed
+  LockFile,
 };
 
 // Names the step in a few English words ("write the record").

@@ -2,14 +2,18 @@
 //
 // Before the table changes, the bytes the change will overwrite or cut, and
 // the table's length, are written to a journal beside it and made durable
-// (the journal, then its folder). The table is then changed in place and
-// synced. Removing the journal commits the change. Whoever next opens the
-// table and finds a complete journal puts those bytes back first; a journal
-// that is not complete (its checksums do not match) was never followed by a
-// change of the table, and is removed.
+// (the journal, then its folder). The change then waits for the readers to
+// let go and holds them off (table_lock.h) while the table is changed in
+// place and synced; removing the journal commits the change, and only then
+// may readers read again. Whoever next opens the table and finds a
+// complete journal puts those bytes back first; a journal that is not
+// complete (its checksums do not match, or it could not have come from this
+// table) was never followed by a change of the table, and is removed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,7 +26,9 @@ namespace tbl {
 // change the table, then commit() or rollback().
 class JournaledChange {
  public:
-  JournaledChange(TableFile& table, JournalPlace& place);
+  // wait bounds how long begin() waits for the readers reading.
+  JournaledChange(TableFile& table, JournalPlace& place,
+                  std::chrono::milliseconds wait = kLockWait);
   ~JournaledChange();
   JournaledChange(const JournaledChange&) = delete;
   JournaledChange& operator=(const JournaledChange&) = delete;
@@ -31,8 +37,8 @@ class JournaledChange {
   // the part that lies inside the table now is saved.
   void keep(std::int64_t offset, std::int64_t size);
 
-  // Writes the journal and makes it durable. On failure the table is
-  // untouched and the journal is gone or incomplete.
+  // Writes the journal, makes it durable and waits for the readers. On
+  // failure the table is untouched and the journal is gone or incomplete.
   std::optional<FileFailure> begin();
 
   // Syncs the table and removes the journal. On failure the journal is still
@@ -44,31 +50,45 @@ class JournaledChange {
   // then left for the next open.
   std::optional<FileFailure> rollback();
 
+  // The table is about to be closed, which lets go of its locks: until then
+  // the readers stay held off (a failed rollback leaves the table half
+  // changed), and afterwards the change touches the table no more.
+  void forgetTable() { holding_ = false; }
+
  private:
   struct Range {
     std::int64_t offset;
     std::int64_t size;
   };
 
+  void release();
+
   TableFile& table_;
   JournalPlace& place_;
+  std::chrono::milliseconds wait_;
+  bool holding_ = false;  // the readers are held off
   std::unique_ptr<TableFile> journal_;
   std::int64_t originalLength_ = -1;
   std::vector<Range> ranges_;
 };
 
-// What opening a table found beside it.
-enum class Recovered {
-  Nothing,     // no journal
-  RolledBack,  // an interrupted change was undone
-  Discarded,   // an incomplete journal was removed; the table was never changed
+// What lies at a journal's place, judged against its table.
+enum class JournalState {
+  None,
+  Incomplete,  // empty, torn, or not from this table: the table is as it was
+  Complete,    // puts the table back
 };
 
-// Puts the table back from a journal left by an interrupted change, or
-// removes an incomplete one. The table must be open for writing and held
+// Judges the journal without changing anything, as a reader does.
+std::optional<FileFailure> judgeJournal(TableFile& table, JournalPlace& place, JournalState& state);
+
+// Puts the table back from a journal left by an interrupted change, holding
+// the readers off meanwhile (waiting up to wait for them), or removes an
+// incomplete one where it can. The table must be open for writing and held
 // against other writers. On failure (an I/O error, not a bad journal) the
 // journal is left as it was.
 std::optional<FileFailure> recoverTable(TableFile& table, JournalPlace& place,
-                                        Recovered* what = nullptr);
+                                        Recovered* what = nullptr,
+                                        std::chrono::milliseconds wait = kLockWait);
 
 }  // namespace tbl

@@ -2,6 +2,7 @@
 // that each platform (and a test's failing file) can provide them.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,12 @@ struct IoStatus {
 
 std::string errorText(int error);
 
+// The two byte ranges of a table file's locks, after SQLite's: readers
+// share Readers while they read; a change holds both exclusively, and a
+// writer waiting for Readers holds Pending so that no new reader starts
+// meanwhile. See table_lock.h.
+enum class LockSlot { Pending, Readers };
+
 class TableFile {
  public:
   virtual ~TableFile() = default;
@@ -31,6 +38,10 @@ class TableFile {
   virtual IoStatus setEnd(std::int64_t length) = 0;
   // Makes everything written so far durable (fsync).
   virtual IoStatus sync() = 0;
+  // Takes a slot's lock at once or fails (no waiting); a file no other
+  // program can see (memory, a test's) needs none.
+  virtual IoStatus tryLock(LockSlot /*slot*/, bool /*exclusive*/) { return {}; }
+  virtual void unlock(LockSlot /*slot*/) {}
 };
 
 // The journal's place beside its table: the few folder operations a write
@@ -42,6 +53,10 @@ class JournalPlace {
   // Opens the journal for reading and writing; found is false (and the
   // status good) when there is none.
   virtual IoStatus open(std::unique_ptr<TableFile>& out, bool& found) = 0;
+  // The same for reading only, as a reader judges it without changing it.
+  virtual IoStatus openToRead(std::unique_ptr<TableFile>& out, bool& found) {
+    return open(out, found);
+  }
   // Creates the journal empty, replacing a stale one, for reading and writing.
   virtual IoStatus create(std::unique_ptr<TableFile>& out) = 0;
   // Removes the journal; none there is no error.
@@ -51,15 +66,31 @@ class JournalPlace {
   virtual IoStatus syncFolder() = 0;
 };
 
-// The journal of the table at tablePath: tablePath + "-journal", a name no
-// reader of tables takes for a table.
+// The journal of the table at tablePath: beside the file itself (a symbolic
+// link is followed to it), named as the file + "-journal", a name no reader
+// of tables takes for a table. Every path to one file finds one journal.
 std::string journalPath(const std::string& tablePath);
 std::unique_ptr<JournalPlace> journalPlaceFor(const std::string& tablePath);
 
+// The name of the file itself that path reaches: symbolic links followed,
+// on POSIX systems; path itself when it reaches nothing.
+std::string realFilePath(const std::string& path);
+
 enum class OpenMode {
   ReadWrite,  // other writers kept out for as long as the file is open
-  ReadOnly,   // takes no lock
+  ReadOnly,   // shares the readers' lock for as long as the file is open
 };
+
+// What opening a table found beside it.
+enum class Recovered {
+  Nothing,     // no journal
+  RolledBack,  // an interrupted change was undone
+  Discarded,   // an incomplete journal was removed; the table was never changed
+};
+
+// How long a reader waits for a change in progress, and a change for the
+// readers reading, before giving up.
+inline constexpr std::chrono::milliseconds kLockWait{5000};
 
 // Why a table file could not be opened, for a user who must act on it.
 enum class OpenProblem {
@@ -69,6 +100,7 @@ enum class OpenProblem {
   NotRegular,    // a folder, device or pipe
   TooLarge,      // 2 GiB or more
   HeldByWriter,  // another writer holds it
+  Busy,          // a change in progress, or the readers, did not finish in time
   Other,         // see systemError
 };
 
@@ -77,7 +109,8 @@ struct OpenResult {
   std::string error;                // why, when it failed
   bool heldByWriter = false;        // it failed because another writer holds the file
   OpenProblem problem = OpenProblem::None;
-  int systemError = 0;  // the system's error code, when a call failed
+  int systemError = 0;                       // the system's error code, when a call failed
+  Recovered recovered = Recovered::Nothing;  // what was found beside the file
 };
 
 // The size of a regular file; nullopt when there is none at path or it
@@ -93,6 +126,17 @@ std::string fileNameOf(const std::string& path);
 std::filesystem::path nativePath(const std::string& path);
 
 // Opens an existing regular file of less than 2 GiB; never creates one.
-OpenResult openTableFile(const std::string& path, OpenMode mode);
+// Every reader and writer of a table opens it here, and nothing reads a
+// change half done:
+// - ReadOnly waits (up to wait) for a change in progress, then holds the
+//   readers' lock until the file is closed. A complete journal left by a
+//   writer that is gone is rolled back first (which needs the file for
+//   writing); an empty or incomplete one is left for the next writer.
+// - ReadWrite keeps other writers out until the file is closed, rolls back
+//   a journal left by a writer that is gone and removes the temporary
+//   files of whole-file writes whose writer is gone.
+// error names the file and the step that failed.
+OpenResult openTableFile(const std::string& path, OpenMode mode,
+                         std::chrono::milliseconds wait = kLockWait);
 
 }  // namespace tbl

@@ -61,11 +61,12 @@ class TableSession {
 
   const TableLayout& layout() const { return layout_; }
 
-  // Opens the file, builds the list and selects entry 0 (reading it). A
-  // change that was interrupted (a journal beside the file) is rolled back
-  // first, also by a reader, unless a live writer holds the file. On failure
-  // the session has no file and the list is empty; the reason is returned
-  // for callers that report it.
+  // Opens the file (openTableFile: a change that was interrupted is rolled
+  // back first, also for a reader; a reader waits for a change in progress
+  // and holds the readers' lock until close), builds the list and selects
+  // entry 0 (reading it). On failure the session has no file and the list
+  // is empty; the reason, naming the file, is returned for callers that
+  // report it.
   bool open(const std::string& path, OpenMode mode = OpenMode::ReadWrite,
             std::string* error = nullptr, OpenProblem* problem = nullptr);
   // The same over an already opened file held for writing and its journal's

@@ -1,12 +1,19 @@
 // The journal on real files: a change interrupted after the table changed is
-// rolled back by the next open, reader or writer, unless a live writer holds
-// the table; a journal that is not complete is removed and the table kept.
+// rolled back by the next open, reader or writer; a reader waits for a
+// change in progress and a change for the readers; a journal that is not
+// complete, or could not have come from the table, is removed and the table
+// kept.
 #include "journal.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "fixture_layouts.h"
+#include "table_format.h"
 #include "table_session.h"
 #include "test_files.h"
 
@@ -20,31 +27,46 @@ const Bytes kTorn = {1, 0, 0, 0, 2, 0, 0, 0, 20, 0, 0, 0, 2, 0};
 
 class Interrupted : public ::testing::Test {
  protected:
-  // Leaves the table as a Delete of record 0 killed half way would: the
-  // journal written, the table changed, no commit.
+  // Leaves the table as a Delete of record 0 half way does: the journal
+  // written, the table changed, no commit; the writer still holds the file
+  // and its change holds the readers off until writerDies().
   void SetUp() override {
     test::writeFile(table_, kOld);
-    OpenResult opened = openTableFile(table_, OpenMode::ReadWrite);
-    ASSERT_TRUE(opened.file);
-    auto place = journalPlaceFor(table_);
-    JournaledChange change(*opened.file, *place);
-    change.keep(0, 4);
-    change.keep(4, 1 << 30);
-    ASSERT_FALSE(change.begin());
-    ASSERT_TRUE(opened.file->writeAt(0, kTorn.data(), kTorn.size()));
-    ASSERT_TRUE(opened.file->setEnd(static_cast<std::int64_t>(kTorn.size())));
+    writer_ = openTableFile(table_, OpenMode::ReadWrite);
+    ASSERT_TRUE(writer_.file);
+    place_ = journalPlaceFor(table_);
+    change_ = std::make_unique<JournaledChange>(*writer_.file, *place_);
+    change_->keep(0, 4);
+    change_->keep(4, 1 << 30);
+    ASSERT_FALSE(change_->begin());
+    ASSERT_TRUE(writer_.file->writeAt(0, kTorn.data(), kTorn.size()));
+    ASSERT_TRUE(writer_.file->setEnd(static_cast<std::int64_t>(kTorn.size())));
   }
+
+  // The writer is killed: its file, and the locks with it, go.
+  void writerDies() {
+    if (change_) change_->forgetTable();
+    change_.reset();
+    writer_.file.reset();
+  }
+
+  void TearDown() override { writerDies(); }
 
   bool journalThere() const { return ::access(journalPath(table_).c_str(), F_OK) == 0; }
 
   test::TempDir dir_;
   std::string table_ = dir_.file("Pair.tbl");
   TableSession session_{test::pairLayout()};
+  OpenResult writer_;
+  std::unique_ptr<JournalPlace> place_;
+  std::unique_ptr<JournaledChange> change_;
 };
 
 TEST_F(Interrupted, TheNextOpenRollsBackReaderOrWriter) {
   for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
+    writerDies();
     SetUp();
+    writerDies();
     SCOPED_TRACE(mode == OpenMode::ReadOnly ? "reader" : "writer");
     ASSERT_TRUE(session_.open(table_, mode));
     EXPECT_EQ(session_.recovered(), Recovered::RolledBack);
@@ -55,20 +77,60 @@ TEST_F(Interrupted, TheNextOpenRollsBackReaderOrWriter) {
   }
 }
 
-TEST_F(Interrupted, AReaderLeavesALiveWritersChangeAlone) {
-  OpenResult writer = openTableFile(table_, OpenMode::ReadWrite);
-  ASSERT_TRUE(writer.file);
-  ASSERT_TRUE(session_.open(table_, OpenMode::ReadOnly));
-  EXPECT_EQ(session_.recovered(), Recovered::Nothing);
+// A reader waits for a change in progress, with a bound; once the writer is
+// gone it rolls the change back and reads the old table.
+TEST_F(Interrupted, AReaderWaitsForAChangeInProgress) {
+  OpenResult busy = openTableFile(table_, OpenMode::ReadOnly, std::chrono::milliseconds(50));
+  EXPECT_FALSE(busy.file);
+  EXPECT_EQ(busy.problem, OpenProblem::Busy);
+  EXPECT_NE(busy.error.find(table_ + ": a change in progress did not end within"),
+            std::string::npos)
+      << busy.error;
   EXPECT_TRUE(journalThere());
   EXPECT_EQ(test::readFile(table_), kTorn);
-  session_.close();
 
-  OpenResult second = openTableFile(table_, OpenMode::ReadWrite);
-  EXPECT_TRUE(second.heldByWriter);
-  writer.file.reset();
-  ASSERT_TRUE(session_.open(table_, OpenMode::ReadOnly));
+  bool opened = false;
+  std::thread reader([&] { opened = session_.open(table_, OpenMode::ReadOnly); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  writerDies();
+  reader.join();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(session_.recovered(), Recovered::RolledBack);
+  EXPECT_EQ(session_.count(), 2u);
   EXPECT_EQ(test::readFile(table_), kOld);
+}
+
+// A change waits for the readers reading, with a bound; a writer waiting
+// keeps new readers out.
+TEST_F(Interrupted, AChangeWaitsForTheReaders) {
+  writerDies();
+  OpenResult reader = openTableFile(table_, OpenMode::ReadOnly);
+  ASSERT_TRUE(reader.file);
+  OpenResult writer = openTableFile(table_, OpenMode::ReadWrite);
+  ASSERT_TRUE(writer.file);
+  {
+    JournaledChange change(*writer.file, *place_, std::chrono::milliseconds(50));
+    change.keep(0, 4);
+    const auto failure = change.begin();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->step, FileStep::WaitForReaders);
+    EXPECT_FALSE(journalThere());
+  }
+  std::optional<FileFailure> failure;
+  std::thread changer([&] {
+    JournaledChange change(*writer.file, *place_);
+    change.keep(0, 4);
+    failure = change.begin();
+    if (!failure) failure = change.commit();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The waiting change holds new readers off.
+  EXPECT_EQ(openTableFile(table_, OpenMode::ReadOnly, std::chrono::milliseconds(20)).problem,
+            OpenProblem::Busy);
+  reader.file.reset();
+  changer.join();
+  EXPECT_FALSE(failure) << failure->describe();
+  EXPECT_TRUE(openTableFile(table_, OpenMode::ReadOnly).file);
 }
 
 // A journal cut short or damaged anywhere was never complete, so the table
@@ -94,6 +156,7 @@ TEST_F(Interrupted, AnIncompleteJournalIsRemovedAndTheTableKept) {
     SCOPED_TRACE(c.name);
     Bytes damaged(journal.begin(), journal.begin() + static_cast<std::ptrdiff_t>(c.keep));
     if (c.flipped < damaged.size()) damaged[c.flipped] ^= 0x40;
+    writerDies();
     test::writeFile(table_, kTorn);
     test::writeFile(journalPath(table_), damaged);
     ASSERT_TRUE(session_.open(table_, OpenMode::ReadWrite));
@@ -103,6 +166,51 @@ TEST_F(Interrupted, AnIncompleteJournalIsRemovedAndTheTableKept) {
     session_.close();
   }
 }
+
+// A journal with good checksums whose old length the table could not have
+// had (nothing saved for the bytes past its end now) would make up 2 GiB of
+// zeros: it is not applied.
+TEST(JournalCheck, AJournalThatCouldNotHaveComeFromTheTableIsNotApplied) {
+  test::TempDir dir;
+  const std::string table = dir.file("Pair.tbl");
+  const std::int64_t absurd = format::kMaxFileSize - 1;
+  test::writeFile(table, kOld);
+  {
+    OpenResult opened = openTableFile(table, OpenMode::ReadWrite);
+    ASSERT_TRUE(opened.file);
+    ASSERT_TRUE(opened.file->setEnd(absurd));  // sparse: no disk used
+    auto place = journalPlaceFor(table);
+    JournaledChange change(*opened.file, *place);
+    change.keep(4, 8);
+    ASSERT_FALSE(change.begin());
+    ASSERT_TRUE(opened.file->setEnd(static_cast<std::int64_t>(kOld.size())));
+    change.forgetTable();  // killed here
+  }
+  ASSERT_EQ(::access(journalPath(table).c_str(), F_OK), 0);
+  for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
+    OpenResult opened = openTableFile(table, mode);
+    ASSERT_TRUE(opened.file) << opened.error;
+    EXPECT_NE(opened.recovered, Recovered::RolledBack);
+    EXPECT_EQ(test::readFile(table), kOld);
+  }
+  EXPECT_NE(::access(journalPath(table).c_str(), F_OK), 0);  // the writer removed it
+}
+
+#ifndef _WIN32
+// A table reached through a symbolic link has its journal beside the file
+// itself, so every path to it finds the one journal.
+TEST(JournalPlaceOf, ATableThroughALinkHasItsJournalBesideTheFile) {
+  test::TempDir dir;
+  const std::string real = dir.file("real/Pair.tbl");
+  const std::string link = dir.file("link/Pair.tbl");
+  std::filesystem::create_directories(dir.file("real"));
+  std::filesystem::create_directories(dir.file("link"));
+  test::writeFile(real, kOld);
+  ASSERT_EQ(::symlink("../real/Pair.tbl", link.c_str()), 0);
+  EXPECT_EQ(journalPath(link), journalPath(real));
+  EXPECT_EQ(journalPath(real), realFilePath(real) + "-journal");
+}
+#endif
 
 }  // namespace
 }  // namespace tbl

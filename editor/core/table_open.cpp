@@ -1,0 +1,122 @@
+// The one way into a table file, for readers and writers alike: the
+// platform's open, then the locks and the journal (table_lock.h, journal.h).
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "journal.h"
+#include "table_file.h"
+#include "table_file_platform.h"
+#include "table_lock.h"
+
+namespace tbl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string seconds(std::chrono::milliseconds wait) {
+  const auto tenths = (wait.count() + 50) / 100;
+  return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") +
+         " s";
+}
+
+std::chrono::milliseconds left(Clock::time_point deadline) {
+  return std::max(std::chrono::milliseconds(0),
+                  std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+}
+
+// A failure after the platform's open: its words follow the path, as the
+// platform's do, and read after "cannot open".
+OpenResult failed(const std::string& path, const std::string& words, OpenProblem problem,
+                  int systemError = 0) {
+  OpenResult r;
+  r.error = path + ": " + words;
+  r.problem = problem;
+  r.systemError = systemError;
+  return r;
+}
+
+OpenResult openForWriting(const std::string& path, std::chrono::milliseconds wait) {
+  OpenResult opened = openPlatformFile(path, OpenMode::ReadWrite);
+  if (!opened.file) return opened;
+  const auto place = journalPlaceFor(path);
+  if (auto e = recoverTable(*opened.file, *place, &opened.recovered, wait)) {
+    return failed(path, "an interrupted change could not be rolled back: " + e->describe(),
+                  e->step == FileStep::WaitForReaders ? OpenProblem::Busy : OpenProblem::Other,
+                  e->error);
+  }
+  removeLeftoverTemporaries(realFilePath(path));
+  return opened;
+}
+
+OpenResult heldForReading(const std::string& path, Clock::time_point deadline,
+                          std::chrono::milliseconds wait) {
+  OpenResult opened = openPlatformFile(path, OpenMode::ReadOnly);
+  if (!opened.file) return opened;
+  const LockWait held = holdForReading(*opened.file, left(deadline));
+  if (held.timedOut) {
+    return failed(path, "a change in progress did not end within " + seconds(wait),
+                  OpenProblem::Busy);
+  }
+  if (!held) {
+    return failed(path, "the readers' lock could not be taken: " + errorText(held.status.error),
+                  OpenProblem::Other, held.status.error);
+  }
+  return opened;
+}
+
+// A reader holds the readers' lock, so no change is in progress. A complete
+// journal beside the file then means one of two things: a live writer could
+// not remove it after putting the table back (the table is whole), or a
+// writer died in a change (the table may be half changed, and is rolled
+// back before it is read).
+OpenResult openForReading(const std::string& path, std::chrono::milliseconds wait) {
+  const auto deadline = Clock::now() + wait;
+  Recovered recovered = Recovered::Nothing;
+  constexpr int kRounds = 8;
+  for (int rounds = 0;;) {
+    OpenResult opened = heldForReading(path, deadline, wait);
+    if (!opened.file) return opened;
+    JournalState state = JournalState::None;
+    if (auto e = judgeJournal(*opened.file, *journalPlaceFor(path), state)) {
+      return failed(path,
+                    "its journal " + journalPath(path) + " could not be read: " + e->describe(),
+                    OpenProblem::Other, e->error);
+    }
+    // An empty or incomplete journal: the table was never touched after it.
+    if (state != JournalState::Complete) {
+      opened.recovered = recovered;
+      return opened;
+    }
+    opened.file.reset();  // lets go of the readers' lock, which the rollback needs
+    OpenResult writer = openForWriting(path, left(deadline));
+    if (!writer.file) {
+      if (writer.problem == OpenProblem::HeldByWriter) {
+        // A live writer, and no change in progress while we read.
+        OpenResult again = heldForReading(path, deadline, wait);
+        if (again.file) again.recovered = recovered;
+        return again;
+      }
+      if (writer.problem == OpenProblem::Busy) return writer;
+      // The platform's words follow the path too.
+      const std::string why = writer.error.substr(std::min(writer.error.size(), path.size() + 2));
+      return failed(path,
+                    "an interrupted change must be rolled back before it is read, which needs "
+                    "the file for writing: " +
+                        why,
+                    OpenProblem::Other, writer.systemError);
+    }
+    recovered = writer.recovered;
+    if (++rounds == kRounds) {
+      return failed(path, "writers keep leaving changes unfinished", OpenProblem::Busy);
+    }
+  }
+}
+
+}  // namespace
+
+OpenResult openTableFile(const std::string& path, OpenMode mode, std::chrono::milliseconds wait) {
+  return mode == OpenMode::ReadWrite ? openForWriting(path, wait) : openForReading(path, wait);
+}
+
+}  // namespace tbl
