@@ -3,7 +3,11 @@
 #pragma once
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <gtest/gtest.h>
@@ -82,6 +86,30 @@ class FolderTest : public ::testing::Test {
 };
 
 #ifndef _WIN32
+// Starts argv (no shell) with its standard output in outFile and its
+// standard error in errFile; the child gets fsizeLimit (bytes) when set.
+inline pid_t startProcess(const std::vector<std::string>& argv, const std::string& outFile,
+                          const std::string& errFile = "/dev/null",
+                          rlim_t fsizeLimit = RLIM_INFINITY) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    ::dup2(::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    if (fsizeLimit != RLIM_INFINITY) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {fsizeLimit, fsizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 // Runs `sh -c COMMAND` and returns its exit status (-1 when it did not exit).
 inline int shell(const std::string& command) {
   const int status = std::system(command.c_str());

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "catalogue.h"
+#include "cli_run.h"
 #include "files.h"
 #include "messages.h"
 #include "table_bytes.h"
@@ -38,30 +39,6 @@ struct Exit {
   int exitCode() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 };
 
-// Runs argv with stdout in a file; the child gets fsizeLimit (bytes) when set.
-pid_t start(const std::vector<std::string>& argv, const std::string& outFile,
-            rlim_t fsizeLimit = RLIM_INFINITY) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int fd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(fd, 1);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 2);
-    if (fsizeLimit != RLIM_INFINITY) {
-      ::signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit = {fsizeLimit, fsizeLimit};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
 Exit finish(pid_t pid, const std::string& outFile) {
   Exit r;
   ::waitpid(pid, &r.status, 0);
@@ -72,7 +49,7 @@ Exit finish(pid_t pid, const std::string& outFile) {
 
 Exit run(const std::vector<std::string>& argv, const std::string& outFile,
          rlim_t fsizeLimit = RLIM_INFINITY) {
-  return finish(start(argv, outFile, fsizeLimit), outFile);
+  return finish(test::startProcess(argv, outFile, "/dev/null", fsizeLimit), outFile);
 }
 
 bool haveStrace() {
@@ -244,7 +221,7 @@ TEST_F(TblcliFaults, KillsAtRandomMomentsOfALargeDelete) {
   for (int round = 0; round < 6; ++round) {
     test::writeFile(table, before);
     const auto moment = whole * (std::uniform_real_distribution<double>(0.05, 1.0)(rng));
-    pid_t pid = start(argv, out_);
+    pid_t pid = test::startProcess(argv, out_);
     std::this_thread::sleep_for(moment);
     ::kill(pid, SIGKILL);
     Exit r = finish(pid, out_);

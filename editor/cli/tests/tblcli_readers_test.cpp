@@ -38,23 +38,11 @@ struct Ran {
   std::string err;
 };
 
-// Runs argv (no shell) with its output in files named after tag; the
-// environment is this process's, so each thread of a test can run its own.
+// Runs argv (no shell) with its output in files named after tag, so that
+// each thread of a test can run its own.
 Ran runArgv(const std::vector<std::string>& argv, const std::string& tag) {
   const std::string outFile = tag + ".out", errFile = tag + ".err";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
+  const pid_t pid = test::startProcess(argv, outFile, errFile);
   int status = 0;
   ::waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readText(outFile),
