@@ -99,6 +99,28 @@ Result runExe(const std::vector<std::string>& args, const std::string& cwd = "")
   return r;
 }
 
+// path from the root with forward slashes: under Wine its Unix name
+// (which Wine takes for a path beginning with a slash), on Windows the path
+// from its drive's root (run with the current folder on that drive).
+std::string slashRooted(const std::string& path) {
+  std::wstring wide;
+  EXPECT_TRUE(win32::fromUtf8(path, wide));
+  using UnixName = char*(__cdecl*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixName != nullptr) {
+    char* name = unixName(wide.c_str());
+    if (name != nullptr) {
+      std::string result = name;
+      ::HeapFree(::GetProcessHeap(), 0, name);
+      return result;
+    }
+  }
+  std::string rooted = path.substr(path.find_first_of("/\\"));
+  std::replace(rooted.begin(), rooted.end(), '\\', '/');
+  return rooted;
+}
+
 TEST(TblcliExe, ChineseArgumentsAndUtf8OutputMatchTheRunInside) {
   tbl::test::TempDir dir;
   const std::string folder = dir.file("数据 表");  // a space, too: quoting
@@ -143,10 +165,9 @@ TEST(TblcliExe, ChineseArgumentsAndUtf8OutputMatchTheRunInside) {
   EXPECT_EQ(listed.code, kOk) << listed.err;
   EXPECT_EQ(listed.out, tblcli({"list", q, "--table", "ObjectBase.tbl"}).out);
 
-  // From the drive's root with forward slashes, as a script passes a path:
-  // a path, never a Windows-style /option.
-  std::string rooted = p.substr(p.find_first_of("/\\"));
-  std::replace(rooted.begin(), rooted.end(), '\\', '/');
+  // A path beginning with a slash, as a script passes one: a path, never a
+  // Windows-style /option.
+  const std::string rooted = slashRooted(p);
   ASSERT_EQ(rooted.front(), '/');
   for (const std::vector<std::string>& args : {std::vector<std::string>{"list", rooted},
                                                {"show", rooted, "0"},
