@@ -220,7 +220,6 @@ bool IncludeExpansion::expand(zXMLParser* parser, xmlNodePtr parent) {
     xmlReplaceNode(include, replacement);
   } else {
     xmlUnlinkNode(include);
-    ++removedCount;
   }
   xmlFreeNode(include);
   return true;

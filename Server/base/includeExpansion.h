@@ -59,8 +59,6 @@ class IncludeExpansion {
 
   // How many include elements were replaced by a root.
   size_t replaced() const { return replacedCount; }
-  // How many include elements were removed (no readable file to put in).
-  size_t removed() const { return removedCount; }
   // The expanded document's size as counted so far: the text before
   // expansion plus the serialised size of every root put in.
   size_t expandedSize() const { return size; }
@@ -102,7 +100,6 @@ class IncludeExpansion {
   size_t limit;
   size_t size;
   size_t replacedCount = 0;
-  size_t removedCount = 0;
   bool overLimit = false;
   std::string why;
   std::vector<Removed> removed;

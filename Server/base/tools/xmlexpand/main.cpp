@@ -282,7 +282,7 @@ int run(const Options& options) {
     // only removes includes does change the document: an include whose
     // content was such an include is now empty, and the next level
     // replaces it.
-    if (last || expansion.replaced() + expansion.removed() == 0) {
+    if (last || (expansion.replaced() == 0 && expansion.removedIncludes().empty())) {
       if (!expansion.save(document, Output::callback, &out) || !out.flush()) {
         const int error = out.error();
         return fail(std::string("cannot write the result: ") +
