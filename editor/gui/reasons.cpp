@@ -91,6 +91,12 @@ QString fileFailureText(const tbl::FileFailure& failure) {
     case Step::SizeLimit:
       step = QStringLiteral("文件将达到 2 GiB，不能再增加记录");
       break;
+    case Step::WaitForReaders:
+      step = QStringLiteral("其他程序正在读取文件，请稍后再试");
+      break;
+    case Step::LockFile:
+      step = QStringLiteral("锁定文件失败");
+      break;
     default:  // a step this window has no words for yet
       step = toQString(tbl::stepName(failure.step));
       break;
