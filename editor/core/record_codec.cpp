@@ -180,4 +180,20 @@ std::optional<TextRefusal> textsToRecord(const TableLayout& layout,
   return std::nullopt;
 }
 
+std::optional<std::int64_t> storedDefault(const FieldRow& row, std::string_view text) {
+  bool follows = true;
+  switch (row.kind) {
+    case FieldKind::Int32:
+      follows = tryParseInt32(text).has_value();
+      break;
+    case FieldKind::Int64:
+      follows = tryParseInt64(text).has_value();
+      break;
+    case FieldKind::Text:
+      break;
+  }
+  if (follows) return std::nullopt;
+  return row.parseDefault;
+}
+
 }  // namespace tbl

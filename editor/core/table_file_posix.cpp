@@ -154,6 +154,26 @@ std::string errorText(int error) {
   return std::strerror(error);
 }
 
+ErrorKind errorKind(int error) {
+  switch (error) {
+    case ENOSPC:
+      return ErrorKind::NoSpace;
+    case EACCES:
+    case EPERM:
+      return ErrorKind::NotPermitted;
+    case EROFS:
+      return ErrorKind::ReadOnlyDisk;
+    case EIO:
+      return ErrorKind::DeviceError;
+    case EDQUOT:
+      return ErrorKind::QuotaExceeded;
+    case EFBIG:
+      return ErrorKind::FileTooLarge;
+    default:
+      return ErrorKind::Other;
+  }
+}
+
 std::optional<std::int64_t> regularFileSize(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

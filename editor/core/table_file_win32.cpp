@@ -215,6 +215,29 @@ std::string errorText(int error) {
   return message.empty() ? "error " + std::to_string(error) : win32::toUtf8(message);
 }
 
+ErrorKind errorKind(int error) {
+  switch (static_cast<DWORD>(error)) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ErrorKind::NoSpace;
+    case ERROR_ACCESS_DENIED:
+      return ErrorKind::NotPermitted;
+    case ERROR_WRITE_PROTECT:
+      return ErrorKind::ReadOnlyDisk;
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+    case ERROR_GEN_FAILURE:
+      return ErrorKind::DeviceError;
+    case ERROR_DISK_QUOTA_EXCEEDED:
+    case ERROR_NOT_ENOUGH_QUOTA:
+      return ErrorKind::QuotaExceeded;
+    case ERROR_FILE_TOO_LARGE:
+      return ErrorKind::FileTooLarge;
+    default:
+      return ErrorKind::Other;
+  }
+}
+
 std::optional<std::int64_t> regularFileSize(const std::string& path) {
   std::wstring wide;
   WIN32_FILE_ATTRIBUTE_DATA data;

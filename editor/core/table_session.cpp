@@ -50,6 +50,7 @@ bool TableSession::open(const std::string& path, OpenMode mode, std::string* err
     return false;
   }
   recovered_ = opened.recovered;
+  readOnly_ = mode == OpenMode::ReadOnly;
   return true;
 }
 
@@ -80,6 +81,15 @@ bool TableSession::load(std::unique_ptr<TableFile> file, std::unique_ptr<Journal
     return false;
   }
   const std::int64_t count = format::recordCount(length, recordSize);
+  std::optional<std::int32_t> header;
+  if (length >= kHeaderSize) {
+    std::uint8_t bytes[kHeaderSize];
+    if (IoStatus s = file->readAt(0, bytes, sizeof bytes); !s) {
+      if (error) *error = stepFailed(FileStep::ReadRecords, s).describe();
+      return false;
+    }
+    header = loadInt32(bytes);
+  }
 
   // One pass over the records in large reads; only keys and list texts stay.
   RecordList fresh(layout_);
@@ -105,6 +115,8 @@ bool TableSession::load(std::unique_ptr<TableFile> file, std::unique_ptr<Journal
   file_ = std::move(file);
   journal_ = std::move(journal);
   list_ = std::move(fresh);
+  shape_ = shapeOf(length, header, layout_.recordSize);
+  length_ = length;
   if (observer_) observer_->reset();
   if (!list_.empty()) select(0);
   return true;
@@ -112,6 +124,9 @@ bool TableSession::load(std::unique_ptr<TableFile> file, std::unique_ptr<Journal
 
 void TableSession::close() {
   recovered_ = Recovered::Nothing;
+  shape_ = {};
+  length_ = 0;
+  readOnly_ = false;
   if (!file_ && list_.empty()) return;
   if (observer_) observer_->aboutToReset();
   file_.reset();
@@ -178,7 +193,7 @@ OpResult TableSession::journaled(JournaledChange& change, Steps steps) {
 }
 
 OpResult TableSession::add(const std::vector<std::string>& texts) {
-  if (!file_) return {};
+  if (!writable()) return {};
   if (auto refused = build(texts)) return fail(*refused);
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   const auto c = static_cast<std::int64_t>(list_.size());
@@ -213,7 +228,7 @@ OpResult TableSession::add(const std::vector<std::string>& texts) {
 }
 
 OpResult TableSession::save(const std::vector<std::string>& texts) {
-  if (!selection_) return {};
+  if (!selection_ || !writable()) return {};
   if (auto refused = build(texts)) return fail(*refused);
   const std::size_t i = *selection_;
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
@@ -233,7 +248,7 @@ OpResult TableSession::save(const std::vector<std::string>& texts) {
 }
 
 OpResult TableSession::remove() {
-  if (!selection_) return {};
+  if (!selection_ || !writable()) return {};
   const auto i = static_cast<std::int64_t>(*selection_);
   const auto c = static_cast<std::int64_t>(list_.size());
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "layout.h"
@@ -49,6 +50,12 @@ std::optional<TextRefusal> textsToRecord(const TableLayout& layout,
 
 // The most bytes a text field holds: its width less the terminating zero.
 std::size_t textLimit(const FieldRow& row);
+
+// An integer box never refuses a text: one that breaks the integer rule
+// ("12abc", "2147483648") stores the field's default. Returns that default
+// when the row is an integer and the text breaks the rule; nullopt when the
+// text is an integer or the row a text.
+std::optional<std::int64_t> storedDefault(const FieldRow& row, std::string_view text);
 
 // Checks one box's text against its field without building a record.
 std::optional<TextRefusal> checkText(const FieldRow& row, const std::string& text);

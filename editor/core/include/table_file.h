@@ -21,6 +21,19 @@ struct IoStatus {
 
 std::string errorText(int error);
 
+// The system errors a user meets most, for a front that words them itself;
+// Other for the rest, which errorText() words.
+enum class ErrorKind {
+  Other,
+  NoSpace,       // the disk is full
+  NotPermitted,  // no permission
+  ReadOnlyDisk,  // a read-only file system or write-protected disk
+  DeviceError,   // an input/output error of the disk
+  QuotaExceeded,
+  FileTooLarge,  // larger than the file system or a limit allows
+};
+ErrorKind errorKind(int error);
+
 // The two byte ranges of a table file's locks, after SQLite's: readers
 // share Readers while they read; a change holds both exclusively, and a
 // writer waiting for Readers holds Pending so that no new reader starts

@@ -18,6 +18,7 @@
 #include "record_codec.h"
 #include "record_list.h"
 #include "table_file.h"
+#include "table_shape.h"
 
 namespace tbl {
 
@@ -80,8 +81,15 @@ class TableSession {
 
   // What the last open found beside the file.
   Recovered recovered() const { return recovered_; }
+  // The file's length and count header as the last open found them (after
+  // any roll back), measured against the table's record size.
+  const TableShape& shapeAtOpen() const { return shape_; }
+  std::int64_t lengthAtOpen() const { return length_; }
 
   bool hasFile() const { return file_ != nullptr; }
+  // Whether Add, Save and Delete may change the file: it is open, and not
+  // for reading only.
+  bool writable() const { return file_ != nullptr && !readOnly_; }
   const RecordList& list() const { return list_; }
   std::size_t count() const { return list_.size(); }
 
@@ -115,6 +123,9 @@ class TableSession {
   std::unique_ptr<TableFile> file_;
   std::unique_ptr<JournalPlace> journal_;
   Recovered recovered_ = Recovered::Nothing;
+  TableShape shape_;
+  std::int64_t length_ = 0;
+  bool readOnly_ = false;
   std::vector<std::uint8_t> record_;
   RecordList list_;
   std::optional<std::size_t> selection_;

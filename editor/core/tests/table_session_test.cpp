@@ -49,23 +49,49 @@ class SessionOnFile : public ::testing::Test {
   TableSession session_{test::pairLayout()};
 };
 
+// The list follows the length; the shape measured at open tells what does
+// not fit (stray bytes, a header that disagrees).
 TEST_F(SessionOnFile, CountsRecordsFromTheLengthNotTheHeader) {
   struct Case {
     Bytes content;
     std::size_t count;
+    std::optional<std::int32_t> header;
+    std::int64_t stray;
   };
   Bytes stray = pairFile({{1, 10}, {2, 20}});
   stray.insert(stray.end(), {9, 9, 9, 9, 9});
   const Case cases[] = {
-      {{}, 0},           {{7}, 0},   {{7, 0, 0}, 0},
-      {{5, 0, 0, 0}, 0}, {stray, 2}, {pairFile({{1, 10}, {2, 20}, {3, 30}}, 7), 3},
+      {{}, 0, {}, 0},        {{7}, 0, {}, 1},
+      {{7, 0, 0}, 0, {}, 3}, {{5, 0, 0, 0}, 0, 5, 0},
+      {stray, 2, 2, 5},      {pairFile({{1, 10}, {2, 20}, {3, 30}}, 7), 3, 7, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content.size());
     ASSERT_TRUE(session_.open(path(c.content)));
     EXPECT_EQ(session_.count(), c.count);
+    EXPECT_EQ(session_.shapeAtOpen().records, static_cast<std::int64_t>(c.count));
+    EXPECT_EQ(session_.shapeAtOpen().header, c.header);
+    EXPECT_EQ(session_.shapeAtOpen().strayBytes, c.stray);
+    EXPECT_EQ(session_.lengthAtOpen(), static_cast<std::int64_t>(c.content.size()));
     session_.close();
   }
+}
+
+// A session opened for reading only shows the file and changes nothing:
+// no write, no journal.
+TEST_F(SessionOnFile, ReadOnlyDoesNothing) {
+  const Bytes start = pairFile({{1, 10}, {2, 20}}, 9);
+  ASSERT_TRUE(session_.open(path(start), OpenMode::ReadOnly));
+  EXPECT_TRUE(session_.hasFile());
+  EXPECT_FALSE(session_.writable());
+  EXPECT_EQ(session_.count(), 2u);
+  EXPECT_EQ(session_.add({"3", "30"}).outcome, Outcome::Nothing);
+  EXPECT_EQ(session_.save({"1", "11"}).outcome, Outcome::Nothing);
+  EXPECT_EQ(session_.remove().outcome, Outcome::Nothing);
+  EXPECT_EQ(bytes(), start);
+  EXPECT_FALSE(std::filesystem::exists(test::fsPath(journalPath(dir_.file("Pair.tbl")))));
+  ASSERT_TRUE(session_.open(dir_.file("Pair.tbl")));
+  EXPECT_TRUE(session_.writable());
 }
 
 TEST_F(SessionOnFile, OpenSelectsAndShowsTheFirstRecord) {
