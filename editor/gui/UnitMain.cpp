@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <optional>
 
 #include "catalogue.h"
 #include "dialogs.h"
+#include "file_dialog.h"
 #include "file_table.h"
 #include "note_colours.h"
 #include "qt_text.h"
@@ -61,6 +63,7 @@ TMainForm::TMainForm(const QString& examplesDir, QWidget* parent)
   openDialog_->setObjectName("OpenDialog1");
   openDialog_->setFileMode(QFileDialog::ExistingFile);
   openDialog_->setAcceptMode(QFileDialog::AcceptOpen);
+  makeReadable(*openDialog_);
 
   const auto& tables = tbl::catalogue();
   // The table buttons, then the about button.
@@ -95,7 +98,10 @@ TMainForm::TMainForm(const QString& examplesDir, QWidget* parent)
 void TMainForm::TableButtonClick(const tbl::TableLayout& layout) {
   const QString fileName = toQString(layout.fileName);
   openDialog_->setNameFilter(QStringLiteral("TBL格式文件 (%1)").arg(fileName));
-  openDialog_->selectFile(QString());
+  // The name box holds this table's file name, never the path chosen for
+  // the table before: one Enter must not open another table's file. The
+  // folder stays the last one used.
+  offerName(*openDialog_, fileName);
   if (runModal(*openDialog_) != QDialog::Accepted) return;
   const QStringList chosen = openDialog_->selectedFiles();
   if (chosen.isEmpty()) return;
@@ -106,7 +112,10 @@ void TMainForm::TableButtonClick(const tbl::TableLayout& layout) {
 }
 
 void TMainForm::showTableWindow(const tbl::TableLayout& layout, const QString& path) {
+  // Opening reads every record of the file.
+  std::optional<BusyCursor> busy(std::in_place);
   std::unique_ptr<TableWindow> window = createTableWindow(layout, path, this);
+  busy.reset();
   runModal(*window);
 }
 

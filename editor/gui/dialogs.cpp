@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTranslator>
+#include <algorithm>
 
 namespace tblgui {
 namespace {
@@ -71,12 +73,34 @@ std::unique_ptr<QMessageBox> makeAboutBox(QWidget* parent) {
   return makeBox(parent, QMessageBox::NoIcon, applicationTitle(), text);
 }
 
+// A reason up to this wide stands on one line; a longer one is split over
+// two lines of about half its width, up to the widest line below.
+constexpr int kOneLineWidth = 420;
+constexpr int kWidestLine = 560;
+
 void showBox(QMessageBox& box) {
+  if (auto* details = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+      details && !details->text().isEmpty()) {
+    int widest = 0;
+    for (const QString& line : details->text().split(u'\n'))
+      widest = std::max(widest, details->fontMetrics().horizontalAdvance(line));
+    // A little room, so that a line of exactly this width does not wrap.
+    const int width = widest <= kOneLineWidth ? widest : std::min(widest / 2 + 40, kWidestLine);
+    details->setMinimumWidth(width + 8);
+  }
   // Lay the box out first so that it can be centred at its final size.
   if (box.layout()) box.layout()->activate();
   box.adjustSize();
   centreOnScreen(box);
   runModal(box);
+}
+
+BusyCursor::BusyCursor() {
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor() {
+  QGuiApplication::restoreOverrideCursor();
 }
 
 void centreOnScreen(QWidget& window) {

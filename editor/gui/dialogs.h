@@ -33,8 +33,19 @@ std::unique_ptr<QMessageBox> makeInformationBox(QWidget* parent, const QString& 
 // The about box: no icon, the application's title, the same single OK.
 std::unique_ptr<QMessageBox> makeAboutBox(QWidget* parent);
 
-// Shows a box modally, centred on the screen.
+// Shows a box modally, centred on the screen, wide enough that the text
+// beneath its message stands on one or two lines.
 void showBox(QMessageBox& box);
+
+// The wait cursor for as long as it lives: an operation on a large table
+// may hold the window for a while.
+class BusyCursor {
+ public:
+  BusyCursor();
+  ~BusyCursor();
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 // Places a top-level window in the middle of its screen's available area.
 void centreOnScreen(QWidget& window);

@@ -1,5 +1,6 @@
 #include "field_box.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -12,6 +13,15 @@
 #include "record_codec.h"
 
 namespace tblgui {
+namespace {
+
+// The pale yellow of a box holding what is not an integer, and the lighter
+// tint of a box edited since it was filled.
+constexpr auto kNotIntegerColour = "#FFF4CC";
+constexpr auto kEditedColour = "#E4EEFF";
+
+}  // namespace
+
 QString storedToMemo(const QString& stored) {
   QString shown = stored;
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -41,12 +51,39 @@ FieldBox::FieldBox(const tbl::FieldRow& row, QWidget* parent) : QObject(parent),
   QWidget* box = widget();
   box->setObjectName(toQString(row.box));
   box->setGeometry(place);
+  // A text that no longer fits its box shows in full in the tooltip.
+  box->installEventFilter(this);
   updateToolTip();
+}
+
+bool FieldBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == widget() && event->type() == QEvent::Resize) updateToolTip();
+  return QObject::eventFilter(watched, event);
 }
 
 QWidget* FieldBox::widget() const {
   if (memo_) return memo_;
   return line_;
+}
+
+void FieldBox::setReadOnly(bool readOnly) {
+  if (memo_)
+    memo_->setReadOnly(readOnly);
+  else
+    line_->setReadOnly(readOnly);
+}
+
+void FieldBox::keepAsStored() {
+  original_ = text();
+  if (memo_)
+    memo_->document()->setModified(false);
+  else
+    line_->setModified(false);
+  restyle();
+}
+
+bool FieldBox::isEdited() const {
+  return memo_ ? memo_->document()->isModified() : line_->isModified();
 }
 
 void FieldBox::setText(const std::string& text) {
@@ -63,8 +100,7 @@ void FieldBox::setText(const std::string& text) {
 }
 
 std::string FieldBox::text() const {
-  const bool modified = memo_ ? memo_->document()->isModified() : line_->isModified();
-  if (!modified) return original_;
+  if (!isEdited()) return original_;
   return shownText().toStdString();
 }
 
@@ -75,24 +111,33 @@ QString FieldBox::shownText() const {
 
 void FieldBox::markRefused(const tbl::TextRefusal& refusal) {
   marked_ = true;
-  widget()->setStyleSheet(QStringLiteral("border: 1px solid red;"));
+  restyle();
   widget()->setToolTip(refusalText(refusal));
 }
 
 void FieldBox::edited() {
-  if (marked_) {
-    marked_ = false;
-    widget()->setStyleSheet(QString());
-  }
+  marked_ = false;
   updateToolTip();
+  restyle();
+}
+
+// One style for the three marks: a red frame for a refused text, a yellow
+// ground for a text that is not an integer, else a light tint while edited.
+void FieldBox::restyle() {
+  QString style;
+  if (marked_) style += QStringLiteral("border: 1px solid red;");
+  if (notInteger_)
+    style += QStringLiteral("background: %1;").arg(QLatin1String(kNotIntegerColour));
+  else if (isEdited())
+    style += QStringLiteral("background: %1;").arg(QLatin1String(kEditedColour));
+  if (style != widget()->styleSheet()) widget()->setStyleSheet(style);
 }
 
 // An integer box never refuses: a text that breaks the integer rule stores
 // the field's default. The box says so while it holds such a text.
 void FieldBox::updateIntegerToolTip() {
   const std::string current = text();
-  const bool follows = row_.kind == tbl::FieldKind::Int32 ? tbl::tryParseInt32(current).has_value()
-                                                          : tbl::tryParseInt64(current).has_value();
+  const bool follows = !tbl::storedDefault(row_, current).has_value();
   QString tip = row_.kind == tbl::FieldKind::Int32 ? QStringLiteral("32 位整数")
                                                    : QStringLiteral("64 位整数");
   const QString stored = QString::number(row_.parseDefault);
@@ -101,11 +146,7 @@ void FieldBox::updateIntegerToolTip() {
   } else if (!follows) {
     tip = QStringLiteral("不是整数：保存时写入 %1").arg(stored);
   }
-  const bool mark = !follows && !current.empty();
-  if (mark != notInteger_) {
-    notInteger_ = mark;
-    widget()->setStyleSheet(mark ? QStringLiteral("background: #FFF4CC;") : QString());
-  }
+  notInteger_ = !follows && !current.empty();
   widget()->setToolTip(tip);
 }
 
@@ -120,7 +161,20 @@ void FieldBox::updateToolTip() {
     widget()->setToolTip(unencodableText(encoded.badChar, limit));
     return;
   }
-  widget()->setToolTip(QStringLiteral("%1 / %2 字节").arg(encoded.bytes.size()).arg(limit));
+  const QString count = QStringLiteral("%1 / %2 字节").arg(encoded.bytes.size()).arg(limit);
+  if (!line_ || !textOverflows()) {
+    widget()->setToolTip(count);
+    return;
+  }
+  // Rich text, so the tooltip wraps a long text instead of running off the
+  // screen.
+  widget()->setToolTip(QStringLiteral("<p style='white-space:pre-wrap'>%1</p><p>%2</p>")
+                           .arg(line_->text().toHtmlEscaped(), count));
+}
+
+bool FieldBox::textOverflows() const {
+  const int room = line_->contentsRect().width() - 4;  // the line edit's own side margins
+  return line_->fontMetrics().horizontalAdvance(line_->text()) > room;
 }
 
 }  // namespace tblgui

@@ -1,6 +1,7 @@
 // One edit box bound to its field: it gives back the exact text it was
 // filled with until the user edits it, shows the text's size in code page
-// 936 against the field's limit, and marks itself when a text was refused.
+// 936 against the field's limit (with the whole text when it does not fit
+// the box), and marks itself while edited and when a text was refused.
 #pragma once
 
 #include <QObject>
@@ -28,6 +29,12 @@ class FieldBox : public QObject {
 
   // Shows a text from the session (UTF-8); the box counts as unedited.
   void setText(const std::string& text);
+  // The text it holds was stored (by an Add): it counts as unedited again.
+  void keepAsStored();
+  // Whether its text was edited since it was filled or stored.
+  bool isEdited() const;
+  // A box of a window that cannot write takes no typing.
+  void setReadOnly(bool readOnly);
   // The text for the session: the one it was filled with while unedited.
   std::string text() const;
 
@@ -39,10 +46,15 @@ class FieldBox : public QObject {
   // stores the field's default).
   bool holdsNonInteger() const { return notInteger_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void edited();
+  void restyle();
   void updateToolTip();
   void updateIntegerToolTip();
+  bool textOverflows() const;
   QString shownText() const;
 
   const tbl::FieldRow& row_;

@@ -1,8 +1,5 @@
 #include "file_notes.h"
 
-#include <QFile>
-#include <QtEndian>
-
 #include "qt_text.h"
 
 namespace tblgui {
@@ -31,16 +28,19 @@ QString openProblemText(tbl::OpenProblem problem, const std::string& error) {
   return QStringLiteral("无法打开：") + toQString(error);
 }
 
+QString rolledBackNote() {
+  return QStringLiteral("上次未完成的修改已撤销，表已恢复原样");
+}
+
 std::optional<QString> shapeNote(const tbl::TableShape& shape) {
   if (shape.fits()) return std::nullopt;
-  QStringList lines;
-  if (shape.headerDisagrees())
-    lines << QStringLiteral("文件头记为 %1 条，按长度是 %2 条：可能不是本表的文件")
-                 .arg(*shape.header)
-                 .arg(shape.records);
-  if (shape.strayBytes > 0)
-    lines << QStringLiteral("末尾多出 %1 字节，增加记录时将截去").arg(shape.strayBytes);
-  return lines.join(u'\n');
+  // Such a file is opened for reading only, so nothing will be cut.
+  if (shape.headerDisagrees()) {
+    return QStringLiteral("文件头记为 %1 条，按长度是 %2 条：可能不是本表的文件，只读打开")
+        .arg(*shape.header)
+        .arg(shape.records);
+  }
+  return QStringLiteral("末尾多出 %1 字节，增加或删除记录时将截去").arg(shape.strayBytes);
 }
 
 QString shapeDetails(const tbl::TableShape& shape, std::int64_t length, int recordSize) {
@@ -49,18 +49,6 @@ QString shapeDetails(const tbl::TableShape& shape, std::int64_t length, int reco
       .arg(shape.records)
       .arg(recordSize)
       .arg(shape.strayBytes);
-}
-
-std::optional<FileShape> measureFile(const QString& path, const tbl::TableLayout& layout) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  FileShape result;
-  result.length = file.size();
-  std::optional<std::int32_t> header;
-  char bytes[4];
-  if (result.length >= 4 && file.read(bytes, 4) == 4) header = qFromLittleEndian<qint32>(bytes);
-  result.shape = tbl::shapeOf(result.length, header, layout.recordSize);
-  return result;
 }
 
 }  // namespace tblgui

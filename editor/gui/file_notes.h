@@ -16,17 +16,15 @@ namespace tblgui {
 // One line per cause: "无法打开：文件正被其他程序写入", ...
 QString openProblemText(tbl::OpenProblem problem, const std::string& error);
 
+// The note on a file whose change, interrupted last time, was rolled back
+// when it was opened.
+QString rolledBackNote();
+
 // The note on a file whose length and count header do not fit the table;
-// none when they fit.
+// none when they fit. A disagreeing count header opens the file for
+// reading only; stray bytes are cut by the next Add or Delete.
 std::optional<QString> shapeNote(const tbl::TableShape& shape);
 // Its tooltip: the file's length against the record size.
 QString shapeDetails(const tbl::TableShape& shape, std::int64_t length, int recordSize);
-
-// Measures the file at path (length and count header) against the layout.
-struct FileShape {
-  tbl::TableShape shape;
-  std::int64_t length = 0;
-};
-std::optional<FileShape> measureFile(const QString& path, const tbl::TableLayout& layout);
 
 }  // namespace tblgui

@@ -36,6 +36,27 @@ QString refusalText(const tbl::TextRefusal& refusal) {
   return toQString(refusal.describe());
 }
 
+QString systemErrorText(int error) {
+  using K = tbl::ErrorKind;
+  switch (tbl::errorKind(error)) {
+    case K::NoSpace:
+      return QStringLiteral("磁盘空间不足");
+    case K::NotPermitted:
+      return QStringLiteral("没有权限");
+    case K::ReadOnlyDisk:
+      return QStringLiteral("磁盘只读");
+    case K::DeviceError:
+      return QStringLiteral("磁盘读写出错");
+    case K::QuotaExceeded:
+      return QStringLiteral("超出磁盘配额");
+    case K::FileTooLarge:
+      return QStringLiteral("文件太大");
+    case K::Other:
+      break;
+  }
+  return toQString(tbl::errorText(error));
+}
+
 QString fileFailureText(const tbl::FileFailure& failure) {
   using Step = tbl::FileStep;
   QString step;
@@ -101,7 +122,7 @@ QString fileFailureText(const tbl::FileFailure& failure) {
       step = toQString(tbl::stepName(failure.step));
       break;
   }
-  if (failure.error != 0) step += QStringLiteral("：") + toQString(tbl::errorText(failure.error));
+  if (failure.error != 0) step += QStringLiteral("：") + systemErrorText(failure.error);
   if (failure.restoreFailed) step += QStringLiteral("；文件未能立即恢复原状，下次打开时将自动恢复");
   return step;
 }

@@ -14,6 +14,9 @@ namespace tblgui {
 QString refusalText(const tbl::TextRefusal& refusal);
 // Why a character cannot be stored, for the message and the box's tooltip.
 QString unencodableText(char32_t character, std::size_t limit);
+// The system's error: the common ones in Chinese, the rest in the system's
+// own words.
+QString systemErrorText(int error);
 // The failed file step and the system's error.
 QString fileFailureText(const tbl::FileFailure& failure);
 // The reason beneath a failure message: which box and what is wrong with

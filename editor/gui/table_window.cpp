@@ -1,7 +1,6 @@
 #include "table_window.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -152,14 +151,36 @@ void TableWindow::buildControls() {
   const bool wide = place.width >= tbl::frame::kWidePanelWidth;
   const int left = wide ? 12 : 8;
   const int right = wide ? 100 : 88;
-  connect(addButton(panel, "spSkinXFormButton1", QStringLiteral("增加记录"), left, 16),
-          &QPushButton::clicked, this, &TableWindow::spSkinXFormButton1Click);
-  connect(addButton(panel, "spSkinXFormButton2", QStringLiteral("删除记录"), right, 16),
-          &QPushButton::clicked, this, &TableWindow::spSkinXFormButton2Click);
-  connect(addButton(panel, "spSkinXFormButton3", QStringLiteral("保  存"), left, 56),
-          &QPushButton::clicked, this, &TableWindow::spSkinXFormButton3Click);
+  add_ = addButton(panel, "spSkinXFormButton1", QStringLiteral("增加记录"), left, 16);
+  connect(add_, &QPushButton::clicked, this, &TableWindow::spSkinXFormButton1Click);
+  delete_ = addButton(panel, "spSkinXFormButton2", QStringLiteral("删除记录"), right, 16);
+  connect(delete_, &QPushButton::clicked, this, &TableWindow::spSkinXFormButton2Click);
+  save_ = addButton(panel, "spSkinXFormButton3", QStringLiteral("保  存"), left, 56);
+  connect(save_, &QPushButton::clicked, this, &TableWindow::spSkinXFormButton3Click);
   connect(addButton(panel, "spSkinXFormButton4", QStringLiteral("关  闭"), right, 56),
           &QPushButton::clicked, this, &TableWindow::spSkinXFormButton4Click);
+
+  // Ctrl+N and Ctrl+S press Add and Save wherever the focus is in the
+  // window; a greyed button ignores them.
+  const struct {
+    QPushButton* button;
+    QKeySequence keys;
+    QString tip;
+  } shortcuts[] = {{add_, QKeySequence(Qt::CTRL | Qt::Key_N), QStringLiteral("增加记录")},
+                   {save_, QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("保存所选记录")}};
+  for (const auto& [button, keys, tip] : shortcuts) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+    button->setToolTip(
+        QStringLiteral("%1（%2）").arg(tip, keys.toString(QKeySequence::NativeText)));
+  }
+}
+
+// A window without a file it may write greys the buttons that write and
+// takes no typing, so that it looks as inert as it is.
+void TableWindow::setWritable(bool writable) {
+  for (QPushButton* button : {add_, delete_, save_}) button->setEnabled(writable);
+  for (FieldBox* box : boxes_) box->setReadOnly(!writable);
 }
 
 QPushButton* TableWindow::addButton(QWidget* panel, const QString& name, const QString& caption,
@@ -181,16 +202,28 @@ void TableWindow::FormCreate() {
   tbl::OpenProblem problem = tbl::OpenProblem::None;
   // The core takes paths as UTF-8 (Qt 6's file name encoding on Unix too);
   // on Windows the file layer hands them to the wide-character calls.
-  const bool opened =
-      session_.open(path_.toStdString(), tbl::OpenMode::ReadWrite, &error, &problem);
+  const std::string path = path_.toStdString();
+  bool opened = session_.open(path, tbl::OpenMode::ReadWrite, &error, &problem);
+  const tbl::Recovered recovered = session_.recovered();
+  const tbl::TableShape shape = session_.shapeAtOpen();
+  const std::int64_t length = session_.lengthAtOpen();
+  // A count header that disagrees with the length is most likely another
+  // table's file: writing would rewrite its header and cut its bytes. It is
+  // shown, and let go for reading only.
+  const bool foreign = opened && shape.headerDisagrees();
+  if (foreign) opened = session_.open(path, tbl::OpenMode::ReadOnly, &error, &problem);
   model_ = new RecordListModel(session_, this);
   list_->setModel(model_);
-  if (!opened) {
-    list_->setEmptyText(openProblemText(problem, error));
-  } else if (const std::optional<FileShape> measured = measureFile(path_, layout_)) {
-    if (const std::optional<QString> note = shapeNote(measured->shape))
-      list_->setNote(*note, shapeDetails(measured->shape, measured->length, layout_.recordSize));
+  if (!opened) list_->setEmptyText(openProblemText(problem, error));
+  if (recovered == tbl::Recovered::RolledBack) recoveryNote_ = rolledBackNote();
+  if (opened) {
+    if (const std::optional<QString> note = shapeNote(shape)) {
+      shapeNote_ = *note;
+      shapeTip_ = shapeDetails(shape, length, layout_.recordSize);
+    }
   }
+  showNotes();
+  setWritable(session_.writable());
   list_->horizontalHeader()->resizeSection(0, 60);
   list_->horizontalHeader()->resizeSection(1, 100);
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -220,29 +253,77 @@ void TableWindow::ListView1SelectItem(const QItemSelection& selected, const QIte
 }
 
 void TableWindow::spSkinXFormButton1Click() {
-  const tbl::OpResult result = session_.add(texts());
+  const std::vector<std::string> typed = texts();
+  std::optional<BusyCursor> busy(std::in_place);
+  const tbl::OpResult result = session_.add(typed);
   syncSelection();
-  report(result, tbl::messages::kAddDone, tbl::messages::kAddFailed);
+  if (result.outcome == tbl::Outcome::Done) {
+    // The boxes keep their texts, which are now stored.
+    for (FieldBox* box : boxes_) box->keepAsStored();
+    fileWasCut();
+  }
+  busy.reset();
+  report(result, tbl::messages::kAddDone, tbl::messages::kAddFailed, storedDefaults(typed));
 }
 
 void TableWindow::spSkinXFormButton2Click() {
+  if (!session_.writable() || !session_.selection()) return;
   // The view would select a neighbour of the removed row; nothing may be
   // selected after a delete, so the view lets go of the row first.
   followingSession_ = true;
   list_->selectionModel()->clear();
   followingSession_ = false;
+  std::optional<BusyCursor> busy(std::in_place);
   const tbl::OpResult result = session_.remove();
   syncSelection();
+  if (result.outcome == tbl::Outcome::Done) fileWasCut();
+  busy.reset();
   report(result, tbl::messages::kDeleteDone, tbl::messages::kDeleteFailed);
 }
 
 void TableWindow::spSkinXFormButton3Click() {
-  const tbl::OpResult result = session_.save(texts());
+  const std::vector<std::string> typed = texts();
+  std::optional<BusyCursor> busy(std::in_place);
+  const tbl::OpResult result = session_.save(typed);
   syncSelection();
   // The boxes show what was stored: a text that was not an integer shows
   // the default it stored.
   if (result.outcome == tbl::Outcome::Done) showRecord();
-  report(result, tbl::messages::kSaveDone, tbl::messages::kSaveFailed);
+  busy.reset();
+  report(result, tbl::messages::kSaveDone, tbl::messages::kSaveFailed, storedDefaults(typed));
+}
+
+// Add and Delete write the count and cut any stray bytes: the file fits
+// its table now, and a note about its length is old news.
+void TableWindow::fileWasCut() {
+  if (shapeNote_.isEmpty()) return;
+  shapeNote_.clear();
+  shapeTip_.clear();
+  showNotes();
+}
+
+void TableWindow::showNotes() {
+  QStringList lines;
+  for (const QString& note : {recoveryNote_, shapeNote_})
+    if (!note.isEmpty()) lines << note;
+  list_->setNote(lines.join(u'\n'), shapeTip_);
+}
+
+// One line per integer box whose text broke the integer rule: the default
+// the field got instead. An empty box storing its default is the ordinary
+// way to leave a field alone and is not named.
+QStringList TableWindow::storedDefaults(const std::vector<std::string>& typed) const {
+  QStringList lines;
+  for (std::size_t i = 0; i < boxes_.size() && i < typed.size(); ++i) {
+    if (typed[i].empty()) continue;
+    const tbl::FieldRow& row = boxes_[i]->row();
+    if (const std::optional<std::int64_t> stored = tbl::storedDefault(row, typed[i])) {
+      lines << QStringLiteral("%1（%2）：“%3”不是整数，已写入 %4")
+                   .arg(toQString(row.caption), toQString(row.box), toQString(typed[i]))
+                   .arg(*stored);
+    }
+  }
+  return lines;
 }
 
 void TableWindow::spSkinXFormButton4Click() {
@@ -301,7 +382,7 @@ void TableWindow::syncSelection() {
 }
 
 void TableWindow::report(const tbl::OpResult& result, std::string_view done,
-                         std::string_view failed) {
+                         std::string_view failed, const QStringList& defaults) {
   if (result.outcome == tbl::Outcome::Nothing) return;
   const bool ok = result.outcome == tbl::Outcome::Done;
   if (const tbl::TextRefusal* refusal = result.refusal()) {
@@ -309,8 +390,12 @@ void TableWindow::report(const tbl::OpResult& result, std::string_view done,
       if (box->row().box == refusal->box) box->markRefused(*refusal);
   }
   auto box = makeInformationBox(this, toQString(ok ? done : failed));
-  // The message keeps its words; the reason goes beneath it.
-  if (!ok) box->setInformativeText(reasonText(result));
+  // The message keeps its words; the reason, or what was stored in place
+  // of a text that is not an integer, goes beneath it.
+  if (!ok)
+    box->setInformativeText(reasonText(result));
+  else if (!defaults.isEmpty())
+    box->setInformativeText(defaults.join(u'\n'));
   showBox(*box);
 }
 

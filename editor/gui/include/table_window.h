@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -54,10 +55,15 @@ class TableWindow : public QDialog {
  private:
   void buildControls();
   QPushButton* addButton(QWidget* panel, const QString& name, const QString& caption, int x, int y);
+  void setWritable(bool writable);
   std::vector<std::string> texts() const;
   void showRecord();
   void syncSelection();
-  void report(const tbl::OpResult& result, std::string_view done, std::string_view failed);
+  void fileWasCut();
+  void showNotes();
+  QStringList storedDefaults(const std::vector<std::string>& typed) const;
+  void report(const tbl::OpResult& result, std::string_view done, std::string_view failed,
+              const QStringList& defaults = {});
 
   const tbl::TableLayout& layout_;
   const QString path_;
@@ -66,8 +72,16 @@ class TableWindow : public QDialog {
   RecordListModel* model_ = nullptr;
   FindBar* find_ = nullptr;
   QPlainTextEdit* help_ = nullptr;
+  QPushButton* add_ = nullptr;
+  QPushButton* delete_ = nullptr;
+  QPushButton* save_ = nullptr;
   bool helpShown_ = false;
   std::vector<FieldBox*> boxes_;
+  // What the note beneath the list says: that a change was rolled back at
+  // open, and how the file's length does not fit the table.
+  QString recoveryNote_;
+  QString shapeNote_;
+  QString shapeTip_;
   bool followingSession_ = false;  // selection changes made by the window itself
   bool closed_ = false;
 };

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -17,6 +18,7 @@
 
 #include "catalogue.h"
 #include "find_bar.h"
+#include "journal.h"
 #include "record_list_view.h"
 #include "table_file.h"
 #include "table_windows.h"
@@ -73,7 +75,11 @@ class FlowsTest : public QObject {
   void fileThatCannotBeOpenedSaysWhy();
   void lengthThatDoesNotFitIsNoted_data();
   void lengthThatDoesNotFitIsNoted();
+  void rolledBackChangeIsSaid();
   void integerBoxSaysWhatItStores();
+  void keysAddAndSave();
+  void editedBoxIsTintedUntilStored();
+  void longTextShowsInItsTooltip();
   void fileFailureIsToldBeneathTheMessage();
   void findSelectsTheNextMatch();
 
@@ -134,12 +140,13 @@ QList<int> FlowsTest::selectedRows() {
 
 void FlowsTest::openShowsFirstRecordAndSaveWritesOneRecord() {
   const QString path = dir_.filePath("ObjectBase.tbl");
-  // The second name has bytes after its terminating zero; the header
-  // disagrees with the file's length (Save must leave it alone).
+  // The second name has bytes after its terminating zero; stray bytes
+  // follow the last record (Save must leave them alone).
   QByteArray dirtyName = textField(gbk("铁剑"), 64);
   dirtyName[10] = 'x';
   const QByteArray start =
-      tableBytes(7, {object(1001, "青铜剑"), object(1002, "", dirtyName), object(2001, "布衣")});
+      tableBytes(3, {object(1001, "青铜剑"), object(1002, "", dirtyName), object(2001, "布衣")}) +
+      "xyz";
   writeFile(path, start);
 
   open("TObjectBase", path);
@@ -296,7 +303,7 @@ void FlowsTest::refusedTextIsMarkedUntilChanged() {
   QCOMPARE(readFile(path), start);
   QVERIFY(edit(22)->styleSheet().contains("red"));
   QVERIFY(edit(22)->toolTip().contains("64 / 63"));
-  QVERIFY(edit(2)->styleSheet().isEmpty());
+  QVERIFY(!edit(2)->styleSheet().contains("red"));
 
   click("spSkinXFormButton1");
   QCOMPARE(script_->messages.last(), QString("增加失败"));
@@ -306,7 +313,7 @@ void FlowsTest::refusedTextIsMarkedUntilChanged() {
   // The mark goes with the first change of the text.
   edit(22)->setFocus();
   QTest::keyClick(edit(22), Qt::Key_Backspace);
-  QVERIFY(edit(22)->styleSheet().isEmpty());
+  QVERIFY(!edit(22)->styleSheet().contains("red"));
   QVERIFY(edit(22)->toolTip().contains("62 / 63"));
 
   // A character code page 936 has no form for.
@@ -525,9 +532,15 @@ void FlowsTest::fileThatCannotBeOpenedSaysWhy() {
   open("TObjectUp", path);
   QCOMPARE(list()->emptyText(), expected);
   QCOMPARE(list()->model()->rowCount(), 0);
-  typeText(edit(1), "2");
+  // It looks as inert as it is: greyed buttons, boxes that take no typing.
+  for (const char* button : {"spSkinXFormButton1", "spSkinXFormButton2", "spSkinXFormButton3"})
+    QVERIFY(!child<QPushButton>(window_.get(), button)->isEnabled());
+  QVERIFY(child<QPushButton>(window_.get(), "spSkinXFormButton4")->isEnabled());
+  QVERIFY(edit(1)->isReadOnly());
+  edit(1)->setText("2");
   click("spSkinXFormButton1");
   click("spSkinXFormButton3");
+  QTest::keyClick(edit(1), Qt::Key_N, Qt::ControlModifier);
   QVERIFY(script_->messages.isEmpty());
   if (kind == "held" || kind == "readonly") QCOMPARE(readFile(path), start);
   window_->reject();
@@ -543,26 +556,49 @@ void FlowsTest::lengthThatDoesNotFitIsNoted_data() {
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<int>("rows");
   QTest::addColumn<QString>("note");
+  QTest::addColumn<bool>("writable");
   const QByteArray two = tableBytes(2, {pair(1, 10), pair(2, 20)});
-  QTest::newRow("fits") << two << 2 << QString();
-  QTest::newRow("empty file") << QByteArray() << 0 << QString();
-  QTest::newRow("stray bytes") << two + "xyz" << 2 << "末尾多出 3 字节，增加记录时将截去";
+  QTest::newRow("fits") << two << 2 << QString() << true;
+  QTest::newRow("empty file") << QByteArray() << 0 << QString() << true;
+  QTest::newRow("stray bytes") << two + "xyz" << 2 << "末尾多出 3 字节，增加或删除记录时将截去"
+                               << true;
+  // A disagreeing count header is most likely another table's file: shown,
+  // never written.
   QTest::newRow("count header disagrees")
-      << tableBytes(5, {pair(1, 10), pair(2, 20)}) << 2 << "文件头记为 5 条，按长度是 2 条";
+      << tableBytes(5, {pair(1, 10), pair(2, 20)}) << 2
+      << "文件头记为 5 条，按长度是 2 条：可能不是本表的文件，只读打开" << false;
   // An ObjectBase.tbl of one record: 2352 bytes are 294 pairs.
   QTest::newRow("another table's file")
-      << tableBytes(1, {object(1001, "青铜剑")}) << 294 << "文件头记为 1 条，按长度是 294 条";
-  QTest::newRow("shorter than a header") << QByteArray("ab") << 0 << "末尾多出 2 字节";
+      << tableBytes(1, {object(1001, "青铜剑")}) << 294
+      << "文件头记为 1 条，按长度是 294 条：可能不是本表的文件，只读打开" << false;
+  QTest::newRow("shorter than a header") << QByteArray("ab") << 0 << "末尾多出 2 字节" << true;
 }
 
 void FlowsTest::lengthThatDoesNotFitIsNoted() {
   QFETCH(QByteArray, bytes);
   QFETCH(int, rows);
   QFETCH(QString, note);
+  QFETCH(bool, writable);
   const QString path = dir_.filePath("ObjectUp.tbl");
   writeFile(path, bytes);
   open("TObjectUp", path);
   QCOMPARE(list()->model()->rowCount(), rows);
+  for (const char* button : {"spSkinXFormButton1", "spSkinXFormButton2", "spSkinXFormButton3"})
+    QCOMPARE(child<QPushButton>(window_.get(), button)->isEnabled(), writable);
+  QCOMPARE(edit(1)->isReadOnly(), !writable);
+  if (!writable) {
+    // No click or key writes, and the file is not held: another program may
+    // write it.
+    for (const char* button : {"spSkinXFormButton1", "spSkinXFormButton2", "spSkinXFormButton3"})
+      click(button);
+    QTest::keyClick(edit(1), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(edit(1), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(edit(1), Qt::Key_Delete);
+    QCOMPARE(readFile(path), bytes);
+    QVERIFY(script_->messages.isEmpty());
+    QVERIFY(
+        tbl::openTableFile(QFile::encodeName(path).toStdString(), tbl::OpenMode::ReadWrite).file);
+  }
   QLabel* shown = list()->note();
   if (note.isEmpty()) {
     QVERIFY(!shown || shown->isHidden());
@@ -574,6 +610,44 @@ void FlowsTest::lengthThatDoesNotFitIsNoted() {
   // Inside the list, beneath the rows, covering none of them.
   QVERIFY(list()->rect().contains(shown->geometry()));
   QVERIFY(list()->viewport()->geometry().bottom() < shown->geometry().top());
+  QVERIFY(script_->messages.isEmpty());
+
+  // Delete cuts the stray bytes (as Add does), and the note goes with them.
+  if (writable && rows > 0) {
+    click("spSkinXFormButton2");
+    QCOMPARE(script_->messages, QStringList{"删除成功"});
+    QCOMPARE(readFile(path), tableBytes(1, {pair(2, 20)}));
+    QVERIFY(shown->isHidden());
+  }
+}
+
+// A change left half done (a killed tblcli, a crash) is rolled back when the
+// window opens, and the note beneath the list says so.
+void FlowsTest::rolledBackChangeIsSaid() {
+  const QString path = dir_.filePath("ObjectUp.tbl");
+  const QByteArray start = tableBytes(2, {pair(1, 10), pair(2, 20)});
+  writeFile(path, start);
+  {
+    const std::string name = QFile::encodeName(path).toStdString();
+    tbl::OpenResult table = tbl::openTableFile(name, tbl::OpenMode::ReadWrite);
+    QVERIFY(table.file);
+    auto place = tbl::journalPlaceFor(name);
+    tbl::JournaledChange change(*table.file, *place);
+    change.keep(0, start.size());
+    QVERIFY(!change.begin());
+    const QByteArray half = int32le(3) + pair(7, 70);
+    QVERIFY(table.file->writeAt(0, half.constData(), static_cast<std::size_t>(half.size())));
+  }  // killed here: neither committed nor rolled back
+  QVERIFY(QFile::exists(path + "-journal"));
+
+  open("TObjectUp", path);
+  QCOMPARE(readFile(path), start);
+  QVERIFY(!QFile::exists(path + "-journal"));
+  QCOMPARE(list()->model()->rowCount(), 2);
+  QLabel* note = list()->note();
+  QVERIFY(note && note->isVisible());
+  QCOMPARE(note->text(), QString("上次未完成的修改已撤销，表已恢复原样"));
+  QVERIFY(child<QPushButton>(window_.get(), "spSkinXFormButton1")->isEnabled());
   QVERIFY(script_->messages.isEmpty());
 }
 
@@ -594,17 +668,93 @@ void FlowsTest::integerBoxSaysWhatItStores() {
   } cases[] = {{"12abc", true, "0"}, {"$FF", false, "255"}, {" -7", false, "-7"}};
   for (const auto& c : cases) {
     typeText(box, c.typed);
-    QCOMPARE(!box->styleSheet().isEmpty(), c.marked);
+    QCOMPARE(box->styleSheet().contains("#FFF4CC"), c.marked);
     QCOMPARE(box->toolTip(), c.marked ? QString("不是整数：保存时写入 0") : QString("32 位整数"));
     click("spSkinXFormButton3");
     QCOMPARE(script_->messages.last(), QString("保存成功"));
+    // Beneath the message: what was stored instead of a text that is not
+    // an integer.
+    QCOMPARE(
+        script_->details.last(),
+        c.marked ? QString("最大数量（Edit3）：“%1”不是整数，已写入 0").arg(c.typed) : QString());
     QCOMPARE(box->text(), QString(c.shownAfterSave));
     QVERIFY(box->styleSheet().isEmpty());
     QCOMPARE(readFile(path).mid(4 + 68, 4), int32le(box->text().toInt()));
   }
   typeText(box, "");
   QCOMPARE(box->toolTip(), QString("32 位整数；空：保存时写入 0"));
-  QVERIFY(box->styleSheet().isEmpty());
+  QVERIFY(!box->styleSheet().contains("#FFF4CC"));
+
+  // Add names every such box, one line each; an empty box is not named.
+  typeText(edit(1), "2147483648");
+  typeText(edit(4), "x");
+  click("spSkinXFormButton1");
+  QCOMPARE(script_->messages.last(), QString("增加成功"));
+  QCOMPARE(script_->details.last(), QString("编号（Edit1）：“2147483648”不是整数，已写入 0\n"
+                                            "类型（Edit4）：“x”不是整数，已写入 0"));
+  QCOMPARE(readFile(path).mid(4 + kObjectSize, 4), int32le(0));
+}
+
+// Ctrl+N adds and Ctrl+S saves from wherever the focus is, as the buttons
+// do; their tooltips say so.
+void FlowsTest::keysAddAndSave() {
+  const QString path = dir_.filePath("ObjectUp.tbl");
+  writeFile(path, tableBytes(1, {pair(1, 10)}));
+  open("TObjectUp", path);
+  QVERIFY(child<QPushButton>(window_.get(), "spSkinXFormButton1")->toolTip().contains("Ctrl+N"));
+  QVERIFY(child<QPushButton>(window_.get(), "spSkinXFormButton3")->toolTip().contains("Ctrl+S"));
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+
+  typeText(edit(2), "11");
+  QTest::keyClick(edit(2), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(script_->messages, QStringList{"保存成功"});
+  typeText(edit(1), "2");
+  QTest::keyClick(list(), Qt::Key_N, Qt::ControlModifier);
+  QCOMPARE(script_->messages, (QStringList{"保存成功", "增加成功"}));
+  QCOMPARE(readFile(path), tableBytes(2, {pair(1, 11), pair(2, 11)}));
+}
+
+// A box edited and not yet stored is tinted until Save, Add or another
+// selection; the other selection still shows its record.
+void FlowsTest::editedBoxIsTintedUntilStored() {
+  const QString path = dir_.filePath("ObjectBase.tbl");
+  writeFile(path, tableBytes(2, {object(1, "甲"), object(2, "乙")}));
+  open("TObjectBase", path);
+  auto tinted = [&](int box) { return edit(box)->styleSheet().contains("background"); };
+  QVERIFY(!tinted(2));
+
+  typeText(edit(2), "丙");
+  QVERIFY(tinted(2) && !tinted(1));
+  selectRow(1);
+  QCOMPARE(edit(2)->text(), QString("乙"));
+  QVERIFY(!tinted(2));
+
+  typeText(edit(2), "丁");
+  click("spSkinXFormButton3");
+  QVERIFY(!tinted(2));
+
+  typeText(edit(2), "戊");
+  click("spSkinXFormButton1");
+  QCOMPARE(script_->messages, (QStringList{"保存成功", "增加成功"}));
+  QCOMPARE(edit(2)->text(), QString("戊"));  // Add keeps the texts
+  QVERIFY(!tinted(2));
+  // Kept as stored: a second Add stores the same texts.
+  click("spSkinXFormButton1");
+  QCOMPARE(list()->model()->index(3, 1).data().toString(), QString("戊"));
+}
+
+// A text wider than its box shows whole in the box's tooltip, beside its
+// size; a text that fits keeps the bare size.
+void FlowsTest::longTextShowsInItsTooltip() {
+  const QString path = dir_.filePath("ObjectBase.tbl");
+  writeFile(path, tableBytes(1, {object(1, "甲")}));
+  open("TObjectBase", path);
+  QCOMPARE(edit(2)->toolTip(), QString("2 / 63 字节"));
+  const QString longText = QString(30, u'剑') + "<b>";
+  typeText(edit(2), longText);
+  const QString tip = edit(2)->toolTip();
+  QVERIFY2(tip.contains(longText.toHtmlEscaped()) && tip.contains("63 / 63 字节"), qPrintable(tip));
 }
 
 // A file step that fails: the system's words beneath 增加失败.
@@ -621,14 +771,24 @@ void FlowsTest::fileFailureIsToldBeneathTheMessage() {
   struct rlimit tight = saved;
   tight.rlim_cur = static_cast<rlim_t>(start.size());
   QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  // The box is wide enough for the reason to stand on one or two lines.
+  int lines = 0;
+  script_->onMessage = [&](QMessageBox& box) {
+    box.show();
+    if (auto* reason = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+      lines = reason->height() / reason->fontMetrics().lineSpacing();
+    box.hide();
+    return int(QMessageBox::Ok);
+  };
   click("spSkinXFormButton1");
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
+  QVERIFY2(lines >= 1 && lines <= 2, qPrintable(QString::number(lines)));
 
   QCOMPARE(script_->messages, QStringList{"增加失败"});
   QCOMPARE(script_->titles, QStringList{"信息"});
   const QString details = script_->details.last();
-  QVERIFY2(details.contains(QString::fromStdString(tbl::errorText(EFBIG))), qPrintable(details));
+  QVERIFY2(details.endsWith("：文件太大"), qPrintable(details));
   QVERIFY2(details.contains("失败"), qPrintable(details));  // the step, in the window's words
   QCOMPARE(list()->model()->rowCount(), 1);
 }

@@ -1,11 +1,15 @@
 // The launcher: its buttons, the file dialog each table button sets up, the
 // modal editor window it shows and the about box.
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include "UnitMain.h"
 #include "dialogs.h"
@@ -89,6 +93,8 @@ class LauncherTest : public QObject {
   void aboutBoxCloses();
   void escEndsTheProgram();
   void fileDialogSpeaksChinese();
+  void nextTableStartsFromItsOwnName();
+  void fileDialogIsReadable();
 
  private:
   std::unique_ptr<tblgui::TMainForm> launcher_;
@@ -287,6 +293,85 @@ void LauncherTest::fileDialogSpeaksChinese() {
   const QString all = (buttons + labels).join('|');
   for (const char* english : {"Open", "Cancel", "Look in", "File name", "Files of type"})
     QVERIFY2(!all.contains(english), qPrintable(all));
+}
+
+// One table after another: the dialog's name box holds the second table's
+// file name, never the path chosen for the first, so a plain Enter opens
+// the second table's own file and the first file is never written.
+void LauncherTest::nextTableStartsFromItsOwnName() {
+  const QString gold = dir_.filePath("ZhuanGoldObjectBase.tbl");
+  const QString up = dir_.filePath("ObjectUp.tbl");
+  const QByteArray goldBytes = tbltest::tableBytes(0, {});
+  const QByteArray upBytes = tbltest::tableBytes(1, {tbltest::int32le(5) + tbltest::int32le(50)});
+  tbltest::writeFile(gold, goldBytes);
+  tbltest::writeFile(up, upBytes);
+  tbltest::ModalScript script;
+  QStringList named;
+  QList<bool> ready;
+  script.onFileDialog = [&](QFileDialog& dialog) {
+    dialog.show();
+    auto* name = child<QLineEdit>(&dialog, "fileNameEdit");
+    named << name->text();
+    // Its Open button is ready for the name (once the folder is listed).
+    auto* buttons = child<QDialogButtonBox>(&dialog, "buttonBox");
+    QPushButton* open = buttons->button(QDialogButtonBox::Open);
+    ready << QTest::qWaitFor([&] { return open->isEnabled(); });
+    // The first time the file is picked by its whole path; then only Enter.
+    if (named.size() == 1) name->setText(gold);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    dialog.hide();
+    return dialog.result();
+  };
+  QStringList opened;
+  script.onWindow = [&](QDialog& window) {
+    auto& table = static_cast<tblgui::TableWindow&>(window);
+    opened << table.path();
+    window.show();
+    // Add through the window: it must go to the window's own table.
+    child<QPushButton>(&window, "spSkinXFormButton1")->click();
+    child<QPushButton>(&window, "spSkinXFormButton4")->click();
+    return window.result();
+  };
+  child<QPushButton>(launcher_.get(), "Button26")->click();
+  child<QPushButton>(launcher_.get(), "Button17")->click();
+  QCOMPARE(named, (QStringList{"ZhuanGoldObjectBase.tbl", "ObjectUp.tbl"}));
+  QCOMPARE(ready, (QList<bool>{true, true}));
+  QCOMPARE(opened, (QStringList{gold, up}));
+  QCOMPARE(script.messages, (QStringList{"增加成功", "增加成功"}));
+  QCOMPARE(tbltest::readFile(up).size(), upBytes.size() + 8);
+  QCOMPARE(tbltest::readFile(gold).left(4), tbltest::int32le(1));
+  QCOMPARE(tbltest::readFile(up).left(4), tbltest::int32le(2));
+}
+
+// The dialog names the table files' type and gives its columns room.
+void LauncherTest::fileDialogIsReadable() {
+  const QString path = dir_.filePath("ObjectBase.tbl");
+  tbltest::writeFile(path, tbltest::tableBytes(0, {}));
+  tbltest::ModalScript script;
+  QString type;
+  bool roomy = false;
+  script.onFileDialog = [&](QFileDialog& dialog) {
+    dialog.show();
+    auto* view = child<QTreeView>(&dialog, "treeView");
+    QAbstractItemModel* files = view->model();
+    // The folder is listed in the background.
+    if (!QTest::qWaitFor([&] { return files->rowCount(view->rootIndex()) == 1; }))
+      return int(QDialog::Rejected);
+    const QModelIndex row = files->index(0, 0, view->rootIndex());
+    type = files->index(0, 2, view->rootIndex()).data().toString();
+    roomy = true;
+    for (int column = 1; column < 4; ++column) {
+      const QModelIndex cell = files->index(row.row(), column, view->rootIndex());
+      const int needed = view->fontMetrics().horizontalAdvance(cell.data().toString());
+      roomy = roomy && view->header()->sectionSize(column) > needed;
+    }
+    dialog.hide();
+    return int(QDialog::Rejected);
+  };
+  child<QPushButton>(launcher_.get(), "Button16")->click();
+  QCOMPARE(type, QString("TBL格式文件"));
+  QVERIFY(roomy);
 }
 
 QTEST_MAIN(LauncherTest)

@@ -1,11 +1,13 @@
 // The window's words for a refused character: a byte that is not a whole
 // character is named as the byte, never as the private character that
-// stands for it.
+// stands for it. And its words for the system's errors.
 #include "reasons.h"
 
 #include <QTest>
+#include <cerrno>
 
 #include "cp936.h"
+#include "table_file.h"
 
 class ReasonsTest : public QObject {
   Q_OBJECT
@@ -29,6 +31,28 @@ class ReasonsTest : public QObject {
     QVERIFY2(text.contains(shown), qPrintable(text));
     QVERIFY2(!text.contains(hidden), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("63 字节")), qPrintable(text));
+  }
+
+  // The errors a maintainer meets are said in Chinese beneath the failed
+  // step; any other keeps the system's own words.
+  void saysSystemErrors_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no space") << ENOSPC << QStringLiteral("写入记录失败：磁盘空间不足");
+    QTest::newRow("no permission") << EACCES << QStringLiteral("写入记录失败：没有权限");
+    QTest::newRow("read-only disk") << EROFS << QStringLiteral("写入记录失败：磁盘只读");
+    QTest::newRow("I/O error") << EIO << QStringLiteral("写入记录失败：磁盘读写出错");
+    QTest::newRow("quota") << EDQUOT << QStringLiteral("写入记录失败：超出磁盘配额");
+    QTest::newRow("too large") << EFBIG << QStringLiteral("写入记录失败：文件太大");
+    QTest::newRow("other") << ENODEV
+                           << QStringLiteral("写入记录失败：") +
+                                  QString::fromStdString(tbl::errorText(ENODEV));
+  }
+  void saysSystemErrors() {
+    QFETCH(int, error);
+    QFETCH(QString, shown);
+    const tbl::FileFailure failure{tbl::FileStep::WriteRecord, error};
+    QCOMPARE(tblgui::fileFailureText(failure), shown);
   }
 };
 

@@ -150,7 +150,8 @@ void WindowsTest::window() {
     QCOMPARE(box->geometry(), rect(row->boxRect));
     if (row->multiLine) {
       QVERIFY(qobject_cast<QPlainTextEdit*>(box));
-      QVERIFY(!qobject_cast<QPlainTextEdit*>(box)->isReadOnly());
+      // No file to write: the boxes take no typing.
+      QVERIFY(qobject_cast<QPlainTextEdit*>(box)->isReadOnly());
     } else {
       auto* line = qobject_cast<QLineEdit*>(box);
       QVERIFY2(line, qPrintable(name));
