@@ -216,6 +216,8 @@ std::string errorText(int error) {
 }
 
 ErrorKind errorKind(int error) {
+  // ERROR_DISK_QUOTA_EXCEEDED, which not every SDK's headers name.
+  constexpr DWORD kDiskQuotaExceeded = 1295;
   switch (static_cast<DWORD>(error)) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
@@ -228,7 +230,7 @@ ErrorKind errorKind(int error) {
     case ERROR_IO_DEVICE:
     case ERROR_GEN_FAILURE:
       return ErrorKind::DeviceError;
-    case ERROR_DISK_QUOTA_EXCEEDED:
+    case kDiskQuotaExceeded:
     case ERROR_NOT_ENOUGH_QUOTA:
       return ErrorKind::QuotaExceeded;
     case ERROR_FILE_TOO_LARGE:
