@@ -17,18 +17,19 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Header-only libraries (CLI11, nlohmann-json) come from the host's Debian
+# Header-only libraries (CLI11, nlohmann-json, toml++) come from the host's Debian
 # packages: only their own folders go on the include path, never
 # /usr/include itself.
 set(_host_headers ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${_host_headers})
-foreach(_dir CLI nlohmann)
+foreach(_dir CLI nlohmann toml++)
   if(EXISTS /usr/include/${_dir} AND NOT EXISTS ${_host_headers}/${_dir})
     file(CREATE_LINK /usr/include/${_dir} ${_host_headers}/${_dir} SYMBOLIC)
   endif()
 endforeach()
 # -Wno-restrict: GCC 12 warns falsely inside std::string at -O2 and above.
 set(CMAKE_CXX_FLAGS_INIT "-isystem ${_host_headers} -Wno-restrict")
+set(TOMLPLUSPLUS_INCLUDE_DIR ${_host_headers} CACHE PATH "" FORCE)
 # Their own package files would put /usr/include on the path: stand-ins
 # name the same targets over the folder above.
 foreach(_name nlohmann_json CLI11)

@@ -175,31 +175,13 @@ void printText(const std::vector<Finding>& findings, std::ostream& out) {
     out << "no findings\n";
     return;
   }
-  for (const Finding& f : findings) {
-    if (!f.record) {
-      out << "file: " << f.message << '\n';
-      continue;
-    }
-    out << "record " << *f.record;
-    if (f.row) out << ", " << fieldName(*f.row);
-    out << ": " << f.message << '\n';
-  }
+  for (const Finding& f : findings) printFindingLine(f, out);
 }
 
 void printJson(const std::string& path, const TableLayout& layout, const TableImage& image,
                const std::vector<Finding>& findings, std::ostream& out) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const Finding& f : findings) {
-    nlohmann::ordered_json j;
-    j["kind"] = kindName(f.kind);
-    j["record"] = f.record ? nlohmann::ordered_json(*f.record) : nullptr;
-    j["box"] = f.row && !f.row->box.empty() ? nlohmann::ordered_json(f.row->box) : nullptr;
-    j["caption"] = f.row && !f.row->box.empty() ? nlohmann::ordered_json(f.row->caption) : nullptr;
-    j["field_offset"] = f.row ? nlohmann::ordered_json(f.row->offset) : nullptr;
-    j["offset"] = f.offset;
-    j["message"] = f.message;
-    list.push_back(std::move(j));
-  }
+  for (const Finding& f : findings) list.push_back(findingJson(f));
   nlohmann::ordered_json doc;
   doc["file"] = path;
   doc["table"] = layout.fileName;
@@ -230,6 +212,28 @@ std::string_view kindName(Finding::Kind kind) {
       return "refused";
   }
   return "";
+}
+
+nlohmann::ordered_json findingJson(const Finding& f) {
+  nlohmann::ordered_json j;
+  j["kind"] = kindName(f.kind);
+  j["record"] = f.record ? nlohmann::ordered_json(*f.record) : nullptr;
+  j["box"] = f.row && !f.row->box.empty() ? nlohmann::ordered_json(f.row->box) : nullptr;
+  j["caption"] = f.row && !f.row->box.empty() ? nlohmann::ordered_json(f.row->caption) : nullptr;
+  j["field_offset"] = f.row ? nlohmann::ordered_json(f.row->offset) : nullptr;
+  j["offset"] = f.offset;
+  j["message"] = f.message;
+  return j;
+}
+
+void printFindingLine(const Finding& f, std::ostream& out) {
+  if (!f.record) {
+    out << "file: " << f.message << '\n';
+    return;
+  }
+  out << "record " << *f.record;
+  if (f.row) out << ", " << fieldName(*f.row);
+  out << ": " << f.message << '\n';
 }
 
 std::vector<Finding> checkTable(const TableLayout& layout, const TableImage& image) {

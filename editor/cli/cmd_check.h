@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ std::string_view kindName(Finding::Kind kind);
 
 // Every finding, the file's own first, then by record and field.
 std::vector<Finding> checkTable(const TableLayout& layout, const TableImage& image);
+
+// One finding as check --format json gives it, and as a line of text.
+nlohmann::ordered_json findingJson(const Finding& finding);
+void printFindingLine(const Finding& finding, std::ostream& out);
 
 // The command: findings as text lines (or `no findings`) or as JSON.
 // Exit status 0 when there is none, 1 when there is any, 3 when the file

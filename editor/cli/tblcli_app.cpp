@@ -16,6 +16,9 @@
 #include "cmd_merge.h"
 #include "counted.h"
 #include "help_format.h"
+#include "cmd_rules.h"
+#include "cmd_rules_options.h"
+#include "folder_tables.h"
 #include "integer_warning.h"
 #include "messages.h"
 #include "table_choice.h"
@@ -82,6 +85,7 @@ struct Request {
   ImportOptions importOptions;
   MergeOptions mergeOptions;
   bool global = false;  // git-setup
+  FolderRequest folder;  // check FOLDER, refs, rekey
 };
 
 int listTables(std::ostream& out) {
@@ -122,6 +126,13 @@ void warnIntegers(const TableLayout& layout, const std::map<std::size_t, std::st
 int execute(const Request& rq, std::ostream& out, std::ostream& err) {
   if (rq.command == "tables") return listTables(out);
   if (rq.command == "boxes") return listBoxes(resolveTable(rq.table, rq.file), out);
+  if (rq.command == "check" && isFolder(rq.file)) {
+    if (!rq.table.empty()) throw UsageError{"--table names one file's table, not a folder's"};
+    return runCheckFolder(rq.file, rq.folder.rules, rq.reportFormat == "json", out, err);
+  }
+  if (rq.command == "refs") {
+    return runRefs(rq.file, rq.folder.rules, rq.folder.table, rq.folder.key, out, err);
+  }
   if (rq.command == "check") {
     return runCheck(resolveTable(rq.table, rq.file), rq.file, rq.reportFormat == "json", out, err);
   }
@@ -404,12 +415,17 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       "Report what the editor would not keep, cannot show or does not expect, by record and box: "
       "a count header that disagrees with the length, stray bytes after the last record, "
       "repeated keys, texts with no zero byte, bytes that are not code page 936, bytes that Save "
-      "would change although no box shows them",
-      "0 no findings ('no findings' printed); 1 findings");
-  fileOption(check);
+      "would change although no box shows them. Given a FOLDER: every table file in it, and "
+      "every rule of its tblrules.toml (references, ranges, sets, unique and required boxes)",
+      "0 no findings ('no findings' printed), with a FOLDER no error (warnings are printed); "
+      "1 findings; 2 also a rules file that cannot be used (FILE:LINE:COLUMN named)");
+  check->add_option("FILE", rq.file, "The table file, or a folder of table files")->required();
+  tableOption(check);
   check->add_option("--format", rq.reportFormat, "text (default) or json")
       ->check(CLI::IsMember({"text", "json"}).description(""))
       ->type_name("text|json");
+  addRulesOption(check, rq.folder);
+  addRefsCommand(command("refs", kChecks, kRefsAbout, kRefsStatus), rq.file, rq.folder);
   CLI::App* diff = command(
       "diff", kChecks,
       "Compare two files of one table, records matched by key: those only in A, only in B, and "

@@ -1,0 +1,28 @@
+// The command-line words of the commands on a folder and its rules.
+#pragma once
+
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace tbl::cli {
+
+struct FolderRequest {
+  std::string rules;   // --rules FILE
+  std::string table;   // TABLE
+  std::string key;     // KEY, OLD
+  std::string newKey;  // NEW
+  bool allowDuplicate = false;
+};
+
+inline constexpr const char* kRefsAbout =
+    "Every record, in every table of FOLDER, whose box refers to KEY of TABLE by a ref rule of "
+    "its tblrules.toml (read-only)";
+inline constexpr const char* kRefsStatus = "0 one or more; 1 none";
+
+void addRulesOption(CLI::App* command, FolderRequest& rq);
+void addRefsCommand(CLI::App* refs, std::string& folder, FolderRequest& rq);
+
+}  // namespace tbl::cli

@@ -1,0 +1,96 @@
+#include "folder_tables.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "catalogue.h"
+#include "field_codec.h"
+#include "table_choice.h"
+#include "table_file.h"
+
+namespace tbl::cli {
+
+bool isFolder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(nativePath(path), ec);
+}
+
+std::optional<std::vector<FolderFile>> tableFilesIn(const std::string& folder, std::string& error) {
+  std::vector<FolderFile> files;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(nativePath(folder), ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    const std::u8string name8 = it->path().filename().u8string();
+    const std::string name(name8.begin(), name8.end());
+    const TableLayout* layout = findTable(name);
+    if (!layout) continue;
+    std::string path = folder;
+    path += '/';
+    path += name;
+    files.push_back({name, std::move(path), layout});
+  }
+  if (ec) {
+    error = folder + ": " + ec.message();
+    return std::nullopt;
+  }
+  std::sort(files.begin(), files.end(),
+            [](const FolderFile& a, const FolderFile& b) { return a.name < b.name; });
+  return files;
+}
+
+std::optional<rules::Rules> folderRules(const std::string& folder, const std::string& rulesPath,
+                                        bool required, std::ostream& err) {
+  const bool given = !rulesPath.empty();
+  const std::string path = given ? rulesPath : folder + "/" + std::string(rules::kRulesFileName);
+  if (!given && !regularFileSize(path)) {
+    if (!required) return rules::Rules{std::string(rules::kRulesFileName), {}};
+    err << "tblcli: no rules file " << path << " (give --rules FILE)\n";
+    return std::nullopt;
+  }
+  rules::RulesError error;
+  auto loaded =
+      rules::loadRules(path, given ? rulesPath : std::string(rules::kRulesFileName), error);
+  if (!loaded) err << "tblcli: " << error.describe() << '\n';
+  return loaded;
+}
+
+std::optional<std::vector<LoadedTable>> loadTables(const std::vector<const FolderFile*>& files,
+                                                   std::ostream& err) {
+  std::vector<LoadedTable> tables;
+  tables.reserve(files.size());
+  for (const FolderFile* f : files) {
+    std::string error;
+    auto image = loadTableImage(f->path, *f->layout, error);
+    if (!image) {
+      err << "tblcli: cannot open " << error << '\n';
+      return std::nullopt;
+    }
+    tables.push_back({f, std::move(*image)});
+  }
+  return tables;
+}
+
+rules::Tables rulesTables(const std::vector<LoadedTable>& tables) {
+  rules::Tables byLayout;
+  for (const LoadedTable& t : tables)
+    byLayout.try_emplace(t.file->layout, rules::TableBytes{t.file->layout, t.image.bytes});
+  return byLayout;
+}
+
+const TableLayout& namedTable(const std::string& name) {
+  const TableLayout* table = findTable(name);
+  if (!table) table = findTable(name + ".tbl");
+  if (!table) throw UsageError{"unknown table '" + name + "' (see 'tblcli tables')"};
+  return *table;
+}
+
+std::int32_t parseKey(const std::string& text, const char* what) {
+  if (auto key = tryParseInt32(text)) return *key;
+  throw UsageError{std::string(what) + " must be a 32-bit integer, not '" + text + "'"};
+}
+
+}  // namespace tbl::cli

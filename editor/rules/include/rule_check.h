@@ -1,0 +1,82 @@
+// Holding tables to their rules: the findings of every rule over the tables
+// of a folder, the records that refer to a key, and the checks of one
+// record the editor shows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "layout.h"
+#include "rules.h"
+
+namespace tbl::rules {
+
+// A table's records as read from its file (the count header first).
+struct TableBytes {
+  const TableLayout* layout = nullptr;
+  std::span<const std::uint8_t> bytes;  // the whole file
+
+  std::size_t count() const;
+  std::span<const std::uint8_t> record(std::size_t index) const;
+  std::int32_t key(std::size_t index) const;
+};
+
+// The tables at hand, by layout; a table whose file is missing is absent.
+using Tables = std::map<const TableLayout*, TableBytes>;
+
+// An integer box's value, a text box's bytes up to the first zero byte.
+std::int64_t integerValue(const FieldRow& row, std::span<const std::uint8_t> record);
+std::string_view textValue(const FieldRow& row, std::span<const std::uint8_t> record);
+// The value as its box shows it (UTF-8).
+std::string shownValue(const FieldRow& row, std::span<const std::uint8_t> record);
+
+enum class Code { MissingRef, OutOfRange, NotInSet, Duplicate, Empty, MissingTable };
+std::string_view codeName(Code code);  // "missing-ref", ...
+
+struct RuleFinding {
+  Code code = Code::MissingRef;
+  const Rule* rule = nullptr;
+  const TableLayout* table = nullptr;  // where it was found (the missing table)
+  std::optional<std::size_t> record;   // none for missing-table
+  std::int32_t key = 0;
+  const FieldRow* row = nullptr;
+  std::string value;                 // as the box shows it
+  std::optional<std::size_t> first;  // duplicate: the first record holding the value
+  std::int32_t firstKey = 0;
+};
+
+// Every finding of every rule, rule by rule in the file's order, each rule's
+// by record. A table a rule names that is missing is one missing-table
+// finding, at the first rule that names it; that rule's other checks wait.
+std::vector<RuleFinding> checkRules(const Rules& rules, const Tables& tables);
+
+// The checks of one record that need nothing but the record: range, set
+// and required rules on table's boxes.
+std::vector<RuleFinding> checkRecord(const Rules& rules, const TableLayout& table,
+                                     std::span<const std::uint8_t> record);
+
+// The ref rules whose target is table's key box.
+std::vector<const Rule*> rulesTo(const Rules& rules, const TableLayout& table);
+
+// A record that refers to a key.
+struct Reference {
+  const Rule* rule = nullptr;
+  const TableLayout* table = nullptr;
+  std::size_t record = 0;
+  std::int32_t key = 0;  // the referring record's own key
+  const FieldRow* row = nullptr;
+};
+
+// Every record of tables whose box refers to key of table by a ref rule to
+// table's key box that does not count key as "no reference"; by rule, then
+// by record. A box named by two such rules is listed once.
+std::vector<Reference> findReferences(const Rules& rules, const TableLayout& table,
+                                      std::int32_t key, const Tables& tables);
+
+}  // namespace tbl::rules

@@ -1,0 +1,86 @@
+// Rules across tables: what the maintainers know the fields mean, written
+// in a rules file beside the tables (tblrules.toml) and read as data.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "layout.h"
+
+namespace tbl::rules {
+
+// The rules file's usual name, in the tables' folder.
+inline constexpr std::string_view kRulesFileName = "tblrules.toml";
+
+enum class Kind {
+  Ref,       // every value of box is a value of to in some record
+  Range,     // min <= value <= max
+  Set,       // value is one of values
+  Unique,    // no two records hold the same value
+  Required,  // a text not empty, an integer not 0
+};
+
+enum class Severity { Error, Warning };
+
+// A box of a table, as a rule names it ("ObjectBase.Edit5").
+struct BoxRef {
+  const TableLayout* table = nullptr;
+  const FieldRow* row = nullptr;
+
+  bool isInteger() const { return row->kind != FieldKind::Text; }
+  bool operator==(const BoxRef&) const = default;
+};
+
+struct Rule {
+  Kind kind = Kind::Ref;
+  Severity severity = Severity::Error;
+  int line = 0;                          // of the rule's header in the rules file
+  BoxRef box;                            // `from` of a ref
+  BoxRef to;                             // ref only
+  std::vector<std::int64_t> none;        // ref: values that mean "no reference", sorted
+  std::optional<std::int64_t> min, max;  // range
+  std::vector<std::int64_t> values;      // set, sorted
+
+  // True when a ref rule counts value as "no reference".
+  bool isNone(std::int64_t value) const;
+  // True when a set rule allows value.
+  bool allows(std::int64_t value) const;
+};
+
+struct Rules {
+  std::string name;  // how findings name the file: "tblrules.toml"
+  std::vector<Rule> list;
+
+  // "tblrules.toml:3"
+  std::string where(const Rule& rule) const;
+};
+
+// Why a rules file cannot be used, with the place of the fault.
+struct RulesError {
+  std::string path;
+  int line = 0;
+  int column = 0;
+  std::string reason;
+
+  // "PATH:LINE:COLUMN: reason"
+  std::string describe() const;
+};
+
+// Reads rules from text; name is what findings call the file and path what
+// errors call it. Every table and box is checked against the catalogue.
+std::optional<Rules> parseRules(std::string_view text, const std::string& name,
+                                const std::string& path, RulesError& error);
+
+// Reads the rules file at path (UTF-8).
+std::optional<Rules> loadRules(const std::string& path, const std::string& name, RulesError& error);
+
+// A table's key box: the int32 at offset 0.
+const FieldRow* keyRow(const TableLayout& table);
+
+// "ObjectBase.tbl"
+std::string_view tableFile(const TableLayout& table);
+
+}  // namespace tbl::rules

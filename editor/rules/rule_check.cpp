@@ -1,0 +1,262 @@
+#include "rule_check.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "field_codec.h"
+#include "record_codec.h"
+#include "table_format.h"
+
+namespace tbl::rules {
+namespace {
+
+std::span<const std::uint8_t> field(const FieldRow& row, std::span<const std::uint8_t> record) {
+  return record.subspan(static_cast<std::size_t>(row.offset), static_cast<std::size_t>(row.width));
+}
+
+class RuleChecker {
+ public:
+  RuleChecker(const Rules& rules, const Tables& tables) : rules_(rules), tables_(tables) {}
+
+  std::vector<RuleFinding> run() {
+    for (const Rule& rule : rules_.list) {
+      const TableBytes* from = present(rule, rule.box.table);
+      const TableBytes* to = rule.kind == Kind::Ref ? present(rule, rule.to.table) : from;
+      if (!from || !to) continue;
+      switch (rule.kind) {
+        case Kind::Ref:
+          checkRef(rule, *from, *to);
+          break;
+        case Kind::Range:
+        case Kind::Set:
+        case Kind::Required:
+          for (std::size_t i = 0; i < from->count(); ++i) checkOne(rule, *from, i);
+          break;
+        case Kind::Unique:
+          checkUnique(rule, *from);
+          break;
+      }
+    }
+    return std::move(findings_);
+  }
+
+  // The table's bytes; a missing table is reported at the first rule naming it.
+  const TableBytes* present(const Rule& rule, const TableLayout* table) {
+    const auto it = tables_.find(table);
+    if (it != tables_.end()) return &it->second;
+    if (reportedMissing_.insert(table).second) {
+      RuleFinding f;
+      f.code = Code::MissingTable;
+      f.rule = &rule;
+      f.table = table;
+      findings_.push_back(std::move(f));
+    }
+    return nullptr;
+  }
+
+  void add(Code code, const Rule& rule, const TableBytes& table, std::size_t i) {
+    RuleFinding f;
+    f.code = code;
+    f.rule = &rule;
+    f.table = table.layout;
+    f.record = i;
+    f.key = table.key(i);
+    f.row = rule.box.row;
+    f.value = shownValue(*rule.box.row, table.record(i));
+    findings_.push_back(std::move(f));
+  }
+
+  void checkOne(const Rule& rule, const TableBytes& table, std::size_t i) {
+    if (auto code = breaks(rule, table.record(i))) add(*code, rule, table, i);
+  }
+
+  static std::optional<Code> breaks(const Rule& rule, std::span<const std::uint8_t> record) {
+    const FieldRow& row = *rule.box.row;
+    switch (rule.kind) {
+      case Kind::Range: {
+        const std::int64_t v = integerValue(row, record);
+        if ((rule.min && v < *rule.min) || (rule.max && v > *rule.max)) return Code::OutOfRange;
+        return std::nullopt;
+      }
+      case Kind::Set:
+        if (!rule.allows(integerValue(row, record))) return Code::NotInSet;
+        return std::nullopt;
+      case Kind::Required:
+        if (row.kind == FieldKind::Text ? textValue(row, record).empty()
+                                        : integerValue(row, record) == 0) {
+          return Code::Empty;
+        }
+        return std::nullopt;
+      case Kind::Ref:
+      case Kind::Unique:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  void checkRef(const Rule& rule, const TableBytes& from, const TableBytes& to) {
+    std::vector<std::int64_t> targets(to.count());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      targets[i] = integerValue(*rule.to.row, to.record(i));
+    }
+    if (!std::is_sorted(targets.begin(), targets.end())) {
+      std::sort(targets.begin(), targets.end());
+    }
+    for (std::size_t i = 0; i < from.count(); ++i) {
+      const std::int64_t v = integerValue(*rule.box.row, from.record(i));
+      if (rule.isNone(v) || std::binary_search(targets.begin(), targets.end(), v)) continue;
+      add(Code::MissingRef, rule, from, i);
+    }
+  }
+
+  template <class Value>
+  void duplicates(const Rule& rule, const TableBytes& table,
+                  std::vector<std::pair<Value, std::uint32_t>>& values) {
+    // Stable: within one value the records stay in file order.
+    std::stable_sort(values.begin(), values.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::size_t start = findings_.size();
+    for (std::size_t k = 1; k < values.size(); ++k) {
+      if (!(values[k].first == values[k - 1].first)) continue;
+      std::size_t first = k - 1;
+      while (first > 0 && values[first - 1].first == values[k].first) --first;
+      add(Code::Duplicate, rule, table, values[k].second);
+      findings_.back().first = values[first].second;
+      findings_.back().firstKey = table.key(values[first].second);
+    }
+    std::sort(findings_.begin() + static_cast<std::ptrdiff_t>(start), findings_.end(),
+              [](const RuleFinding& a, const RuleFinding& b) { return a.record < b.record; });
+  }
+
+  void checkUnique(const Rule& rule, const TableBytes& table) {
+    const FieldRow& row = *rule.box.row;
+    const std::size_t n = table.count();
+    if (row.kind == FieldKind::Text) {
+      std::vector<std::pair<std::string_view, std::uint32_t>> values(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        values[i] = {textValue(row, table.record(i)), static_cast<std::uint32_t>(i)};
+      }
+      duplicates(rule, table, values);
+      return;
+    }
+    std::vector<std::pair<std::int64_t, std::uint32_t>> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      values[i] = {integerValue(row, table.record(i)), static_cast<std::uint32_t>(i)};
+    }
+    duplicates(rule, table, values);
+  }
+
+  friend std::vector<RuleFinding> checkRecord(const Rules&, const TableLayout&,
+                                              std::span<const std::uint8_t>);
+
+ private:
+  const Rules& rules_;
+  const Tables& tables_;
+  std::set<const TableLayout*> reportedMissing_;
+  std::vector<RuleFinding> findings_;
+};
+
+}  // namespace
+
+std::size_t TableBytes::count() const {
+  return static_cast<std::size_t>(format::recordCount(
+      static_cast<std::int64_t>(bytes.size()), static_cast<std::int64_t>(layout->recordSize)));
+}
+
+std::span<const std::uint8_t> TableBytes::record(std::size_t index) const {
+  const auto size = static_cast<std::int64_t>(layout->recordSize);
+  return bytes.subspan(
+      static_cast<std::size_t>(format::recordOffset(static_cast<std::int64_t>(index), size)),
+      static_cast<std::size_t>(size));
+}
+
+std::int32_t TableBytes::key(std::size_t index) const {
+  return loadInt32(record(index).data());
+}
+
+std::int64_t integerValue(const FieldRow& row, std::span<const std::uint8_t> record) {
+  const std::uint8_t* p = record.data() + row.offset;
+  return row.kind == FieldKind::Int64 ? loadInt64(p) : loadInt32(p);
+}
+
+std::string_view textValue(const FieldRow& row, std::span<const std::uint8_t> record) {
+  return textBytes(field(row, record));
+}
+
+std::string shownValue(const FieldRow& row, std::span<const std::uint8_t> record) {
+  return fieldText(row, record);
+}
+
+std::string_view codeName(Code code) {
+  switch (code) {
+    case Code::MissingRef:
+      return "missing-ref";
+    case Code::OutOfRange:
+      return "out-of-range";
+    case Code::NotInSet:
+      return "not-in-set";
+    case Code::Duplicate:
+      return "duplicate";
+    case Code::Empty:
+      return "empty";
+    case Code::MissingTable:
+      return "missing-table";
+  }
+  return "";
+}
+
+std::vector<RuleFinding> checkRules(const Rules& rules, const Tables& tables) {
+  return RuleChecker(rules, tables).run();
+}
+
+std::vector<RuleFinding> checkRecord(const Rules& rules, const TableLayout& table,
+                                     std::span<const std::uint8_t> record) {
+  std::vector<RuleFinding> found;
+  for (const Rule& rule : rules.list) {
+    if (rule.box.table != &table) continue;
+    const auto code = RuleChecker::breaks(rule, record);
+    if (!code) continue;
+    RuleFinding f;
+    f.code = *code;
+    f.rule = &rule;
+    f.table = &table;
+    f.key = loadInt32(record.data());
+    f.row = rule.box.row;
+    f.value = shownValue(*rule.box.row, record);
+    found.push_back(std::move(f));
+  }
+  return found;
+}
+
+std::vector<const Rule*> rulesTo(const Rules& rules, const TableLayout& table) {
+  std::vector<const Rule*> list;
+  for (const Rule& rule : rules.list) {
+    if (rule.kind == Kind::Ref && rule.to.table == &table && rule.to.row == keyRow(table)) {
+      list.push_back(&rule);
+    }
+  }
+  return list;
+}
+
+std::vector<Reference> findReferences(const Rules& rules, const TableLayout& table,
+                                      std::int32_t key, const Tables& tables) {
+  std::vector<Reference> found;
+  std::set<BoxRef, bool (*)(const BoxRef&, const BoxRef&)> seen(
+      [](const BoxRef& a, const BoxRef& b) {
+        return std::pair(a.table, a.row) < std::pair(b.table, b.row);
+      });
+  for (const Rule* rule : rulesTo(rules, table)) {
+    if (rule->isNone(key) || !seen.insert(rule->box).second) continue;
+    const auto it = tables.find(rule->box.table);
+    if (it == tables.end()) continue;
+    const TableBytes& from = it->second;
+    for (std::size_t i = 0; i < from.count(); ++i) {
+      if (integerValue(*rule->box.row, from.record(i)) != key) continue;
+      found.push_back({rule, from.layout, i, from.key(i), rule->box.row});
+    }
+  }
+  return found;
+}
+
+}  // namespace tbl::rules

@@ -1,0 +1,107 @@
+// Reading the rules file: what a maintainer may write, and every fault
+// named with its line and column.
+#include <gtest/gtest.h>
+
+#include "rules.h"
+
+namespace tbl::rules {
+namespace {
+
+std::optional<Rules> parse(const std::string& text, RulesError& error) {
+  return parseRules(text, "tblrules.toml", "dir/tblrules.toml", error);
+}
+
+TEST(RulesFile, ReadsEveryKindInTheFilesOrder) {
+  RulesError error;
+  const auto rules = parse(
+      "[[unique]]\n"
+      "box = \"haircolour.Edit2\"\n"
+      "severity = \"warning\"\n"
+      "\n"
+      "[[ref]]\n"
+      "from = \"CountryMaterial.Edit2\"\n"
+      "to = \"HairColour.Edit1\"\n"
+      "[[ref]]\n"
+      "from = \"CountryMaterial.Edit3\"\n"
+      "to = \"HairColour.Edit1\"\n"
+      "none = [-1, 0, 7]\n"
+      "[[range]]\n"
+      "box = \"HairColour.Edit4\"\n"
+      "min = 0\n"
+      "[[set]]\n"
+      "box = \"HairColour.Edit3\"\n"
+      "values = [2, 1, 0]\n"
+      "[[required]]\n"
+      "box = \"HairColour.Edit2\"\n",
+      error);
+  ASSERT_TRUE(rules) << error.describe();
+  ASSERT_EQ(rules->list.size(), 6u);
+  const auto& r = rules->list;
+  EXPECT_EQ(r[0].kind, Kind::Unique);
+  EXPECT_EQ(r[0].severity, Severity::Warning);
+  EXPECT_EQ(r[0].box.table->fileName, "HairColour.tbl");  // case does not matter
+  EXPECT_EQ(r[0].box.row->box, "Edit2");
+  EXPECT_EQ(r[1].kind, Kind::Ref);
+  EXPECT_EQ(r[1].line, 5);
+  EXPECT_EQ(rules->where(r[1]), "tblrules.toml:5");
+  EXPECT_EQ(r[1].none, std::vector<std::int64_t>{0});  // the default
+  EXPECT_EQ(r[1].severity, Severity::Error);
+  EXPECT_EQ(r[2].none, (std::vector<std::int64_t>{-1, 0, 7}));
+  EXPECT_EQ(r[3].kind, Kind::Range);
+  EXPECT_EQ(r[3].min, 0);
+  EXPECT_FALSE(r[3].max);
+  EXPECT_EQ(r[4].values, (std::vector<std::int64_t>{0, 1, 2}));
+  EXPECT_EQ(r[5].kind, Kind::Required);
+
+  const auto empty = parse("", error);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->list.empty());
+  const auto noNone =
+      parse("[[ref]]\nfrom=\"CountryMaterial.Edit2\"\nto=\"HairColour.Edit1\"\nnone=[]\n", error);
+  ASSERT_TRUE(noNone);
+  EXPECT_FALSE(noNone->list[0].isNone(0));
+}
+
+struct FaultCase {
+  const char* text;
+  int line;
+  int column;
+  const char* reasonHas;
+};
+
+TEST(RulesFile, AFaultIsNamedWithItsPlaceAndNothingIsRead) {
+  const FaultCase cases[] = {
+      {"[[ref]\n", 1, 7, "expected"},  // TOML syntax
+      {"[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\nmin = 1\n", 4, 1,
+       "unknown key \"min\""},
+      {"[[check]]\nbox = \"HairColour.Edit1\"\n", 1, 3, "unknown rule \"check\""},
+      {"ref = 1\n", 1, 7, "[[ref]]"},
+      {"[[range]]\nbox = \"Nothing.Edit1\"\n", 2, 7, "no table \"Nothing\""},
+      {"[[range]]\nbox = \"HairColour.Edit9\"\n", 2, 7, "no box \"Edit9\" in HairColour.tbl"},
+      {"[[range]]\nbox = \"HairColour\"\n", 2, 7, "must name a table and a box"},
+      {"[[ref]]\nfrom = \"HairColour.Edit2\"\nto = \"CountryMaterial.Edit1\"\n", 2, 8,
+       "holds text"},
+      {"[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit2\"\n", 3, 6,
+       "holds text"},
+      {"[[set]]\nbox = \"HairColour.Edit2\"\nvalues = [1]\n", 2, 7, "holds text"},
+      {"[[range]]\nbox = \"HairColour.Edit3\"\nmin = 5\nmax = 4\n", 3, 7, "min 5 is above max 4"},
+      {"[[range]]\nbox = \"HairColour.Edit3\"\nmin = \"5\"\n", 3, 7, "min must be an integer"},
+      {"[[set]]\nbox = \"HairColour.Edit3\"\nvalues = [1, \"2\"]\n", 3, 14, "integer"},
+      {"[[set]]\nbox = \"HairColour.Edit3\"\n", 1, 1, "needs values"},
+      {"[[ref]]\nfrom = \"CountryMaterial.Edit2\"\n", 1, 1, "needs to"},
+      {"[[unique]]\nseverity = \"warning\"\n", 1, 1, "needs box"},
+      {"[[unique]]\nbox = \"HairColour.Edit2\"\nseverity = \"info\"\n", 3, 12, "severity"},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    RulesError error;
+    EXPECT_FALSE(parse(c.text, error));
+    EXPECT_EQ(error.line, c.line) << error.describe();
+    EXPECT_EQ(error.column, c.column) << error.describe();
+    EXPECT_NE(error.reason.find(c.reasonHas), std::string::npos) << error.describe();
+    EXPECT_EQ(error.describe().rfind("dir/tblrules.toml:" + std::to_string(c.line) + ":", 0), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace tbl::rules
