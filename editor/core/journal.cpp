@@ -5,11 +5,17 @@
 #include <bit>
 #include <cstring>
 
+#include "journal_format.h"
+#include "super_journal.h"
 #include "table_format.h"
 #include "table_lock.h"
 
 namespace tbl {
 namespace {
+
+using journal_format::Checksum;
+using journal_format::get64;
+using journal_format::put64;
 
 // Journal file layout (little-endian):
 //   0  8  magic
@@ -17,105 +23,31 @@ namespace {
 //  16  8  number of entries
 //  24  8  payload bytes, after the header
 //  32  8  checksum of the payload
-//  40  8  checksum of bytes 0-39
-//  48 16  zero
-// Payload: per entry its offset (8), its size (8) and the table's bytes.
+//  40  8  checksum of bytes 0-39 (and of 48-63 when they are not zero)
+//  48  8  length of the super-journal's name; 0 when the change is of this
+//         table alone
+//  56  8  checksum of that name
+// Payload: per entry its offset (8), its size (8) and the table's bytes;
+// then the super-journal's name (a file beside the journal).
 constexpr std::array<std::uint8_t, 8> kMagic = {'t', 'b', 'l', 'j', 'r', 'n', 'l', '1'};
 constexpr std::int64_t kJournalHeaderSize = 64;
 constexpr std::int64_t kEntryHeadSize = 16;
 constexpr std::size_t kChunkSize = std::size_t{4} << 20;
 
-void put64(std::uint8_t* p, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint64_t get64(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
-  return v;
-}
-
-// A Fletcher-style sum over 64-bit words in four independent lanes: it runs
-// at memory speed, and a torn write (a block of zeros or of older bytes)
-// changes it.
-class Checksum {
- public:
-  void update(const std::uint8_t* p, std::size_t n) {
-    if (pending_ > 0) {
-      const std::size_t take = std::min(n, kBlock - pending_);
-      std::memcpy(block_.data() + pending_, p, take);
-      pending_ += take;
-      p += take;
-      n -= take;
-      if (pending_ < kBlock) return;
-      add(block_.data());
-      pending_ = 0;
-    }
-    if (n >= kBlock) {
-      const std::size_t blocks = n / kBlock;
-      addBlocks(p, blocks);
-      p += blocks * kBlock;
-      n -= blocks * kBlock;
-    }
-    std::memcpy(block_.data(), p, n);
-    pending_ = n;
-  }
-
-  std::uint64_t finish() {
-    length_ += pending_;
-    if (pending_ > 0) {
-      std::fill(block_.begin() + static_cast<std::ptrdiff_t>(pending_), block_.end(), 0);
-      add(block_.data());
-    }
-    std::uint64_t h = length_;
-    for (int i = 0; i < 4; ++i) {
-      h = (h ^ a_[i]) * 0x100000001B3ULL;
-      h = (h ^ b_[i]) * 0x100000001B3ULL;
-      h ^= h >> 29;
-    }
-    return h;
-  }
-
- private:
-  static constexpr std::size_t kBlock = 32;
-
-  static std::uint64_t word(const std::uint8_t* p) {
-    if constexpr (std::endian::native == std::endian::big) return get64(p);
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-  }
-
-  void add(const std::uint8_t* p) { addBlocks(p, 1); }
-
-  void addBlocks(const std::uint8_t* p, std::size_t blocks) {
-    std::uint64_t a0 = a_[0], a1 = a_[1], a2 = a_[2], a3 = a_[3];
-    std::uint64_t b0 = b_[0], b1 = b_[1], b2 = b_[2], b3 = b_[3];
-    for (std::size_t k = 0; k < blocks; ++k, p += kBlock) {
-      a0 += word(p);
-      a1 += word(p + 8);
-      a2 += word(p + 16);
-      a3 += word(p + 24);
-      b0 += a0;
-      b1 += a1;
-      b2 += a2;
-      b3 += a3;
-    }
-    a_ = {a0, a1, a2, a3};
-    b_ = {b0, b1, b2, b3};
-    length_ += blocks * kBlock;
-  }
-
-  std::array<std::uint64_t, 4> a_{};
-  std::array<std::uint64_t, 4> b_{};
-  std::array<std::uint8_t, kBlock> block_{};
-  std::size_t pending_ = 0;
-  std::uint64_t length_ = 0;
-};
+constexpr std::uint64_t kMaxSuperName = 4096;
 
 std::uint64_t headerSum(const std::uint8_t* header) {
   Checksum sum;
   sum.update(header, 40);
+  if (std::any_of(header + 48, header + 64, [](std::uint8_t b) { return b != 0; })) {
+    sum.update(header + 48, 16);
+  }
+  return sum.finish();
+}
+
+std::uint64_t textSum(const std::string& text) {
+  Checksum sum;
+  sum.update(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   return sum.finish();
 }
 
@@ -127,6 +59,7 @@ struct JournalInfo {
   std::int64_t originalLength = 0;
   std::uint64_t entries = 0;
   std::int64_t payload = 0;
+  std::string super;  // the super-journal's name, when the change spans tables
 };
 
 enum class Check { Valid, Invalid, Failed };
@@ -203,6 +136,17 @@ Check checkJournal(TableFile& journal, std::int64_t tableLength, JournalInfo& in
     covered = std::max(covered, to);
   }
   if (covered < info.originalLength) return Check::Invalid;
+  const std::uint64_t nameLength = get64(header.data() + 48);
+  if (nameLength == 0) return Check::Valid;
+  if (nameLength > kMaxSuperName || static_cast<std::int64_t>(nameLength) > length - end) {
+    return Check::Invalid;
+  }
+  info.super.resize(static_cast<std::size_t>(nameLength));
+  if (IoStatus s = journal.readAt(end, info.super.data(), info.super.size()); !s) {
+    error = stepFailed(FileStep::ReadJournal, s);
+    return Check::Failed;
+  }
+  if (textSum(info.super) != get64(header.data() + 56)) return Check::Invalid;
   return Check::Valid;
 }
 
@@ -229,6 +173,16 @@ std::optional<FileFailure> openJournal(JournalPlace& place, TableFile& table, bo
     case Check::Valid:
       state = JournalState::Complete;
       break;
+  }
+  if (state == JournalState::Complete && !info.super.empty()) {
+    // A change of several tables is undone only while its super-journal
+    // stands whole; without it the change was committed, and the table is
+    // as it was left.
+    bool complete = false;
+    if (IoStatus s = superJournalComplete(place, info.super, complete); !s) {
+      return stepFailed(FileStep::ReadJournal, s);
+    }
+    if (!complete) state = JournalState::Incomplete;
   }
   return std::nullopt;
 }
@@ -281,6 +235,29 @@ std::optional<FileFailure> putBackFromJournal(JournalPlace& place, TableFile& ta
   return applyJournal(*journal, info, table);
 }
 
+// Removes a super-journal once no journal beside it still names it: the
+// last table of its change has been rolled back, or it was never whole.
+// Left in place on any doubt; with no journal naming it, it changes nothing.
+void retireSuperJournal(JournalPlace& place, TableFile& table, const std::string& super) {
+  std::vector<std::string> journals;
+  bool complete = false;
+  if (super.empty() || !superJournalComplete(place, super, complete, &journals)) return;
+  for (const std::string& name : journals) {
+    const std::unique_ptr<JournalPlace> at = place.sibling(name);
+    if (!at) return;
+    std::unique_ptr<TableFile> journal;
+    JournalInfo info;
+    JournalState state = JournalState::None;
+    // Judged against this table's length only to read its name: any journal
+    // that still names the super-journal keeps it.
+    if (openJournal(*at, table, false, journal, info, state)) return;
+    if (state != JournalState::None && info.super == super) return;
+  }
+  if (const std::unique_ptr<JournalPlace> at = place.sibling(super)) {
+    if (at->remove()) at->syncFolder();
+  }
+}
+
 // Makes a journal that could not be removed harmless: an empty journal is
 // incomplete, so the next open leaves the table as it is.
 IoStatus removeOrEmpty(JournalPlace& place) {
@@ -304,6 +281,10 @@ JournaledChange::JournaledChange(TableFile& table, JournalPlace& place,
 
 JournaledChange::~JournaledChange() {
   if (holding_) releaseHold(table_);
+}
+
+void JournaledChange::nameSuperJournal(std::string name) {
+  super_ = std::move(name);
 }
 
 void JournaledChange::keep(std::int64_t offset, std::int64_t size) {
@@ -358,6 +339,13 @@ std::optional<FileFailure> JournaledChange::begin() {
   }
 
   std::array<std::uint8_t, kJournalHeaderSize> header{};
+  if (!super_.empty()) {
+    if (IoStatus s = journal_->writeAt(pos, super_.data(), super_.size()); !s) {
+      return failed(FileStep::WriteJournal, s);
+    }
+    put64(header.data() + 48, super_.size());
+    put64(header.data() + 56, textSum(super_));
+  }
   std::copy(kMagic.begin(), kMagic.end(), header.begin());
   put64(header.data() + 8, static_cast<std::uint64_t>(originalLength_));
   put64(header.data() + 16, kept.size());
@@ -412,10 +400,12 @@ std::optional<FileFailure> recoverTable(TableFile& table, JournalPlace& place, R
                                         std::chrono::milliseconds wait) {
   if (what) *what = Recovered::Nothing;
   JournalState state = JournalState::None;
+  std::string super;
   {
     std::unique_ptr<TableFile> journal;
     JournalInfo info;
     if (auto e = openJournal(place, table, false, journal, info, state)) return e;
+    super = info.super;
   }
   switch (state) {
     case JournalState::None:
@@ -426,7 +416,10 @@ std::optional<FileFailure> recoverTable(TableFile& table, JournalPlace& place, R
       // that can.
       if (place.remove()) {
         place.syncFolder();
-        if (what) *what = Recovered::Discarded;
+        if (what) *what = super.empty() ? Recovered::Discarded : Recovered::Committed;
+        // A super-journal cut short, left by a writer that died before any
+        // table changed, goes with the journals that name it.
+        retireSuperJournal(place, table, super);
       }
       return std::nullopt;
     case JournalState::Complete:
@@ -442,8 +435,10 @@ std::optional<FileFailure> recoverTable(TableFile& table, JournalPlace& place, R
   if (!failure && state == JournalState::Complete) {
     if (IoStatus s = removeOrEmpty(place); !s) {
       failure = stepFailed(FileStep::RemoveJournal, s);
-    } else if (what) {
-      *what = Recovered::RolledBack;
+    } else {
+      if (what) *what = Recovered::RolledBack;
+      // The last table of a change rolled back retires its super-journal.
+      retireSuperJournal(place, table, super);
     }
   }
   releaseHold(table);

@@ -113,6 +113,10 @@ class PosixJournalPlace final : public JournalPlace {
     return status;
   }
 
+  std::unique_ptr<JournalPlace> sibling(const std::string& name) override {
+    return std::make_unique<PosixJournalPlace>(folder_ + "/" + name, folder_);
+  }
+
  private:
   IoStatus openAs(int access, std::unique_ptr<TableFile>& out, bool& found) {
     found = false;

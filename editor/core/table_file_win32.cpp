@@ -147,6 +147,14 @@ class Win32JournalPlace final : public JournalPlace {
   // NTFS journals its own metadata: a folder cannot be flushed, nor needs to be.
   IoStatus syncFolder() override { return {}; }
 
+  std::unique_ptr<JournalPlace> sibling(const std::string& name) override {
+    std::wstring wide;
+    if (!win32::fromUtf8(name, wide)) return nullptr;
+    const auto slash = path_.find_last_of(L"\\/:");
+    const std::wstring folder = slash == std::wstring::npos ? L"" : path_.substr(0, slash + 1);
+    return std::make_unique<Win32JournalPlace>(folder + wide);
+  }
+
  private:
   IoStatus openAs(DWORD access, DWORD share, std::unique_ptr<TableFile>& out, bool& found) {
     found = false;

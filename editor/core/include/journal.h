@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "file_step.h"
@@ -32,6 +33,11 @@ class JournaledChange {
   ~JournaledChange();
   JournaledChange(const JournaledChange&) = delete;
   JournaledChange& operator=(const JournaledChange&) = delete;
+
+  // The change is one of several tables' that stand or fall together: the
+  // journal names their super-journal (a file beside it), and the next open
+  // rolls back only while that super-journal is there and whole.
+  void nameSuperJournal(std::string name);
 
   // The table's bytes in [offset, offset + size) will be overwritten or cut;
   // the part that lies inside the table now is saved.
@@ -70,12 +76,14 @@ class JournaledChange {
   std::unique_ptr<TableFile> journal_;
   std::int64_t originalLength_ = -1;
   std::vector<Range> ranges_;
+  std::string super_;
 };
 
 // What lies at a journal's place, judged against its table.
 enum class JournalState {
   None,
-  Incomplete,  // empty, torn, or not from this table: the table is as it was
+  Incomplete,  // empty, torn, not from this table, or of a committed change of
+               // several tables (its super-journal gone): the table stands
   Complete,    // puts the table back
 };
 

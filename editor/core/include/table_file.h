@@ -77,6 +77,9 @@ class JournalPlace {
   // Makes the creation or removal of the journal durable (fsync of the
   // folder where the system needs it).
   virtual IoStatus syncFolder() = 0;
+  // The place of another file in the journal's folder (a super-journal, or
+  // another table's journal); null where there is no folder.
+  virtual std::unique_ptr<JournalPlace> sibling(const std::string& /*name*/) { return nullptr; }
 };
 
 // The journal of the table at tablePath: beside the file itself (a symbolic
@@ -99,6 +102,7 @@ enum class Recovered {
   Nothing,     // no journal
   RolledBack,  // an interrupted change was undone
   Discarded,   // an incomplete journal was removed; the table was never changed
+  Committed,   // a journal of a change of several tables, committed, was removed
 };
 
 // How long a reader waits for a change in progress, and a change for the
