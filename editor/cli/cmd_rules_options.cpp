@@ -17,4 +17,14 @@ void addRefsCommand(CLI::App* refs, std::string& folder, FolderRequest& rq) {
   addRulesOption(refs, rq);
 }
 
+void addRekeyCommand(CLI::App* rekey, std::string& folder, FolderRequest& rq) {
+  rekey->add_option("FOLDER", folder, "The folder of table files and their rules")->required();
+  rekey->add_option("TABLE", rq.table, "The table whose key changes (ObjectBase)")->required();
+  rekey->add_option("OLD", rq.key, "The key now")->required();
+  rekey->add_option("NEW", rq.newKey, "The key it becomes")->required();
+  rekey->add_flag("--allow-duplicate", rq.allowDuplicate,
+                  "Go ahead when NEW already is a key of TABLE");
+  addRulesOption(rekey, rq);
+}
+
 }  // namespace tbl::cli

@@ -14,11 +14,12 @@
 #include "cmd_git_setup.h"
 #include "cmd_import.h"
 #include "cmd_merge.h"
-#include "counted.h"
-#include "help_format.h"
+#include "cmd_rekey.h"
 #include "cmd_rules.h"
 #include "cmd_rules_options.h"
+#include "counted.h"
 #include "folder_tables.h"
+#include "help_format.h"
 #include "integer_warning.h"
 #include "messages.h"
 #include "table_choice.h"
@@ -130,6 +131,7 @@ int execute(const Request& rq, std::ostream& out, std::ostream& err) {
     if (!rq.table.empty()) throw UsageError{"--table names one file's table, not a folder's"};
     return runCheckFolder(rq.file, rq.folder.rules, rq.reportFormat == "json", out, err);
   }
+  if (rq.command == "rekey") return runRekey(rq.file, rq.folder, out, err);
   if (rq.command == "refs") {
     return runRefs(rq.file, rq.folder.rules, rq.folder.table, rq.folder.key, out, err);
   }
@@ -443,6 +445,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
           "0 done; 1 a step failed (git missing, the config or .gitattributes not written); 2 "
           "also when not in a git work tree")
       ->add_flag("--global", rq.global, "Set the drivers in the user's git config");
+  addRekeyCommand(command("rekey", kTeam, kRekeyAbout, kRekeyStatus), rq.file, rq.folder);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {

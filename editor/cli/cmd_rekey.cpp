@@ -1,0 +1,179 @@
+#include "cmd_rekey.h"
+
+#include <map>
+#include <ostream>
+
+#include "field_codec.h"
+#include "folder_tables.h"
+#include "super_journal.h"
+#include "table_format.h"
+#include "tblcli_app.h"
+
+namespace tbl::cli {
+namespace {
+
+// A table of the change, held for writing from before it is read until the
+// change is over.
+struct HeldTable {
+  const FolderFile* file = nullptr;
+  std::unique_ptr<TableFile> handle;
+  std::unique_ptr<JournalPlace> journal;
+  std::vector<std::uint8_t> bytes;
+  std::map<std::int64_t, std::vector<std::uint8_t>> writes;  // by file offset
+  std::vector<std::string> lines;                            // what changed, as printed
+};
+
+// Opens the table for writing (rolling back what an interrupted change
+// left) and reads it whole; nullopt with the reason on err.
+bool hold(HeldTable& t, std::ostream& err) {
+  OpenResult opened = openTableFile(t.file->path, OpenMode::ReadWrite);
+  if (!opened.file) {
+    err << "tblcli: cannot open " << opened.error << '\n';
+    return false;
+  }
+  t.handle = std::move(opened.file);
+  t.journal = journalPlaceFor(t.file->path);
+  if (auto e = recoverTable(*t.handle, *t.journal)) {
+    err << "tblcli: cannot open " << t.file->path
+        << ": roll back an interrupted change: " << e->describe() << '\n';
+    return false;
+  }
+  std::int64_t length = 0;
+  if (IoStatus s = t.handle->length(length); !s) {
+    err << "tblcli: cannot open " << t.file->path << ": " << errorText(s.error) << '\n';
+    return false;
+  }
+  t.bytes.resize(static_cast<std::size_t>(length));
+  if (IoStatus s = t.handle->readAt(0, t.bytes.data(), t.bytes.size()); !s) {
+    err << "tblcli: cannot open " << t.file->path << ": " << errorText(s.error) << '\n';
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::uint8_t> valueBytes(const FieldRow& row, std::int64_t value) {
+  std::vector<std::uint8_t> b(static_cast<std::size_t>(row.width));
+  if (row.kind == FieldKind::Int64) {
+    storeInt64(b.data(), value);
+  } else {
+    storeInt32(b.data(), static_cast<std::int32_t>(value));
+  }
+  return b;
+}
+
+// Sets the box of every record of t that holds from to to.
+void changeBox(HeldTable& t, const FieldRow& row, std::int32_t from, std::int32_t to) {
+  const rules::TableBytes table{t.file->layout, t.bytes};
+  for (std::size_t i = 0; i < table.count(); ++i) {
+    if (rules::integerValue(row, table.record(i)) != from) continue;
+    const std::int64_t at =
+        format::recordOffset(static_cast<std::int64_t>(i), t.file->layout->recordSize) + row.offset;
+    if (!t.writes.emplace(at, valueBytes(row, to)).second) continue;
+    t.lines.push_back(t.file->name + ": record " + std::to_string(i) + " (key " +
+                      std::to_string(table.key(i)) + ") " + std::string(row.box) + " " +
+                      std::string(row.caption) + ": " + std::to_string(from) + " → " +
+                      std::to_string(to));
+  }
+}
+
+}  // namespace
+
+int runRekey(const std::string& folder, const FolderRequest& rq, std::ostream& out,
+             std::ostream& err) {
+  const TableLayout& table = namedTable(rq.table);
+  const std::int32_t oldKey = parseKey(rq.key, "OLD");
+  const std::int32_t newKey = parseKey(rq.newKey, "NEW");
+  const auto rules = folderRules(folder, rq.rules, true, err);
+  if (!rules) return kUsage;
+  const std::vector<const rules::Rule*> pointing = rules::rulesTo(*rules, table);
+  for (const rules::Rule* r : pointing) {
+    if (r->isNone(newKey)) {
+      err << "tblcli: " << newKey << " means \"no reference\" to " << table.fileName
+          << " by the rule at " << rules->where(*r) << "; it cannot be a key; nothing changed\n";
+      return kFailed;
+    }
+  }
+
+  std::string error;
+  const auto files = tableFilesIn(folder, error);
+  if (!files) {
+    err << "tblcli: cannot open " << error << '\n';
+    return kCannotOpen;
+  }
+  // The table itself first, then every table a rule refers from.
+  std::vector<HeldTable> held;
+  auto heldOf = [&](const TableLayout* layout) -> HeldTable* {
+    for (HeldTable& h : held) {
+      if (h.file->layout == layout) return &h;
+    }
+    for (const FolderFile& f : *files) {
+      if (f.layout != layout) continue;
+      HeldTable h;
+      h.file = &f;
+      held.push_back(std::move(h));
+      return &held.back();
+    }
+    return nullptr;
+  };
+  held.reserve(files->size());
+  if (!heldOf(&table)) {
+    err << "tblcli: cannot open " << folder << ": no file of " << table.fileName << " in it\n";
+    return kCannotOpen;
+  }
+  for (const rules::Rule* r : pointing) heldOf(r->box.table);
+  for (HeldTable& h : held) {
+    if (!hold(h, err)) return kCannotOpen;
+  }
+
+  HeldTable& own = held.front();
+  const rules::TableBytes ownTable{&table, own.bytes};
+  bool hasOld = false, hasNew = false;
+  for (std::size_t i = 0; i < ownTable.count(); ++i) {
+    hasOld = hasOld || ownTable.key(i) == oldKey;
+    hasNew = hasNew || ownTable.key(i) == newKey;
+  }
+  if (!hasOld) {
+    err << "tblcli: " << oldKey << " is no key of " << own.file->name << "; nothing changed\n";
+    return kFailed;
+  }
+  if (hasNew && !rq.allowDuplicate) {
+    err << "tblcli: " << newKey << " already is a key of " << own.file->name
+        << "; nothing changed (--allow-duplicate gives both records one key)\n";
+    return kFailed;
+  }
+
+  changeBox(own, *rules::keyRow(table), oldKey, newKey);
+  for (const rules::Rule* r : pointing) {
+    if (r->isNone(oldKey)) continue;  // that box's OLD means "no reference"
+    if (HeldTable* h = heldOf(r->box.table)) changeBox(*h, *r->box.row, oldKey, newKey);
+  }
+
+  std::vector<TableChange> changes;
+  for (HeldTable& h : held) {
+    if (h.writes.empty()) continue;
+    TableChange c{h.handle.get(), h.journal.get(), fileNameOf(journalPath(h.file->path)), {}};
+    for (auto& [at, bytes] : h.writes) c.writes.push_back({at, std::move(bytes)});
+    changes.push_back(std::move(c));
+  }
+  const std::string superName = newSuperJournalName();
+  if (auto e = changeTables(own.journal->sibling(superName), superName, changes)) {
+    err << "tblcli: rekey failed, nothing changed: " << e->describe() << '\n';
+    if (e->restoreFailed) {
+      err << "tblcli: the tables could not all be put back at once; the next open of each "
+             "puts it back\n";
+    }
+    return kFailed;
+  }
+  std::size_t boxes = 0;
+  std::string text;
+  for (const HeldTable& h : held) {
+    for (const std::string& line : h.lines) text += line + '\n';
+    boxes += h.lines.size();
+  }
+  text += "changed " + std::to_string(boxes) + (boxes == 1 ? " box in " : " boxes in ") +
+          std::to_string(changes.size()) + (changes.size() == 1 ? " table\n" : " tables\n");
+  out << text;
+  return kOk;
+}
+
+}  // namespace tbl::cli

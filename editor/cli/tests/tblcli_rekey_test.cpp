@@ -1,0 +1,202 @@
+// rekey: a key renamed in its table and in every box a ref rule points at
+// it from, only those bytes changed; refused with nothing changed; and, under
+// the real program killed or failed at every write-type call, every table
+// old or every table new once each is next opened.
+#include <sys/types.h>
+
+#include <array>
+#include <map>
+
+#include "cli_run.h"
+#include "table_file.h"
+
+namespace tbl::cli::test {
+namespace {
+
+// HairColour: key, a 32-byte text, colour, price (44 bytes).
+Record colour(std::int32_t key, std::string_view name) {
+  Record r(44);
+  r.i32(0, key).raw(4, name).i32(36, 3).i32(40, 9);
+  return r;
+}
+
+// CountryMaterial: key, item, kind, class (16 bytes).
+Record material(std::int32_t key, std::int32_t item, std::int32_t kind) {
+  Record r(16);
+  r.i32(0, key).i32(4, item).i32(8, kind).i32(12, 10);
+  return r;
+}
+
+// ObjectUp: key, value (8 bytes).
+Record up(std::int32_t key, std::int32_t value) {
+  Record r(8);
+  r.i32(0, key).i32(4, value);
+  return r;
+}
+
+constexpr const char* kRules =
+    "[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\n"
+    "[[ref]]\nfrom = \"CountryMaterial.Edit3\"\nto = \"HairColour.Edit1\"\nnone = [0, 10]\n"
+    "[[ref]]\nfrom = \"ObjectUp.Edit2\"\nto = \"HairColour.Edit1\"\nnone = [-1]\n"
+    "[[ref]]\nfrom = \"ObjectUp.Edit1\"\nto = \"CountryMaterial.Edit1\"\n";
+
+const std::vector<std::string> kTables = {"HairColour.tbl", "CountryMaterial.tbl", "ObjectUp.tbl"};
+
+class CliRekey : public FolderTest {
+ protected:
+  void SetUp() override {
+    before_["HairColour.tbl"] = tableFile({colour(10, "a"), colour(11, "b"), colour(10, "c")});
+    // Edit4 of CountryMaterial holds 10 too, but no rule points from it.
+    before_["CountryMaterial.tbl"] =
+        tableFile({material(1, 10, 10), material(2, 11, 10), material(3, 0, 11)});
+    before_["ObjectUp.tbl"] = tableFile({up(1, 10), up(10, -1), up(3, 12)});
+    for (const auto& [name, bytes] : before_) file(name, bytes);
+    dir_.write("tblrules.toml", kRules);
+    after_ = before_;
+    auto set = [&](const std::string& name, std::size_t at, std::int32_t v) {
+      Bytes b;
+      putInt32(b, v);
+      std::copy(b.begin(), b.end(), after_[name].begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    set("HairColour.tbl", 4, 20);           // record 0's key
+    set("HairColour.tbl", 4 + 2 * 44, 20);  // record 2's key
+    set("CountryMaterial.tbl", 4 + 4, 20);  // record 0's Edit2; Edit3's 10 is "no reference"
+    set("ObjectUp.tbl", 4 + 4, 20);         // record 0's Edit2; record 1's key is not HairColour's
+  }
+
+  std::map<std::string, Bytes> now() const {
+    std::map<std::string, Bytes> tables;
+    for (const std::string& name : kTables) tables[name] = readFile(dir_.file(name));
+    return tables;
+  }
+
+  std::map<std::string, Bytes> before_, after_;
+};
+
+TEST_F(CliRekey, ChangesTheKeyAndEveryReferenceToItAndNothingElse) {
+  const Result r = tblcli({"rekey", dir_.path(), "HairColour", "10", "20"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(lines(r.out), (std::vector<std::string>{
+                              "HairColour.tbl: record 0 (key 10) Edit1 编号: 10 → 20",
+                              "HairColour.tbl: record 2 (key 10) Edit1 编号: 10 → 20",
+                              "CountryMaterial.tbl: record 0 (key 1) Edit2 物品ID: 10 → 20",
+                              "ObjectUp.tbl: record 0 (key 1) Edit2 名称: 10 → 20",
+                              "changed 4 boxes in 3 tables",
+                          }));
+  EXPECT_EQ(now(), after_);
+  for (const auto& entry : std::filesystem::directory_iterator(fsPath(dir_.path()))) {
+    const std::string name = utf8Path(entry.path().filename());
+    EXPECT_TRUE(name.ends_with(".tbl") || name == "tblrules.toml") << name << " left behind";
+  }
+  EXPECT_EQ(tblcli({"refs", dir_.path(), "HairColour", "20"}).code, 0);
+  EXPECT_EQ(tblcli({"refs", dir_.path(), "HairColour", "10"}).code, 1);
+}
+
+TEST_F(CliRekey, RefusalsChangeNothing) {
+  const std::string folder = dir_.path();
+  const CommandCase cases[] = {
+      {{"rekey", folder, "HairColour", "12", "20"}, 1, "12 is no key of HairColour.tbl"},
+      {{"rekey", folder, "HairColour", "10", "11"}, 1, "11 already is a key"},
+      {{"rekey", folder, "HairColour", "10", "0"}, 1, "means \"no reference\""},
+      {{"rekey", folder, "HairColour", "10", "-1"}, 1, "tblrules.toml:8"},
+      {{"rekey", folder, "HairColour", "ten", "20"}, 2, "OLD must be a 32-bit integer"},
+      {{"rekey", folder, "Nothing", "10", "20"}, 2, "unknown table"},
+      {{"rekey", folder, "SkillBase", "10", "20"}, 3, "no file of SkillBase.tbl"},
+      {{"rekey", folder, "HairColour", "10", "20", "--rules", dir_.file("none.toml")},
+       2,
+       "cannot be read"},
+  };
+  expectEach(cases);
+  EXPECT_EQ(now(), before_);
+
+  // A table held by another writer (the editor) keeps everything as it is.
+  {
+    OpenResult editor = openTableFile(dir_.file("ObjectUp.tbl"), OpenMode::ReadWrite);
+    ASSERT_TRUE(editor.file);
+    expectEach(
+        std::vector<CommandCase>{{{"rekey", folder, "HairColour", "10", "20"}, 3, "ObjectUp.tbl"}});
+  }
+  EXPECT_EQ(now(), before_);
+
+  // --allow-duplicate gives two records one key.
+  const Result r = tblcli({"rekey", folder, "HairColour", "10", "11", "--allow-duplicate"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(lines(tblcli({"list", dir_.file("HairColour.tbl")}).out),
+            (std::vector<std::string>{"11\ta", "11\tb", "11\tc"}));
+}
+
+#ifndef _WIN32
+bool haveStrace() {
+  return std::system("strace -V > /dev/null 2>&1") == 0;
+}
+
+// Every write-type call of rekey in turn: a kill on entry, or a failure.
+// Then each table is opened (tblcli list); all must be old or all new, and
+// as reported when tblcli lived to report.
+TEST_F(CliRekey, KilledOrFailedAtEveryWriteCallEveryTableOldOrEveryTableNew) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // LeakSanitizer cannot run under ptrace
+  const std::vector<std::string> args = {"rekey", dir_.path(), "HairColour", "10", "20"};
+  const std::array<std::string, 6> calls = {"pwrite64",  "ftruncate", "fsync",
+                                            "fdatasync", "unlink",    "rename"};
+  auto reset = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(fsPath(dir_.path()))) {
+      if (!entry.path().filename().string().ends_with(".toml")) std::filesystem::remove(entry);
+    }
+    for (const auto& [name, bytes] : before_) file(name, bytes);
+  };
+  // How many times rekey makes each call when nothing fails.
+  reset();
+  const std::string log = dir_.file("trace.log");
+  std::string all;
+  for (const std::string& c : calls) all += (all.empty() ? "" : ",") + c;
+  ASSERT_EQ(tblcliProcess(dir_, {"--version-unused"}, "> /dev/null", "2> /dev/null").code, 2);
+  std::vector<std::string> traced = {"-f", "-qqq", "-o", log, "-e", "trace=" + all, TBLCLI_PATH};
+  traced.insert(traced.end(), args.begin(), args.end());
+  std::string command = "strace";
+  for (const std::string& a : traced) command += " " + shellQuote(a);
+  ASSERT_EQ(shell(command + " > /dev/null 2>&1"), 0);
+  ASSERT_EQ(now(), after_);
+  std::map<std::string, int> counts;
+  for (const std::string& line : lines(readText(log))) {
+    for (const std::string& c : calls) {
+      if (line.find(" " + c + "(") != std::string::npos || line.starts_with(c + "(")) ++counts[c];
+    }
+  }
+  std::filesystem::remove(fsPath(log));
+  ASSERT_GT(counts["pwrite64"], 6);
+
+  int runs = 0;
+  for (const auto& [call, count] : counts) {
+    for (int n = 1; n <= count; ++n) {
+      for (const std::string fault : {"signal=KILL", "error=EIO"}) {
+        const std::string inject = "inject=" + call + ":" + fault + ":when=" + std::to_string(n);
+        SCOPED_TRACE(inject);
+        reset();
+        command =
+            "strace -f -qqq -o /dev/null -e " + shellQuote(inject) + " " + shellQuote(TBLCLI_PATH);
+        for (const std::string& a : args) command += " " + shellQuote(a);
+        const int code = shell(command + " > /dev/null 2>&1");
+        ++runs;
+        if (code == 0 || code == 1) {
+          EXPECT_EQ(now(), code == 0 ? after_ : before_) << "as reported, exit " << code;
+        }
+        for (const std::string& name : kTables) {
+          EXPECT_EQ(tblcli({"list", dir_.file(name)}).code, 0) << name;
+        }
+        const auto tables = now();
+        EXPECT_TRUE(tables == before_ || tables == after_) << "torn across tables, exit " << code;
+        if (code == 0) {
+          EXPECT_EQ(tables, after_);
+        } else if (code == 1) {
+          EXPECT_EQ(tables, before_);
+        }
+      }
+    }
+  }
+  RecordProperty("runs", runs);
+}
+#endif  // !_WIN32
+
+}  // namespace
+}  // namespace tbl::cli::test
