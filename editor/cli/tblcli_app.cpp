@@ -85,7 +85,7 @@ struct Request {
   ExportOptions exportOptions;
   ImportOptions importOptions;
   MergeOptions mergeOptions;
-  bool global = false;  // git-setup
+  bool global = false;   // git-setup
   FolderRequest folder;  // check FOLDER, refs, rekey
 };
 

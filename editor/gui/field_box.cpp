@@ -110,9 +110,13 @@ QString FieldBox::shownText() const {
 }
 
 void FieldBox::markRefused(const tbl::TextRefusal& refusal) {
+  markBroken(refusalText(refusal));
+}
+
+void FieldBox::markBroken(const QString& why) {
   marked_ = true;
   restyle();
-  widget()->setToolTip(refusalText(refusal));
+  widget()->setToolTip(why);
 }
 
 void FieldBox::edited() {

@@ -41,6 +41,8 @@ class FieldBox : public QObject {
   // Marks the box as refused, with the reason in its tooltip, until its text
   // changes.
   void markRefused(const tbl::TextRefusal& refusal);
+  // The same mark for a value that breaks a rule of the tables' rules file.
+  void markBroken(const QString& why);
   bool isMarked() const { return marked_; }
   // Whether an integer box holds a text that is not an integer (and so
   // stores the field's default).

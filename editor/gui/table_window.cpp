@@ -22,6 +22,7 @@
 #include "reasons.h"
 #include "record_list_model.h"
 #include "record_list_view.h"
+#include "rule_notes.h"
 #include "window_font.h"
 #include "window_frame.h"
 
@@ -221,6 +222,8 @@ void TableWindow::FormCreate() {
       shapeNote_ = *note;
       shapeTip_ = shapeDetails(shape, length, layout_.recordSize);
     }
+    rules_ = new RuleNotes(layout_, path_, this);
+    connect(rules_, &RuleNotes::counted, this, &TableWindow::showNotes);
   }
   showNotes();
   setWritable(session_.writable());
@@ -306,6 +309,13 @@ void TableWindow::showNotes() {
   QStringList lines;
   for (const QString& note : {recoveryNote_, shapeNote_})
     if (!note.isEmpty()) lines << note;
+  // What the rules file beside the table says: its fault, or the references
+  // to the record on screen once counted.
+  if (rules_ && !rules_->fileNote().isEmpty()) lines << rules_->fileNote();
+  if (rules_ && session_.selection()) {
+    const QString references = rules_->referenceLine(session_.list().key(*session_.selection()));
+    if (!references.isEmpty()) lines << references;
+  }
   list_->setNote(lines.join(u'\n'), shapeTip_);
 }
 
@@ -366,6 +376,13 @@ void TableWindow::showRecord() {
   const std::vector<std::string> values = session_.texts();
   for (std::size_t i = 0; i < boxes_.size() && i < values.size(); ++i)
     boxes_[i]->setText(values[i]);
+  if (!rules_) return;
+  for (const auto& [row, why] : rules_->broken(session_.record())) {
+    for (FieldBox* box : boxes_) {
+      if (&box->row() == row) box->markBroken(why);
+    }
+  }
+  showNotes();
 }
 
 void TableWindow::syncSelection() {

@@ -27,8 +27,8 @@ TEST(Help, TheTopListsEveryCommandInItsGroup) {
   } groups[] = {
       {"Records:", {"list", "show", "add", "save", "delete"}},
       {"Tables in and out:", {"tables", "export", "import"}},
-      {"Checks:", {"check", "diff"}},
-      {"Team:", {"merge", "git-setup"}},
+      {"Checks:", {"check", "diff", "refs"}},
+      {"Team:", {"merge", "git-setup", "rekey"}},
   };
   for (const auto& g : groups) {
     SCOPED_TRACE(g.group);
@@ -62,6 +62,8 @@ TEST(Help, EachCommandShowsItsOptionsAndItsOwnExitStatus) {
       {"import", {"SOURCE", "--append", "--force", "1 a row was refused"}, "REQUIRED"},
       {"merge", {"BASE", "-o,--output OUT", "--path PATH", "1 merged with conflicts"}, "TEXT"},
       {"tables", {"0 done"}, "--table"},
+      {"refs", {"FOLDER", "TABLE", "KEY", "--rules", "1 none"}, "1 the operation failed"},
+      {"rekey", {"OLD", "NEW", "--allow-duplicate", "--rules", "1 refused"}, "--table"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);

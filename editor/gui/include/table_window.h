@@ -21,6 +21,7 @@ class FieldBox;
 class FindBar;
 class RecordListModel;
 class RecordListView;
+class RuleNotes;
 
 class TableWindow : public QDialog {
   Q_OBJECT
@@ -84,6 +85,7 @@ class TableWindow : public QDialog {
   QString shapeTip_;
   bool followingSession_ = false;  // selection changes made by the window itself
   bool closed_ = false;
+  RuleNotes* rules_ = nullptr;
 };
 
 }  // namespace tblgui

@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Times `tblcli check FOLDER` over a folder of two 1,000,000-record tables
+held to a ref rule from one to the other, a range and a unique rule, against
+`tblcli export` of both tables, in the same run; and `tblcli refs` on that
+folder against one export. Prints the best of several runs and each
+command's peak memory.
+
+Usage: bench/cli/bench_rules.py [--tblcli PATH] [--records N] [--runs N]
+(a Release build is best: build-bench/editor/cli/tblcli).
+"""
+import argparse
+import os
+import random
+import struct
+import subprocess
+import tempfile
+
+from bench_diff import run
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+RULES = """\
+[[ref]]
+from = "CountryMaterial.Edit2"
+to = "ObjectUp.Edit1"
+
+[[range]]
+box = "CountryMaterial.Edit3"
+min = 0
+max = 10
+
+[[unique]]
+box = "ObjectUp.Edit2"
+"""
+
+
+def write_folder(folder, n, seed):
+    """ObjectUp: n records keyed 0..n-1 in a shuffled order, unique values
+    but for 0.1%. CountryMaterial: n records whose item is an ObjectUp key
+    but for 0.1%, and whose kind is 0..10 but for 0.1%."""
+    rng = random.Random(seed)
+    keys = list(range(n))
+    rng.shuffle(keys)
+    with open(os.path.join(folder, "ObjectUp.tbl"), "wb") as f:
+        f.write(struct.pack("<i", n))
+        for first in range(0, n, 65536):
+            f.write(b"".join(struct.pack("<ii", keys[i], i if rng.random() > 0.001 else 7)
+                             for i in range(first, min(n, first + 65536))))
+    with open(os.path.join(folder, "CountryMaterial.tbl"), "wb") as f:
+        f.write(struct.pack("<i", n))
+        for first in range(0, n, 65536):
+            rows = []
+            for i in range(first, min(n, first + 65536)):
+                item = rng.randrange(1, n) if rng.random() > 0.001 else n + i
+                kind = rng.randrange(0, 11) if rng.random() > 0.001 else 99
+                rows.append(struct.pack("<iiii", i + 1, item, kind, i % 7))
+            f.write(b"".join(rows))
+    with open(os.path.join(folder, "tblrules.toml"), "w") as f:
+        f.write(RULES)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--tblcli", default=os.path.join(HERE, "../../build-bench/editor/cli/tblcli"))
+    parser.add_argument("--records", type=int, default=1_000_000)
+    parser.add_argument("--runs", type=int, default=3)
+    args = parser.parse_args()
+    tblcli = args.tblcli
+
+    with tempfile.TemporaryDirectory() as folder:
+        write_folder(folder, args.records, 20261216)
+        up = os.path.join(folder, "ObjectUp.tbl")
+        material = os.path.join(folder, "CountryMaterial.tbl")
+        found = subprocess.run([tblcli, "check", folder], capture_output=True, text=True)
+        kinds = {}
+        for line in found.stdout.splitlines():
+            code = line.rsplit("[", 1)[-1].split(",")[0] if line.endswith("]") else "per-file"
+            kinds[code] = kinds.get(code, 0) + 1
+        print("check FOLDER finds:", ", ".join(f"{k} {v}" for k, v in sorted(kinds.items())))
+
+        export_up_t, export_up_m = run([tblcli, "export", up], args.runs)
+        export_mat_t, export_mat_m = run([tblcli, "export", material], args.runs)
+        check_t, check_m = run([tblcli, "check", folder], args.runs)
+        refs_t, refs_m = run([tblcli, "refs", folder, "ObjectUp", "12345"], args.runs)
+
+    n = args.records
+    exports = export_up_t + export_mat_t
+    print(f"{n} records in each of ObjectUp.tbl (8 bytes each) and CountryMaterial.tbl "
+          f"(16 bytes each), best of {args.runs} runs")
+    print(f"tblcli export ObjectUp.tbl:        {export_up_t * 1000:8.1f} ms   peak {export_up_m / 1024:7.1f} MiB")
+    print(f"tblcli export CountryMaterial.tbl: {export_mat_t * 1000:8.1f} ms   peak {export_mat_m / 1024:7.1f} MiB")
+    print(f"tblcli check FOLDER:               {check_t * 1000:8.1f} ms   peak {check_m / 1024:7.1f} MiB")
+    print(f"tblcli refs FOLDER ObjectUp KEY:   {refs_t * 1000:8.1f} ms   peak {refs_m / 1024:7.1f} MiB")
+    print(f"check FOLDER / both exports: {check_t / exports:.2f} (goal: at most 2)")
+    print(f"refs / export of the smaller table: {refs_t / min(export_up_t, export_mat_t):.2f} "
+          f"(goal: under 1)")
+
+
+if __name__ == "__main__":
+    main()
