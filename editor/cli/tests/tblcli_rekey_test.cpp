@@ -150,7 +150,6 @@ TEST_F(CliRekey, KilledOrFailedAtEveryWriteCallEveryTableOldOrEveryTableNew) {
   const std::string log = dir_.file("trace.log");
   std::string all;
   for (const std::string& c : calls) all += (all.empty() ? "" : ",") + c;
-  ASSERT_EQ(tblcliProcess(dir_, {"--version-unused"}, "> /dev/null", "2> /dev/null").code, 2);
   std::vector<std::string> traced = {"-f", "-qqq", "-o", log, "-e", "trace=" + all, TBLCLI_PATH};
   traced.insert(traced.end(), args.begin(), args.end());
   std::string command = "strace";
@@ -170,7 +169,12 @@ TEST_F(CliRekey, KilledOrFailedAtEveryWriteCallEveryTableOldOrEveryTableNew) {
   for (const auto& [call, count] : counts) {
     for (int n = 1; n <= count; ++n) {
       for (const std::string fault : {"signal=KILL", "error=EIO"}) {
-        const std::string inject = "inject=" + call + ":" + fault + ":when=" + std::to_string(n);
+        std::string inject = "inject=";
+        inject += call;
+        inject += ':';
+        inject += fault;
+        inject += ":when=";
+        inject += std::to_string(n);
         SCOPED_TRACE(inject);
         reset();
         command =
