@@ -3,7 +3,7 @@
 held to a ref rule from one to the other, a range and a unique rule, against
 `tblcli export` of both tables, in the same run; and `tblcli refs` on that
 folder against one export. Prints the best of several runs and each
-command's peak memory.
+command's CPU and wall time.
 
 Usage: bench/cli/bench_rules.py [--tblcli PATH] [--records N] [--runs N]
 (a Release build is best: build-bench/editor/cli/tblcli).
@@ -13,9 +13,28 @@ import os
 import random
 import struct
 import subprocess
+import sys
 import tempfile
+import time
 
-from bench_diff import run
+
+def run(command, runs):
+    """Best CPU time (user + system) and best wall time in seconds. CPU time
+    is the measure: the machine may be shared, and waiting for it is no cost
+    of the command."""
+    best_cpu, best_wall = float("inf"), float("inf")
+    for _ in range(runs):
+        with open(os.devnull, "wb") as sink:
+            start = time.perf_counter()
+            proc = subprocess.Popen(command, stdout=sink)
+            _, status, usage = os.wait4(proc.pid, 0)
+            wall = time.perf_counter() - start
+        code = os.waitstatus_to_exitcode(status)
+        if code not in (0, 1):
+            sys.exit(f"{' '.join(command)} exited {code}")
+        best_cpu = min(best_cpu, usage.ru_utime + usage.ru_stime)
+        best_wall = min(best_wall, wall)
+    return best_cpu, best_wall
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -78,23 +97,22 @@ def main():
             kinds[code] = kinds.get(code, 0) + 1
         print("check FOLDER finds:", ", ".join(f"{k} {v}" for k, v in sorted(kinds.items())))
 
-        export_up_t, export_up_m = run([tblcli, "export", up], args.runs)
-        export_mat_t, export_mat_m = run([tblcli, "export", material], args.runs)
-        check_t, check_m = run([tblcli, "check", folder], args.runs)
-        refs_t, refs_m = run([tblcli, "refs", folder, "ObjectUp", "12345"], args.runs)
+        timed = {
+            "export ObjectUp.tbl": run([tblcli, "export", up], args.runs),
+            "export CountryMaterial.tbl": run([tblcli, "export", material], args.runs),
+            "check FOLDER": run([tblcli, "check", folder], args.runs),
+            "refs FOLDER ObjectUp KEY": run([tblcli, "refs", folder, "ObjectUp", "12345"], args.runs),
+        }
 
-    n = args.records
-    exports = export_up_t + export_mat_t
-    print(f"{n} records in each of ObjectUp.tbl (8 bytes each) and CountryMaterial.tbl "
-          f"(16 bytes each), best of {args.runs} runs")
-    print(f"tblcli export ObjectUp.tbl:        {export_up_t * 1000:8.1f} ms   peak {export_up_m / 1024:7.1f} MiB")
-    print(f"tblcli export CountryMaterial.tbl: {export_mat_t * 1000:8.1f} ms   peak {export_mat_m / 1024:7.1f} MiB")
-    print(f"tblcli check FOLDER:               {check_t * 1000:8.1f} ms   peak {check_m / 1024:7.1f} MiB")
-    print(f"tblcli refs FOLDER ObjectUp KEY:   {refs_t * 1000:8.1f} ms   peak {refs_m / 1024:7.1f} MiB")
-    print(f"check FOLDER / both exports: {check_t / exports:.2f} (goal: at most 2)")
-    print(f"refs / export of the smaller table: {refs_t / min(export_up_t, export_mat_t):.2f} "
+    print(f"{args.records} records in each of ObjectUp.tbl (8 bytes each) and CountryMaterial.tbl "
+          f"(16 bytes each), best of {args.runs} runs; CPU time (wall time beside it)")
+    for name, (cpu, wall) in timed.items():
+        print(f"tblcli {name:28} {cpu * 1000:8.1f} ms  ({wall * 1000:8.1f} ms)")
+    exports = timed["export ObjectUp.tbl"][0] + timed["export CountryMaterial.tbl"][0]
+    smaller = min(timed["export ObjectUp.tbl"][0], timed["export CountryMaterial.tbl"][0])
+    print(f"check FOLDER / both exports: {timed['check FOLDER'][0] / exports:.2f} (goal: at most 2)")
+    print(f"refs / export of the smaller table: {timed['refs FOLDER ObjectUp KEY'][0] / smaller:.2f} "
           f"(goal: under 1)")
-
 
 if __name__ == "__main__":
     main()

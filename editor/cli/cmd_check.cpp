@@ -48,7 +48,10 @@ class Checker {
         image_(image),
         rows_(layout.editedRows()),
         rebuilt_(image.recordSize),
-        skip_(layout.rows.size()) {}
+        skip_(layout.rows.size()),
+        integersOnly_(std::all_of(layout.rows.begin(), layout.rows.end(), [](const FieldRow& r) {
+          return !r.box.empty() && r.kind != FieldKind::Text && !r.fixed;
+        })) {}
 
   std::vector<Finding> run() {
     checkFile();
@@ -94,6 +97,9 @@ class Checker {
   }
 
   void checkRecord(std::size_t i) {
+    // Every byte in an integer box: its decimal text gives the same bytes
+    // back, so Save would write the record as it is.
+    if (integersOnly_) return;
     const auto record = image_.record(i);
     const std::size_t base = image_.offsetOf(i);
 
@@ -167,6 +173,7 @@ class Checker {
   std::vector<const FieldRow*> rows_;
   std::vector<std::uint8_t> rebuilt_;
   std::vector<bool> skip_;  // per layout row: already reported, not compared
+  bool integersOnly_;       // no text, no fixed value, no byte outside a box
   std::vector<Finding> findings_;
 };
 

@@ -74,7 +74,7 @@ RuleNotes::~RuleNotes() {
   if (worker_.joinable()) worker_.join();
 }
 
-void RuleNotes::count(std::string folder) {
+void RuleNotes::count(const std::string& folder) {
   std::unordered_map<std::int32_t, std::int64_t> found;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(tbl::nativePath(folder), ec), end;

@@ -47,7 +47,7 @@ class RuleNotes : public QObject {
   void counted();
 
  private:
-  void count(std::string folder);
+  void count(const std::string& folder);
 
   const tbl::TableLayout& layout_;
   std::optional<tbl::rules::Rules> rules_;

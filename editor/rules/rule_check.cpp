@@ -15,6 +15,52 @@ std::span<const std::uint8_t> field(const FieldRow& row, std::span<const std::ui
   return record.subspan(static_cast<std::size_t>(row.offset), static_cast<std::size_t>(row.width));
 }
 
+constexpr std::uint32_t kNoRecord = 0xFFFFFFFF;
+
+// Whether values from low to high are few enough, against n records, to be
+// looked up by their place in a table of them.
+bool denseEnough(std::int64_t low, std::int64_t high, std::size_t n) {
+  const auto span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+  return span < std::max<std::uint64_t>(std::uint64_t{4} * n, std::uint64_t{1} << 16);
+}
+
+// The values of one integer box over a table, for membership: a bitmap when
+// they lie close together, else a sorted list.
+class ValueSet {
+ public:
+  ValueSet(const FieldRow& row, const TableBytes& table) {
+    std::vector<std::int64_t> values(table.count());
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = integerValue(row, table.record(i));
+    if (values.empty()) return;
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    if (denseEnough(*low, *high, values.size())) {
+      low_ = *low;
+      bits_.assign(static_cast<std::size_t>(*high - *low) / 64 + 1, 0);
+      for (std::int64_t v : values) {
+        const auto at = static_cast<std::uint64_t>(v - low_);
+        bits_[at / 64] |= std::uint64_t{1} << (at % 64);
+      }
+      return;
+    }
+    std::sort(values.begin(), values.end());
+    sorted_ = std::move(values);
+  }
+
+  bool contains(std::int64_t v) const {
+    if (!bits_.empty()) {
+      if (v < low_) return false;
+      const auto at = static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(low_);
+      return at / 64 < bits_.size() && (bits_[at / 64] >> (at % 64) & 1) != 0;
+    }
+    return std::binary_search(sorted_.begin(), sorted_.end(), v);
+  }
+
+ private:
+  std::int64_t low_ = 0;
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::int64_t> sorted_;
+};
+
 class RuleChecker {
  public:
   RuleChecker(const Rules& rules, const Tables& tables) : rules_(rules), tables_(tables) {}
@@ -96,16 +142,10 @@ class RuleChecker {
   }
 
   void checkRef(const Rule& rule, const TableBytes& from, const TableBytes& to) {
-    std::vector<std::int64_t> targets(to.count());
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-      targets[i] = integerValue(*rule.to.row, to.record(i));
-    }
-    if (!std::is_sorted(targets.begin(), targets.end())) {
-      std::sort(targets.begin(), targets.end());
-    }
+    const ValueSet targets(*rule.to.row, to);
     for (std::size_t i = 0; i < from.count(); ++i) {
       const std::int64_t v = integerValue(*rule.box.row, from.record(i));
-      if (rule.isNone(v) || std::binary_search(targets.begin(), targets.end(), v)) continue;
+      if (rule.isNone(v) || targets.contains(v)) continue;
       add(Code::MissingRef, rule, from, i);
     }
   }
@@ -140,11 +180,28 @@ class RuleChecker {
       duplicates(rule, table, values);
       return;
     }
-    std::vector<std::pair<std::int64_t, std::uint32_t>> values(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      values[i] = {integerValue(row, table.record(i)), static_cast<std::uint32_t>(i)};
+    std::vector<std::int64_t> values(n);
+    for (std::size_t i = 0; i < n; ++i) values[i] = integerValue(row, table.record(i));
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    if (n > 0 && denseEnough(*low, *high, n)) {
+      // Values close together: the first record of each value by its place.
+      std::vector<std::uint32_t> first(static_cast<std::size_t>(*high - *low) + 1, kNoRecord);
+      const std::int64_t base = *low;
+      for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t& slot = first[static_cast<std::size_t>(values[i] - base)];
+        if (slot == kNoRecord) {
+          slot = static_cast<std::uint32_t>(i);
+          continue;
+        }
+        add(Code::Duplicate, rule, table, i);
+        findings_.back().first = slot;
+        findings_.back().firstKey = table.key(slot);
+      }
+      return;
     }
-    duplicates(rule, table, values);
+    std::vector<std::pair<std::int64_t, std::uint32_t>> pairs(n);
+    for (std::size_t i = 0; i < n; ++i) pairs[i] = {values[i], static_cast<std::uint32_t>(i)};
+    duplicates(rule, table, pairs);
   }
 
   friend std::vector<RuleFinding> checkRecord(const Rules&, const TableLayout&,

@@ -47,7 +47,7 @@ struct MemoryFolder {
     std::vector<std::string> names;
     for (const auto& [name, f] : files) {
       std::vector<std::optional<Bytes>> options;
-      auto add = [&](std::optional<Bytes> b) {
+      auto add = [&](const std::optional<Bytes>& b) {
         if (std::find(options.begin(), options.end(), b) == options.end()) options.push_back(b);
       };
       for (bool entry : {f.exists, f.entrySynced}) {

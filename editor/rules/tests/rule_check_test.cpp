@@ -109,6 +109,25 @@ TEST_F(RuleCheck, EachRuleFindsTheRecordsThatBreakIt) {
   }
 }
 
+// Values far apart are looked up by sorting, values close together by their
+// place: both give the same findings.
+TEST_F(RuleCheck, ValuesFarApartFindTheSame) {
+  constexpr std::int32_t kLow = INT32_MIN, kHigh = INT32_MAX;
+  materials_ =
+      test::tableFile({material(1, kHigh), material(2, kLow), material(3, 5), material(4, kHigh)});
+  colours_ = test::tableFile({colour(kLow, "a"), colour(kHigh, "b"), colour(7, "c")});
+  tables_[findTable("CountryMaterial.tbl")].bytes = materials_;
+  tables_[findTable("HairColour.tbl")].bytes = colours_;
+  EXPECT_EQ(describe(checkRules(
+                parse("[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\n"
+                      "[[unique]]\nbox = \"CountryMaterial.Edit2\"\n"),
+                tables_)),
+            (std::vector<std::string>{
+                "missing-ref CountryMaterial.tbl 2 3 Edit2=5 :1",
+                "duplicate CountryMaterial.tbl 3 4 Edit2=2147483647 first 0 1 :4",
+            }));
+}
+
 TEST_F(RuleCheck, OneRecordsOwnChecksAreTheSameRules) {
   const Rules rules = parse(
       "[[range]]\nbox = \"HairColour.Edit4\"\nmin = 0\nmax = 100\n"
