@@ -57,7 +57,8 @@ FieldBox::FieldBox(const tbl::FieldRow& row, QWidget* parent) : QObject(parent),
 }
 
 bool FieldBox::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == widget() && event->type() == QEvent::Resize) updateToolTip();
+  // A marked box keeps the tooltip that says why until its text changes.
+  if (watched == widget() && event->type() == QEvent::Resize && !marked_) updateToolTip();
   return QObject::eventFilter(watched, event);
 }
 
