@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test through CTest.
+# UndefinedBehaviorSanitizer, and runs every test through CTest, then the
+# fuzz smoke test.
+#   ./test.sh                 everything (what CI runs)
+#   ./test.sh -R PATTERN      only the CTest tests matching PATTERN, no fuzz
+#                             smoke (any arguments go to ctest)
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -18,5 +22,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions="$PWD/tools/lsan.supp"
 ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
 
-# The fuzz targets, built with clang in build-fuzz/, a few seconds each.
-tools/fuzz.sh smoke
+# The fuzz targets, built with clang in build-fuzz/, a few seconds each;
+# left out when the run was narrowed to some tests.
+if [ $# -eq 0 ]; then
+  tools/fuzz.sh smoke
+fi

@@ -102,7 +102,7 @@ std::vector<std::pair<std::int32_t, std::string>> listOf(const tbl::TableSession
 bool openOn(tbl::TableSession& session, Bytes& bytes, MemoryFile** handle = nullptr) {
   auto file = std::make_unique<MemoryFile>(&bytes);
   if (handle) *handle = file.get();
-  return session.open(std::move(file));
+  return session.open(std::move(file), std::make_unique<tbl::test::MemoryJournalPlace>());
 }
 
 // The bytes of each shown field that an untouched save must keep: an

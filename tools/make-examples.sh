@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds the sample tables examples/*.tbl from their readable sources,
-# examples/src/*.csv (as `tblcli export` writes them), with `tblcli import`.
-# The build runs it; the tables are not kept in the repository.
-# Usage: tools/make-examples.sh [path/to/tblcli]
+# Builds the sample tables from their readable sources, examples/src/*.csv
+# (as `tblcli export` writes them), with `tblcli import`, into OUT (one
+# NAME.tbl per NAME.csv). The build runs it and puts them in examples/ of the
+# build folder; the source tree is only read.
+# Usage: tools/make-examples.sh [path/to/tblcli [OUT]]
+#   without arguments: builds tblcli in build-release/ and writes
+#   build-release/examples/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tblcli=${1:-}
+out=${2:-}
 if [ -z "$tblcli" ]; then
   build=build-release
   if [ ! -x "$build/editor/cli/tblcli" ]; then
@@ -14,8 +18,11 @@ if [ -z "$tblcli" ]; then
     cmake --build "$build" --target tblcli >/dev/null
   fi
   tblcli=$build/editor/cli/tblcli
+  out=${out:-$build/examples}
 fi
+[ -n "$out" ] || { echo "usage: $0 [TBLCLI [OUT]]" >&2; exit 2; }
 
+mkdir -p "$out"
 for src in examples/src/*.csv; do
-  "$tblcli" import "examples/$(basename "$src" .csv).tbl" "$src"
+  "$tblcli" import "$out/$(basename "$src" .csv).tbl" "$src"
 done

@@ -9,6 +9,9 @@ in one shell, in a fresh folder holding a copy of the sample tables, with
 tblcli on PATH; each must exit 0.
 
     tools/readme_examples.py --tblcli build-dev/editor/cli/tblcli
+
+The sample tables are those the build made beside that tblcli, in
+BUILD/examples/ (or --samples FOLDER).
 """
 import argparse
 import os
@@ -82,8 +85,11 @@ def main():
     parser.add_argument("--tblcli", required=True)
     root = pathlib.Path(__file__).resolve().parent.parent
     parser.add_argument("--readme", default=root / "README.md", type=pathlib.Path)
-    parser.add_argument("--samples", default=root / "examples", type=pathlib.Path)
+    parser.add_argument("--samples", type=pathlib.Path,
+                        help="the sample tables (default: BUILD/examples for BUILD/editor/cli/tblcli)")
     args = parser.parse_args()
+    if args.samples is None:
+        args.samples = pathlib.Path(args.tblcli).resolve().parents[2] / "examples"
     failures, count = [], 0
     for line, steps in examples(args.readme):
         count += 1

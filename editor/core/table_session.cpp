@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "field_codec.h"
-#include "memory_file.h"
 #include "record_codec.h"
 #include "table_format.h"
 
@@ -52,10 +51,6 @@ bool TableSession::open(const std::string& path, OpenMode mode, std::string* err
   recovered_ = opened.recovered;
   readOnly_ = mode == OpenMode::ReadOnly;
   return true;
-}
-
-bool TableSession::open(std::unique_ptr<TableFile> file, std::string* error) {
-  return open(std::move(file), std::make_unique<MemoryJournalPlace>(), error);
 }
 
 bool TableSession::open(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal,

@@ -155,8 +155,6 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 }
 
 QString findExamplesDir() {
-  QString here = QDir::current().filePath(QStringLiteral("examples"));
-  if (QDir(here).exists()) return here;
   QDir dir(QCoreApplication::applicationDirPath());
   // Installed: bin/ beside share/tbltool/examples.
   const QString installed = dir.filePath(QStringLiteral("../share/tbltool/examples"));

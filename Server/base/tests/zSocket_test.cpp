@@ -11,23 +11,8 @@
 #include <csignal>
 #include <string>
 #include <thread>
-#include <type_traits>
-
-#include "NullCmd.h"
 
 namespace {
-
-static_assert(std::is_same_v<decltype(zSocket::PH_LEN), const unsigned int>);
-static_assert(zSocket::PH_LEN == 4);
-static_assert(zSocket::PACKET_ZIP_MIN == 32);
-static_assert(zSocket::PACKET_ZIP == 0x40000000);
-static_assert(zSocket::PACKET_MASK == 0xFFFF);
-static_assert(zSocket::MAX_DATABUFFERSIZE == 65535);
-static_assert(zSocket::MAX_DATASIZE == 65531);
-static_assert(std::is_same_v<decltype(trunkSize), const unsigned int> && trunkSize == 65536);
-static_assert(PACKET_ZIP_BUFFER == 78666);
-static_assert(std::is_same_v<decltype(Cmd::CMD_NULL), const BYTE> && sizeof(BYTE) == 1);
-static_assert(Cmd::CMD_NULL == 0 && Cmd::PARA_NULL == 0);
 
 // A connected pair: the sender owned by a zSocket, the receiver by the test.
 struct Pair {

@@ -172,6 +172,19 @@ TEST(TblcliRandom, EveryTableByteForByte) {
           expectedCode = kUsage;
         } else if (op == 1) {  // save: the record as shown, named boxes replaced
           args = {"save", path, std::to_string(index)};
+          // Every other time the other boxes are named too, with the texts
+          // show prints for them: given back, they keep the record's bytes.
+          if (rng() % 2 == 0) {
+            for (const std::string& line :
+                 test::lines(test::tblcli({"show", path, std::to_string(index)}).out)) {
+              const auto tab = line.find('\t');
+              const std::string box = line.substr(0, tab);
+              if (std::none_of(assigned.begin(), assigned.end(),
+                               [&](const auto& a) { return a.row->box == box; })) {
+                args.push_back(box + "=" + line.substr(line.find('\t', tab + 1) + 1));
+              }
+            }
+          }
           Bytes shown(file.begin() + static_cast<std::ptrdiff_t>(4 + index * r),
                       file.begin() + static_cast<std::ptrdiff_t>(4 + (index + 1) * r));
           if (auto record = model.rebuild(shown, assigned)) {

@@ -94,7 +94,7 @@ TEST_F(Cli, ExitCodesAndTheOrderOfChecks) {
       {{"show", p, "x"}, kUsage, "INDEX"},
       {{"show", p, "2"}, kUsage, "not a record"},
       {{"delete", p, "-1"}, kUsage, ""},
-      {{"add", p, "Edit3=1"}, kUsage, "Edit3"},
+      {{"add", p, "Edit3=1"}, kUsage, "no box 'Edit3' in ObjectUp.tbl; its boxes: Edit1 Edit2"},
       {{"add", p, "Edit1=1", "Edit1=2"}, kUsage, "twice"},
       {{"add", p, "Edit1"}, kUsage, "BOX=TEXT"},
       {{"add", p, "Edit2=\\q"}, kUsage, "escape"},
@@ -149,57 +149,6 @@ TEST_F(Cli, ByteEscapesStoreTheirBytes) {
     Bytes expected = c.stored;
     expected.resize(64, 0);
     EXPECT_EQ(field, expected);
-  }
-}
-
-// Random records of every table: what show prints, given back to save,
-// writes the record with only its canonical changes (bytes after a text's
-// zero cleared, fixed values stored).
-TEST_F(Cli, ShowThenSaveKeepsEveryTablesBytes) {
-  std::mt19937 rng(20261215);
-  for (const TableLayout* layout : catalogue()) {
-    SCOPED_TRACE(std::string(layout->fileName));
-    const auto size = static_cast<std::size_t>(layout->recordSize);
-    Bytes record(size);
-    for (auto& b : record) b = static_cast<std::uint8_t>(rng());
-    // Give each text field a zero byte somewhere (or none at all in one of them).
-    Bytes expected = record;
-    for (const FieldRow& row : layout->rows) {
-      if (row.kind != FieldKind::Text) continue;
-      const auto width = static_cast<std::size_t>(row.width);
-      const std::size_t zero = rng() % width;
-      for (std::size_t i = 0; i < width; ++i) {
-        if (record[row.offset + i] == 0) record[row.offset + i] = 1;
-      }
-      record[row.offset + zero] = 0;
-      for (std::size_t i = 0; i < width; ++i) {
-        expected[row.offset + i] = i < zero ? record[row.offset + i] : 0;
-      }
-      if (row.fixed) {
-        std::fill_n(expected.begin() + row.offset, width, 0);
-        std::copy(row.fixed->begin(), row.fixed->end(), expected.begin() + row.offset);
-      }
-    }
-    for (const FieldRow& row : layout->rows) {
-      if (row.kind == FieldKind::Text || row.box.size() || !row.fixed) continue;
-      storeInt32(expected.data() + row.offset, parseInt32(*row.fixed, 0));
-    }
-    test::Record whole(size);
-    whole.bytes = record;
-    const Bytes content = test::tableFile({whole});
-    std::string p = file(std::string(layout->fileName), content);
-
-    auto shown = lines(tblcli({"show", p, "0"}).out);
-    std::vector<std::string> args = {"save", p, "0"};
-    for (const std::string& line : shown) {
-      auto tab1 = line.find('\t');
-      auto tab2 = line.find('\t', tab1 + 1);
-      args.push_back(line.substr(0, tab1) + "=" + line.substr(tab2 + 1));
-    }
-    Result r = tblcli(args);
-    ASSERT_EQ(r.code, kOk) << r.err;
-    Bytes after = test::readFile(p);
-    EXPECT_TRUE(Bytes(after.begin() + 4, after.end()) == expected);
   }
 }
 

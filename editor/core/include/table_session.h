@@ -74,9 +74,6 @@ class TableSession {
   // place (tests inject failing files here).
   bool open(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal,
             std::string* error = nullptr);
-  // Over a file with its journal kept in memory: failures are rolled back,
-  // kills are not survived.
-  bool open(std::unique_ptr<TableFile> file, std::string* error = nullptr);
   void close();
 
   // What the last open found beside the file.

@@ -411,7 +411,7 @@ TEST(SessionFailure, OpenThatCannotReadTheRecordsHasNoFile) {
   file->failAt(Op::Read, 1);
   TableSession session(test::pairLayout());
   std::string error;
-  EXPECT_FALSE(session.open(std::move(file), &error));
+  EXPECT_FALSE(session.open(std::move(file), std::make_unique<test::MemoryJournalPlace>(), &error));
   EXPECT_FALSE(session.hasFile());
   EXPECT_EQ(session.count(), 0u);
   EXPECT_FALSE(error.empty());

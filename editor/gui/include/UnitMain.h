@@ -50,10 +50,10 @@ class TMainForm : public QWidget {
   QLabel* note_ = nullptr;
 };
 
-// Where the sample tables are: examples/ in the working folder, else the
-// installed samples (share/tbltool/examples beside the program's bin/),
-// else the nearest examples/ above the program's folder, else the working
-// folder.
+// Where the sample tables are: the installed samples (share/tbltool/examples
+// beside the program's bin/), else the nearest examples/ above the program's
+// folder (the build puts them in examples/ of the build folder), else the
+// working folder.
 QString findExamplesDir();
 
 }  // namespace tblgui

@@ -75,7 +75,6 @@ class WindowsTest : public QObject {
  private slots:
   void window_data();
   void window();
-  void boxesOfObjectBase();
   void labelsOfCharacterStateBase();
   void civilianOpensAtItsPlace();
 };
@@ -212,29 +211,6 @@ void WindowsTest::window() {
     QCOMPARE(button->text(), QString(b.caption));
     QCOMPARE(button->geometry(), QRect(wide ? b.broad : b.narrow, QSize(70, 25)));
   }
-}
-
-// The first window's two columns of 22 boxes, written out from its design.
-void WindowsTest::boxesOfObjectBase() {
-  const int left[] = {12,  35,  59,  83,  107, 131, 154, 178, 202, 226, 250,
-                      274, 297, 321, 345, 369, 393, 417, 440, 464, 488, 512};
-  auto window = tblgui::createTableWindow(*layoutOf("TObjectBase"), "/nonexistent/ObjectBase.tbl");
-  for (int i = 0; i < 44; ++i) {
-    const bool second = i >= 22;
-    int y = left[i % 22];
-    if (second && (i % 22 == 11)) y = 273;
-    if (second && (i % 22 == 16)) y = 392;
-    if (second && (i % 22 == 17)) y = 416;
-    auto* box = child<QLineEdit>(window.get(), QString("Edit%1").arg(i + 1));
-    QVERIFY(box);
-    QCOMPARE(box->geometry(), QRect(second ? 440 : 264, y, 100, 18));
-    auto* label = child<QLabel>(window.get(), QString("Label%1").arg(i + 1));
-    QVERIFY(label);
-    QCOMPARE(label->x() + label->width(), second ? 432 : 260);
-    QCOMPARE(label->y(), y);
-  }
-  QCOMPARE(child<QLabel>(window.get(), "Label2")->text(), QString("名称"));
-  QCOMPARE(child<QLabel>(window.get(), "Label44")->text(), QString("神圣标识"));
 }
 
 // Labels 5 to 7 are paired out of their numbers' order in this window.

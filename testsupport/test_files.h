@@ -1,6 +1,6 @@
-// Files for session tests: real temporary files (from the shared test
-// support), and an in-memory disk whose calls fail where a test says and
-// which remembers what a power cut could take back.
+// Files for session tests and the table fuzz target: real temporary files
+// (from the shared test support), and an in-memory disk whose calls fail
+// where a test says and which remembers what a power cut could take back.
 #pragma once
 
 #include <algorithm>
@@ -183,10 +183,12 @@ struct MemoryDisk {
   }
 };
 
-// The journal's place on a MemoryDisk, failing as the plan says.
+// The journal's place on a MemoryDisk, failing as the plan says; without a
+// disk it keeps its journal on a disk of its own that never fails.
 class MemoryJournalPlace final : public JournalPlace {
  public:
   MemoryJournalPlace(MemoryDisk* disk, FaultPlan* plan) : disk_(disk), plan_(plan) {}
+  MemoryJournalPlace() : own_(std::make_unique<MemoryDisk>()), disk_(own_.get()), plan_(nullptr) {}
 
   IoStatus open(std::unique_ptr<TableFile>& out, bool& found) override {
     found = false;
@@ -225,6 +227,7 @@ class MemoryJournalPlace final : public JournalPlace {
     return plan_ ? plan_->tick(partial) : 0;
   }
 
+  std::unique_ptr<MemoryDisk> own_;
   MemoryDisk* disk_;
   FaultPlan* plan_;
 };
