@@ -47,13 +47,13 @@ std::string& zIncludeXML::expand(std::string& xmlStr) {
   return xmlStr;
 }
 
-bool zIncludeXML::expand(zXMLParser* parser, xmlNodePtr parent, size_t startSize) {
-  if (parser == nullptr || parent == nullptr) {
+bool zIncludeXML::expand(zXMLParser* document, xmlNodePtr parent, size_t startSize) {
+  if (document == nullptr || parent == nullptr) {
     if (error.empty()) error = "the document has no root element";
     return false;
   }
   IncludeExpansion expansion(IncludeExpansion::Mode::Copy, limit, startSize);
-  if (expansion.expand(parser, parent)) return true;
+  if (expansion.expand(document, parent)) return true;
   error = expansion.error();
   return false;
 }

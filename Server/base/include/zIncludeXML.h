@@ -65,9 +65,9 @@ class zIncludeXML {
 
  private:
   // Expands the include elements below parent, depth first, in document
-  // order; startSize is the size of the document's text. False when parser
+  // order; startSize is the size of the document's text. False when document
   // or parent is null or the expansion had to stop.
-  static bool expand(zXMLParser* parser, xmlNodePtr parent, size_t startSize);
+  static bool expand(zXMLParser* document, xmlNodePtr parent, size_t startSize);
 
   static zXMLParser parser;  // the document being expanded
   static size_t limit;
