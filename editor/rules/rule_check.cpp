@@ -204,9 +204,6 @@ class RuleChecker {
     duplicates(rule, table, pairs);
   }
 
-  friend std::vector<RuleFinding> checkRecord(const Rules&, const TableLayout&,
-                                              std::span<const std::uint8_t>);
-
  private:
   const Rules& rules_;
   const Tables& tables_;
