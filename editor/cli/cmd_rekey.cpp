@@ -94,12 +94,8 @@ int runRekey(const std::string& folder, const FolderRequest& rq, std::ostream& o
     }
   }
 
-  std::string error;
-  const auto files = tableFilesIn(folder, error);
-  if (!files) {
-    err << "tblcli: cannot open " << error << '\n';
-    return kCannotOpen;
-  }
+  const auto files = tableFilesIn(folder, err);
+  if (!files) return kCannotOpen;
   // The table itself first, then every table a rule refers from.
   std::vector<HeldTable> held;
   auto heldOf = [&](const TableLayout* layout) -> HeldTable* {

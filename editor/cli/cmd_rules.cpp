@@ -110,12 +110,8 @@ int runCheckFolder(const std::string& folder, const std::string& rulesPath, bool
                    std::ostream& out, std::ostream& err) {
   const auto rules = folderRules(folder, rulesPath, false, err);
   if (!rules) return kUsage;
-  std::string error;
-  const auto files = tableFilesIn(folder, error);
-  if (!files) {
-    err << "tblcli: cannot open " << error << '\n';
-    return kCannotOpen;
-  }
+  const auto files = tableFilesIn(folder, err);
+  if (!files) return kCannotOpen;
   std::vector<const FolderFile*> wanted;
   for (const FolderFile& f : *files) wanted.push_back(&f);
   const auto tables = loadTables(wanted, err);
@@ -172,12 +168,8 @@ int runRefs(const std::string& folder, const std::string& rulesPath, const std::
   const std::int32_t key = parseKey(keyText, "KEY");
   const auto rules = folderRules(folder, rulesPath, true, err);
   if (!rules) return kUsage;
-  std::string error;
-  const auto files = tableFilesIn(folder, error);
-  if (!files) {
-    err << "tblcli: cannot open " << error << '\n';
-    return kCannotOpen;
-  }
+  const auto files = tableFilesIn(folder, err);
+  if (!files) return kCannotOpen;
   // Only the tables a rule refers from.
   std::vector<const FolderFile*> wanted;
   const auto refRules = rules::rulesTo(*rules, table);

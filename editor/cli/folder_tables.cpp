@@ -17,7 +17,7 @@ bool isFolder(const std::string& path) {
   return std::filesystem::is_directory(nativePath(path), ec);
 }
 
-std::optional<std::vector<FolderFile>> tableFilesIn(const std::string& folder, std::string& error) {
+std::optional<std::vector<FolderFile>> tableFilesIn(const std::string& folder, std::ostream& err) {
   std::vector<FolderFile> files;
   std::error_code ec;
   std::filesystem::directory_iterator it(nativePath(folder), ec), end;
@@ -34,7 +34,7 @@ std::optional<std::vector<FolderFile>> tableFilesIn(const std::string& folder, s
     files.push_back({name, std::move(path), layout});
   }
   if (ec) {
-    error = folder + ": " + ec.message();
+    err << "tblcli: cannot open " << folder << ": " << ec.message() << '\n';
     return std::nullopt;
   }
   std::sort(files.begin(), files.end(),

@@ -20,10 +20,10 @@ struct FolderFile {
   const TableLayout* layout = nullptr;
 };
 
-// The folder's table files, by name; nullopt with error set when the folder
+// The folder's table files, by name; nullopt, said on err, when the folder
 // cannot be listed. A second file naming a table already found (another
 // case of its name) is left out of the rules' tables but still listed.
-std::optional<std::vector<FolderFile>> tableFilesIn(const std::string& folder, std::string& error);
+std::optional<std::vector<FolderFile>> tableFilesIn(const std::string& folder, std::ostream& err);
 
 bool isFolder(const std::string& path);
 
