@@ -57,5 +57,7 @@ if [ ${#tidy[@]} -eq 0 ]; then
   exit 0
 fi
 echo "lint: clang-tidy on ${#tidy[@]} changed files (base $base)"
+# The build's commands are GCC's; a GCC-only warning switch is no finding.
 printf '%s\0' "${tidy[@]}" |
-  xargs -0 -n 4 -P "$(nproc)" clang-tidy --quiet --warnings-as-errors='*' -p "$build"
+  xargs -0 -n 4 -P "$(nproc)" clang-tidy --quiet --warnings-as-errors='*' -p "$build" \
+    --extra-arg=-Wno-unknown-warning-option
