@@ -12,12 +12,11 @@ import os
 import random
 import struct
 import subprocess
-import sys
 import tempfile
-import time
+
+from bench_timing import best
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-GNU_TIME = "/usr/bin/time"
 
 
 def write_tables(a, b, n, seed):
@@ -35,29 +34,6 @@ def write_tables(a, b, n, seed):
             fa.write(b"".join(struct.pack("<ii", k, v) for k, v in rows))
             fb.write(b"".join(struct.pack("<ii", k, v ^ (i in changed)) for i, (k, v) in
                               zip(range(first, first + len(rows)), rows)))
-
-
-def run(command, runs):
-    """Best wall time in seconds and the largest peak memory in KiB. The peak
-    comes from GNU time when it is installed: a child forked from this script
-    would count the script's own memory in its peak."""
-    best, peak = float("inf"), 0
-    for _ in range(runs):
-        with tempfile.NamedTemporaryFile("r") as report, open(os.devnull, "wb") as sink:
-            wrapped = command
-            if os.path.exists(GNU_TIME):
-                wrapped = [GNU_TIME, "-q", "-f", "%M", "-o", report.name] + command
-            start = time.perf_counter()
-            proc = subprocess.Popen(wrapped, stdout=sink)
-            _, status, usage = os.wait4(proc.pid, 0)
-            elapsed = time.perf_counter() - start
-            code = os.waitstatus_to_exitcode(status)
-            if code not in (0, 1):
-                sys.exit(f"{' '.join(command)} exited {code}")
-            measured = report.read().strip()
-            peak = max(peak, int(measured) if measured.isdigit() else usage.ru_maxrss)
-        best = min(best, elapsed)
-    return best, peak
 
 
 def main():
@@ -78,13 +54,13 @@ def main():
         summary = subprocess.run([args.tblcli, "diff", a, b], capture_output=True, text=True)
         print("diff says:", summary.stdout.splitlines()[-1])
 
-        diff_t, diff_m = run([args.tblcli, "diff", a, b], args.runs)
-        export_t, export_m = run([args.tblcli, "export", a], args.runs)
-        check_t, check_m = run([args.tblcli, "check", a], args.runs)
-        base_t, base_m = run([args.tblcli, "tables"], 1)
+        diff_t, _, diff_m = best([args.tblcli, "diff", a, b], args.runs)
+        export_t, _, export_m = best([args.tblcli, "export", a], args.runs)
+        check_t, _, check_m = best([args.tblcli, "check", a], args.runs)
+        base_m = best([args.tblcli, "tables"], 1).peak
 
     size_mib = (4 + 8 * n) / (1 << 20)
-    print(f"{n} records of 8 bytes ({size_mib:.1f} MiB a file), best of {args.runs} runs")
+    print(f"{n} records of 8 bytes ({size_mib:.1f} MiB a file), best of {args.runs} runs, CPU time")
     print(f"tblcli export A:  {export_t * 1000:8.1f} ms   peak {export_m / 1024:7.1f} MiB")
     print(f"tblcli diff A B:  {diff_t * 1000:8.1f} ms   peak {diff_m / 1024:7.1f} MiB"
           f"   ({(diff_m - base_m) * 1024 / (2 * n):.1f} bytes per record of A and B)")

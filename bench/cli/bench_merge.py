@@ -17,36 +17,11 @@ import os
 import random
 import struct
 import subprocess
-import sys
 import tempfile
-import time
+
+from bench_timing import best
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-GNU_TIME = "/usr/bin/time"
-
-
-def run(command, runs):
-    """Best CPU time (user + system) and best wall time in seconds, and the
-    largest peak memory in KiB. CPU time is what is compared: the machine may
-    be shared. The peak comes from GNU time when it is installed: a child
-    forked from this script would count the script's own memory in its peak."""
-    best_cpu, best_wall, peak = float("inf"), float("inf"), 0
-    for _ in range(runs):
-        with tempfile.NamedTemporaryFile("r") as report, open(os.devnull, "wb") as sink:
-            wrapped = command
-            if os.path.exists(GNU_TIME):
-                wrapped = [GNU_TIME, "-q", "-f", "%M", "-o", report.name] + command
-            start = time.perf_counter()
-            proc = subprocess.Popen(wrapped, stdout=sink, stderr=sink)
-            _, status, usage = os.wait4(proc.pid, 0)
-            best_wall = min(best_wall, time.perf_counter() - start)
-            code = os.waitstatus_to_exitcode(status)
-            if code not in (0, 1):
-                sys.exit(f"{' '.join(command)} exited {code}")
-            best_cpu = min(best_cpu, usage.ru_utime + usage.ru_stime)
-            measured = report.read().strip()
-            peak = max(peak, int(measured) if measured.isdigit() else usage.ru_maxrss)
-    return best_cpu, best_wall, peak
 
 
 def write_sides(paths, n, seed, shuffled):
@@ -108,8 +83,8 @@ def main():
         said = subprocess.run(merge, capture_output=True, text=True)
         print("merge says:", said.stderr.splitlines()[-1])
 
-        merge_t, merge_w, merge_m = run(merge, args.runs)
-        export_t, export_w, export_m = run([args.tblcli, "export", ours], args.runs)
+        merge_t, merge_w, merge_m = best(merge, args.runs)
+        export_t, export_w, export_m = best([args.tblcli, "export", ours], args.runs)
 
     records = sum(counts)
     goal_kib = (size + 32 * records) / 1024

@@ -13,28 +13,9 @@ import os
 import random
 import struct
 import subprocess
-import sys
 import tempfile
-import time
 
-
-def run(command, runs):
-    """Best CPU time (user + system) and best wall time in seconds. CPU time
-    is the measure: the machine may be shared, and waiting for it is no cost
-    of the command."""
-    best_cpu, best_wall = float("inf"), float("inf")
-    for _ in range(runs):
-        with open(os.devnull, "wb") as sink:
-            start = time.perf_counter()
-            proc = subprocess.Popen(command, stdout=sink)
-            _, status, usage = os.wait4(proc.pid, 0)
-            wall = time.perf_counter() - start
-        code = os.waitstatus_to_exitcode(status)
-        if code not in (0, 1):
-            sys.exit(f"{' '.join(command)} exited {code}")
-        best_cpu = min(best_cpu, usage.ru_utime + usage.ru_stime)
-        best_wall = min(best_wall, wall)
-    return best_cpu, best_wall
+from bench_timing import best
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -98,10 +79,10 @@ def main():
         print("check FOLDER finds:", ", ".join(f"{k} {v}" for k, v in sorted(kinds.items())))
 
         timed = {
-            "export ObjectUp.tbl": run([tblcli, "export", up], args.runs),
-            "export CountryMaterial.tbl": run([tblcli, "export", material], args.runs),
-            "check FOLDER": run([tblcli, "check", folder], args.runs),
-            "refs FOLDER ObjectUp KEY": run([tblcli, "refs", folder, "ObjectUp", "12345"], args.runs),
+            "export ObjectUp.tbl": best([tblcli, "export", up], args.runs)[:2],
+            "export CountryMaterial.tbl": best([tblcli, "export", material], args.runs)[:2],
+            "check FOLDER": best([tblcli, "check", folder], args.runs)[:2],
+            "refs FOLDER ObjectUp KEY": best([tblcli, "refs", folder, "ObjectUp", "12345"], args.runs)[:2],
         }
 
     print(f"{args.records} records in each of ObjectUp.tbl (8 bytes each) and CountryMaterial.tbl "

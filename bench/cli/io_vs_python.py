@@ -16,35 +16,12 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
+
+from bench_timing import best
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 PY = [sys.executable, os.path.join(HERE, "tbl_csv.py")]
-
-
-def measure(argv):
-    """(wall seconds, CPU seconds, peak KB) of one run. The peak comes from
-    GNU time: a child forked from this Python process would count the
-    Python interpreter's own pages as its peak."""
-    with tempfile.NamedTemporaryFile("r") as peak:
-        start = time.perf_counter()
-        child = subprocess.Popen(["/usr/bin/time", "-q", "-f", "%M", "-o", peak.name] + argv,
-                                 stdout=subprocess.DEVNULL)
-        _, status, usage = os.wait4(child.pid, 0)
-        wall = time.perf_counter() - start
-        if status != 0:
-            sys.exit("failed: %s" % " ".join(argv))
-        return wall, usage.ru_utime + usage.ru_stime, int(peak.read().split()[-1])
-
-
-def best(argv, runs, before=None):
-    results = []
-    for _ in range(runs):
-        if before:
-            before()
-        results.append(measure(argv))
-    return min(results, key=lambda r: r[1])
 
 
 def objectup(path, n):
@@ -93,19 +70,19 @@ def compare(name, tblcli, layout, folder, make, n, runs):
                 os.remove(c_tbl)
 
         figures[count] = {
-            "export tblcli": best([tblcli, "export", table, "-o", c_csv], runs),
-            "export python": best(PY + ["export", layout, table, p_csv], runs),
-            "import tblcli": best([tblcli, "import", c_tbl, c_csv], runs, clear),
-            "import python": best(PY + ["import", layout, c_csv, p_tbl], runs),
+            "export tblcli": best([tblcli, "export", table, "-o", c_csv], runs, (0,)),
+            "export python": best(PY + ["export", layout, table, p_csv], runs, (0,)),
+            "import tblcli": best([tblcli, "import", c_tbl, c_csv], runs, (0,), clear),
+            "import python": best(PY + ["import", layout, c_csv, p_tbl], runs, (0,)),
         }
         checks = (same(c_csv, p_csv), same(c_tbl, table), same(p_tbl, table))
     print("  CSV of both agree: %s; tblcli import gives the table back: %s; python's: %s" % checks)
     for task in ("export", "import"):
         c, p = figures[n][task + " tblcli"], figures[n][task + " python"]
-        growth = (figures[n][task + " tblcli"][2] - figures[small][task + " tblcli"][2]) * 1024
+        growth = (figures[n][task + " tblcli"].peak - figures[small][task + " tblcli"].peak) * 1024
         print("  %s: tblcli %.2f s CPU (%.2f s wall, peak %d KB)   python %.2f s CPU (%.2f s wall,"
               " peak %d KB)   %.1fx less CPU, %.1fx less wall   tblcli memory %.0f bytes/record"
-              % (task, c[1], c[0], c[2], p[1], p[0], p[2], p[1] / c[1], p[0] / c[0],
+              % (task, c.cpu, c.wall, c.peak, p.cpu, p.wall, p.peak, p.cpu / c.cpu, p.wall / c.wall,
                  growth / (n - small)))
 
 
