@@ -82,16 +82,16 @@ class Checker {
               "-byte count header: " + std::to_string(length) + " bytes long");
       return;
     }
-    if (auto header = image_.header();
-        header && *header != static_cast<std::int64_t>(image_.count())) {
+    const TableShape shape = image_.shape();
+    if (shape.headerDisagrees()) {
       add(Kind::CountHeader, std::nullopt, nullptr, 0,
-          "the count header says " + std::to_string(*header) + ", the file's length holds " +
-              counted(image_.count(), "record"));
+          "the count header says " + std::to_string(*shape.header) + ", the file's length holds " +
+              counted(static_cast<std::size_t>(shape.records), "record"));
     }
-    if (auto stray = image_.stray(); !stray.empty()) {
-      const std::size_t at = length - stray.size();
+    if (shape.strayBytes > 0) {
+      const std::size_t at = length - static_cast<std::size_t>(shape.strayBytes);
       add(Kind::StrayBytes, std::nullopt, nullptr, at,
-          "stray bytes after the last whole record: " + std::to_string(stray.size()) +
+          "stray bytes after the last whole record: " + std::to_string(shape.strayBytes) +
               ", from byte " + std::to_string(at) + "; the next Add or Delete cuts them off");
     }
   }

@@ -17,6 +17,7 @@
 #include "csv.h"
 #include "data_format.h"
 #include "field_codec.h"
+#include "file_chunks.h"
 #include "file_replace.h"
 #include "hex_digits.h"
 #include "integer_warning.h"
@@ -30,7 +31,6 @@
 namespace tbl::cli {
 namespace {
 
-constexpr std::size_t kCopyChunk = std::size_t{4} << 20;
 // Built records go to the new file in pieces of about this size.
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 
@@ -387,22 +387,17 @@ std::optional<std::size_t> recordsIn(TableFile& file, std::size_t recordSize, st
 }
 
 bool copyRecords(TableFile& from, FileReplacement& to, std::size_t bytes, std::string& error) {
-  std::vector<std::uint8_t> buffer(std::min(bytes, kCopyChunk));
-  for (std::size_t done = 0; done < bytes;) {
-    const std::size_t n = std::min(buffer.size(), bytes - done);
-    if (IoStatus s =
-            from.readAt(format::kHeaderSize + static_cast<std::int64_t>(done), buffer.data(), n);
-        !s) {
-      error = "read the records: " + errorText(s.error);
-      return false;
-    }
-    if (IoStatus s = to.write(buffer.data(), n); !s) {
-      error = "write the new file: " + errorText(s.error);
-      return false;
-    }
-    done += n;
-  }
-  return true;
+  std::vector<std::uint8_t> buffer;
+  const std::optional<FileFailure> failed = readInChunks(
+      from, format::kHeaderSize, static_cast<std::int64_t>(bytes), FileStep::ReadRecords, buffer,
+      [&](std::int64_t, const std::uint8_t* data, std::size_t n) -> std::optional<FileFailure> {
+        if (IoStatus s = to.write(data, n); !s) return stepFailed(FileStep::WriteRecord, s);
+        return std::nullopt;
+      });
+  if (!failed) return true;
+  error = failed->step == FileStep::ReadRecords ? "read the records: " : "write the new file: ";
+  error += errorText(failed->error);
+  return false;
 }
 
 }  // namespace
@@ -488,9 +483,9 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
   if (IoStatus s = replacement.writeAt(0, header, sizeof header); !s) {
     return failed("write the new file: " + errorText(s.error));
   }
-  if (std::string why = replacement.commit(); !why.empty()) {
-    if (!replacement.committed()) return failed(why);
-    err << "tblcli: " << path << " was replaced, but " << why << '\n';
+  if (const std::optional<FileFailure> why = replacement.commit()) {
+    if (!replacement.committed()) return failed(why->describe());
+    err << "tblcli: " << path << " was replaced, but " << why->describe() << '\n';
     return kFailed;
   }
 

@@ -430,12 +430,12 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
       return kCannotOpen;
     }
   }
-  if (std::string why = replacement.commit(); !why.empty()) {
+  if (const std::optional<FileFailure> why = replacement.commit()) {
     if (!replacement.committed()) {
       if (!options.report.empty()) removeReport(options.report);
-      return failed(why);
+      return failed(why->describe());
     }
-    err << "tblcli: " << target << " was replaced, but " << why << '\n';
+    err << "tblcli: " << target << " was replaced, but " << why->describe() << '\n';
     return kCannotOpen;
   }
 

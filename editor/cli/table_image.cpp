@@ -25,6 +25,10 @@ std::span<const std::uint8_t> TableImage::stray() const {
   return {bytes.data() + end, bytes.size() - end};
 }
 
+TableShape TableImage::shape() const {
+  return shapeOf(static_cast<std::int64_t>(bytes.size()), header(), static_cast<int>(recordSize));
+}
+
 std::vector<std::uint32_t> keyOrder(const TableImage& image) {
   const std::size_t n = image.count();
   bool ordered = true;

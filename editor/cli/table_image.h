@@ -12,6 +12,7 @@
 #include "field_codec.h"
 #include "layout.h"
 #include "table_format.h"
+#include "table_shape.h"
 
 namespace tbl::cli {
 
@@ -30,6 +31,9 @@ struct TableImage {
   std::optional<std::int32_t> header() const;
   // Bytes after the last whole record.
   std::span<const std::uint8_t> stray() const;
+  // How the length and count header fit the record size, by the rule the
+  // session applies at open.
+  TableShape shape() const;
   // The file offset of a record's first byte.
   std::size_t offsetOf(std::size_t index) const {
     return static_cast<std::size_t>(format::recordOffset(static_cast<std::int64_t>(index),

@@ -48,7 +48,7 @@ bool openTarget(const std::string& path, int missingError, bool mayCreate, Repla
   OpenResult opened = openTableFile(path, OpenMode::ReadWrite);
   if (!opened.file) {
     start.error = std::move(opened.error);
-    start.heldByWriter = opened.heldByWriter;
+    start.heldByWriter = opened.problem == OpenProblem::HeldByWriter;
     return false;
   }
   current = std::move(opened.file);

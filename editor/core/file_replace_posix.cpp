@@ -62,23 +62,23 @@ class PosixReplacement final : public FileReplacement {
     return posix::writeFullyAt(fd_, data, size, offset);
   }
 
-  std::string commit() override {
-    if (IoStatus s = posix::sync(fd_); !s) return "sync the new file: " + errorText(s.error);
+  std::optional<FileFailure> commit() override {
+    if (IoStatus s = posix::sync(fd_); !s) return stepFailed(FileStep::SyncNewFile, s);
     if (current_) {
       if (::rename(temp_.c_str(), path_.c_str()) != 0) {
-        return "put the new file in place: " + errorText(errno);
+        return FileFailure{FileStep::PlaceNewFile, errno};
       }
     } else if (int e = renameNoReplace(temp_, path_)) {
-      return "put the new file in place: " + errorText(e);
+      return FileFailure{FileStep::PlaceNewFile, e};
     }
     committed_ = true;
     // The new name is durable only once the folder is.
     int folder = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return "sync the folder: " + errorText(errno);
+    if (folder < 0) return FileFailure{FileStep::SyncNewFolder, errno};
     IoStatus s = posix::sync(folder);
     ::close(folder);
-    if (!s) return "sync the folder: " + errorText(s.error);
-    return {};
+    if (!s) return stepFailed(FileStep::SyncNewFolder, s);
+    return std::nullopt;
   }
 
  private:

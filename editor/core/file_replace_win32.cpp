@@ -4,21 +4,15 @@
 // it is closed just before the move.
 #ifdef _WIN32
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <random>
 
 #include "file_replace_platform.h"
 #include "table_file_platform.h"
+#include "win32_io.h"
 #include "win32_text.h"
 
 namespace tbl {
 namespace {
-
-int lastError() {
-  return static_cast<int>(::GetLastError());
-}
 
 class Win32Replacement final : public FileReplacement {
  public:
@@ -43,33 +37,21 @@ class Win32Replacement final : public FileReplacement {
 
   // Every write names its offset, so appends and overwrites mix freely.
   IoStatus writeAt(std::int64_t offset, const void* data, std::size_t size) override {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-      const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-      OVERLAPPED at{};
-      at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
-      at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
-      DWORD done = 0;
-      if (!::WriteFile(file_, p, chunk, &done, &at)) return {lastError()};
-      p += done;
-      offset += done;
-      size -= done;
-    }
-    return {};
+    return win32::writeFullyAt(file_, data, size, offset);
   }
 
-  std::string commit() override {
-    if (!::FlushFileBuffers(file_)) return "sync the new file: " + errorText(lastError());
+  std::optional<FileFailure> commit() override {
+    if (!::FlushFileBuffers(file_)) return stepFailed(FileStep::SyncNewFile, win32::lastError());
     ::CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
     const bool replace = current_ != nullptr;
     current_.reset();
     DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!::MoveFileExW(temp_.c_str(), path_.c_str(), flags)) {
-      return "put the new file in place: " + errorText(lastError());
+      return stepFailed(FileStep::PlaceNewFile, win32::lastError());
     }
     committed_ = true;
-    return {};
+    return std::nullopt;
   }
 
  private:
@@ -94,7 +76,7 @@ ReplacementStart startReplacement(const std::string& path, bool create) {
   int missing = 0;
   if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES &&
       (::GetLastError() == ERROR_FILE_NOT_FOUND || ::GetLastError() == ERROR_PATH_NOT_FOUND)) {
-    missing = lastError();
+    missing = win32::lastError().error;
   }
   // A missing folder is not created.
   if (!openTarget(path, missing, create && missing != ERROR_PATH_NOT_FOUND, start, current)) {
@@ -114,7 +96,7 @@ ReplacementStart startReplacement(const std::string& path, bool create) {
     if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (file == INVALID_HANDLE_VALUE) {
-    start.error = path + suffix + ": " + errorText(lastError());
+    start.error = path + suffix + ": " + errorText(win32::lastError().error);
     return start;
   }
   start.replacement = std::make_unique<Win32Replacement>(std::move(wide), std::move(temp), file,

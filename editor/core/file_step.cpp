@@ -16,8 +16,6 @@ std::string_view stepName(FileStep step) {
       return "write the record";
     case FileStep::WriteCount:
       return "write the count";
-    case FileStep::ReadDeleted:
-      return "read the deleted record";
     case FileStep::MoveRecords:
       return "move the following records";
     case FileStep::SizeLimit:
@@ -44,8 +42,18 @@ std::string_view stepName(FileStep step) {
       return "wait for the file's readers: they did not let go of it in time";
     case FileStep::LockFile:
       return "lock the file against readers";
+    case FileStep::SyncNewFile:
+      return "sync the new file";
+    case FileStep::PlaceNewFile:
+      return "put the new file in place";
+    case FileStep::SyncNewFolder:
+      return "sync the folder";
   }
   return "file step";
+}
+
+FileFailure stepFailed(FileStep step, IoStatus status) {
+  return {step, status.error};
 }
 
 std::string FileFailure::describe() const {

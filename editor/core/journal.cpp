@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 
+#include "file_chunks.h"
 #include "journal_format.h"
 #include "super_journal.h"
 #include "table_format.h"
@@ -14,55 +13,55 @@ namespace tbl {
 namespace {
 
 using journal_format::Checksum;
-using journal_format::get64;
-using journal_format::put64;
-
-// Journal file layout (little-endian):
-//   0  8  magic
-//   8  8  the table's length before the change
-//  16  8  number of entries
-//  24  8  payload bytes, after the header
-//  32  8  checksum of the payload
-//  40  8  checksum of bytes 0-39 (and of 48-63 when they are not zero)
-//  48  8  length of the super-journal's name; 0 when the change is of this
-//         table alone
-//  56  8  checksum of that name
-// Payload: per entry its offset (8), its size (8) and the table's bytes;
-// then the super-journal's name (a file beside the journal).
-constexpr std::array<std::uint8_t, 8> kMagic = {'t', 'b', 'l', 'j', 'r', 'n', 'l', '1'};
-constexpr std::int64_t kJournalHeaderSize = 64;
-constexpr std::int64_t kEntryHeadSize = 16;
-constexpr std::size_t kChunkSize = std::size_t{4} << 20;
+using journal_format::EntryHead;
+using journal_format::JournalHeader;
 
 constexpr std::uint64_t kMaxSuperName = 4096;
 
-std::uint64_t headerSum(const std::uint8_t* header) {
-  Checksum sum;
-  sum.update(header, 40);
-  if (std::any_of(header + 48, header + 64, [](std::uint8_t b) { return b != 0; })) {
-    sum.update(header + 48, 16);
-  }
-  return sum.finish();
-}
-
 std::uint64_t textSum(const std::string& text) {
-  Checksum sum;
-  sum.update(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  return sum.finish();
-}
-
-FileFailure stepFailed(FileStep step, IoStatus status) {
-  return {step, status.error};
+  return journal_format::sumOf(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 struct JournalInfo {
-  std::int64_t originalLength = 0;
-  std::uint64_t entries = 0;
-  std::int64_t payload = 0;
+  JournalHeader header;
   std::string super;  // the super-journal's name, when the change spans tables
 };
 
 enum class Check { Valid, Invalid, Failed };
+
+// Walks the entries of a journal with this header, each head read and
+// bounds-checked against the journal and the table's old length, then
+// handed to visit(head, where its bytes start). Invalid when an entry does
+// not fit or the count disagrees; Failed (with failure set) when a read or
+// visit failed.
+template <class Visit>
+Check walkEntries(TableFile& journal, const JournalHeader& header, FileFailure& failure,
+                  Visit visit) {
+  std::int64_t pos = JournalHeader::kSize;
+  const std::int64_t end = JournalHeader::kSize + header.payload;
+  std::uint64_t entries = 0;
+  while (pos < end) {
+    if (end - pos < EntryHead::kSize) return Check::Invalid;
+    EntryHead::Bytes bytes{};
+    if (IoStatus s = journal.readAt(pos, bytes.data(), bytes.size()); !s) {
+      failure = stepFailed(FileStep::ReadJournal, s);
+      return Check::Failed;
+    }
+    pos += EntryHead::kSize;
+    const EntryHead head = EntryHead::decode(bytes);
+    if (head.offset < 0 || head.size < 0 || head.offset > header.originalLength ||
+        head.size > header.originalLength - head.offset || head.size > end - pos) {
+      return Check::Invalid;
+    }
+    if (std::optional<FileFailure> f = visit(head, pos)) {
+      failure = *f;
+      return Check::Failed;
+    }
+    pos += head.size;
+    ++entries;
+  }
+  return entries == header.entries ? Check::Valid : Check::Invalid;
+}
 
 // Reads the whole journal once: header, entry bounds and checksums. A
 // journal is taken only if it could have come from this table: its old
@@ -76,77 +75,58 @@ Check checkJournal(TableFile& journal, std::int64_t tableLength, JournalInfo& in
     error = stepFailed(FileStep::ReadJournal, s);
     return Check::Failed;
   }
-  if (length < kJournalHeaderSize) return Check::Invalid;
-  std::array<std::uint8_t, kJournalHeaderSize> header{};
-  if (IoStatus s = journal.readAt(0, header.data(), header.size()); !s) {
+  if (length < JournalHeader::kSize) return Check::Invalid;
+  JournalHeader::Bytes bytes{};
+  if (IoStatus s = journal.readAt(0, bytes.data(), bytes.size()); !s) {
     error = stepFailed(FileStep::ReadJournal, s);
     return Check::Failed;
   }
-  if (!std::equal(kMagic.begin(), kMagic.end(), header.begin())) return Check::Invalid;
-  if (get64(header.data() + 40) != headerSum(header.data())) return Check::Invalid;
-  info.originalLength = static_cast<std::int64_t>(get64(header.data() + 8));
-  info.entries = get64(header.data() + 16);
-  info.payload = static_cast<std::int64_t>(get64(header.data() + 24));
-  if (info.originalLength < 0 || info.originalLength >= format::kMaxFileSize || info.payload < 0 ||
-      info.payload > length - kJournalHeaderSize) {
+  const std::optional<JournalHeader> decoded = JournalHeader::decode(bytes);
+  if (!decoded) return Check::Invalid;
+  const JournalHeader& header = info.header = *decoded;
+  if (header.originalLength < 0 || header.originalLength >= format::kMaxFileSize ||
+      header.payload < 0 || header.payload > length - JournalHeader::kSize) {
     return Check::Invalid;
   }
 
   Checksum sum;
-  std::vector<std::uint8_t> buffer(
-      static_cast<std::size_t>(std::min<std::int64_t>(info.payload, kChunkSize)) + 1);
-  std::int64_t pos = kJournalHeaderSize;
-  const std::int64_t end = kJournalHeaderSize + info.payload;
-  std::uint64_t entries = 0;
+  std::vector<std::uint8_t> buffer;
   std::vector<std::pair<std::int64_t, std::int64_t>> saved;  // [from, to) past the table's end
-  while (pos < end) {
-    std::uint8_t head[kEntryHeadSize];
-    if (end - pos < kEntryHeadSize) return Check::Invalid;
-    if (IoStatus s = journal.readAt(pos, head, sizeof head); !s) {
-      error = stepFailed(FileStep::ReadJournal, s);
-      return Check::Failed;
-    }
-    sum.update(head, sizeof head);
-    pos += kEntryHeadSize;
-    const auto offset = static_cast<std::int64_t>(get64(head));
-    const auto size = static_cast<std::int64_t>(get64(head + 8));
-    if (offset < 0 || size < 0 || offset > info.originalLength ||
-        size > info.originalLength - offset || size > end - pos) {
-      return Check::Invalid;
-    }
-    if (offset + size > tableLength)
-      saved.emplace_back(std::max(offset, tableLength), offset + size);
-    for (std::int64_t done = 0; done < size;) {
-      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size - done, kChunkSize));
-      if (IoStatus s = journal.readAt(pos, buffer.data(), n); !s) {
-        error = stepFailed(FileStep::ReadJournal, s);
-        return Check::Failed;
-      }
-      sum.update(buffer.data(), n);
-      pos += static_cast<std::int64_t>(n);
-      done += static_cast<std::int64_t>(n);
-    }
-    ++entries;
-  }
-  if (entries != info.entries || sum.finish() != get64(header.data() + 32)) return Check::Invalid;
+  const Check walked =
+      walkEntries(journal, header, error, [&](const EntryHead& head, std::int64_t at) {
+        const EntryHead::Bytes headBytes = head.encode();
+        sum.update(headBytes.data(), headBytes.size());
+        if (head.offset + head.size > tableLength) {
+          saved.emplace_back(std::max(head.offset, tableLength), head.offset + head.size);
+        }
+        return readInChunks(journal, at, head.size, FileStep::ReadJournal, buffer,
+                            [&](std::int64_t, const std::uint8_t* data,
+                                std::size_t n) -> std::optional<FileFailure> {
+                              sum.update(data, n);
+                              return std::nullopt;
+                            });
+      });
+  if (walked != Check::Valid) return walked;
+  if (sum.finish() != header.payloadSum) return Check::Invalid;
   std::sort(saved.begin(), saved.end());
   std::int64_t covered = tableLength;
   for (const auto& [from, to] : saved) {
     if (from > covered) break;
     covered = std::max(covered, to);
   }
-  if (covered < info.originalLength) return Check::Invalid;
-  const std::uint64_t nameLength = get64(header.data() + 48);
-  if (nameLength == 0) return Check::Valid;
-  if (nameLength > kMaxSuperName || static_cast<std::int64_t>(nameLength) > length - end) {
+  if (covered < header.originalLength) return Check::Invalid;
+  if (header.superNameLength == 0) return Check::Valid;
+  const std::int64_t end = JournalHeader::kSize + header.payload;
+  if (header.superNameLength > kMaxSuperName ||
+      static_cast<std::int64_t>(header.superNameLength) > length - end) {
     return Check::Invalid;
   }
-  info.super.resize(static_cast<std::size_t>(nameLength));
+  info.super.resize(static_cast<std::size_t>(header.superNameLength));
   if (IoStatus s = journal.readAt(end, info.super.data(), info.super.size()); !s) {
     error = stepFailed(FileStep::ReadJournal, s);
     return Check::Failed;
   }
-  if (textSum(info.super) != get64(header.data() + 56)) return Check::Invalid;
+  if (textSum(info.super) != header.superNameSum) return Check::Invalid;
   return Check::Valid;
 }
 
@@ -191,31 +171,28 @@ std::optional<FileFailure> openJournal(JournalPlace& place, TableFile& table, bo
 // length. Safe to repeat: it only ever writes the old image.
 std::optional<FileFailure> applyJournal(TableFile& journal, const JournalInfo& info,
                                         TableFile& table) {
-  std::vector<std::uint8_t> buffer(
-      static_cast<std::size_t>(std::min<std::int64_t>(info.payload, kChunkSize)) + 1);
-  std::int64_t pos = kJournalHeaderSize;
-  const std::int64_t end = kJournalHeaderSize + info.payload;
-  while (pos < end) {
-    std::uint8_t head[kEntryHeadSize];
-    if (IoStatus s = journal.readAt(pos, head, sizeof head); !s) {
-      return stepFailed(FileStep::ReadJournal, s);
-    }
-    pos += kEntryHeadSize;
-    const auto offset = static_cast<std::int64_t>(get64(head));
-    const auto size = static_cast<std::int64_t>(get64(head + 8));
-    for (std::int64_t done = 0; done < size;) {
-      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(size - done, kChunkSize));
-      if (IoStatus s = journal.readAt(pos, buffer.data(), n); !s) {
-        return stepFailed(FileStep::ReadJournal, s);
-      }
-      if (IoStatus s = table.writeAt(offset + done, buffer.data(), n); !s) {
-        return stepFailed(FileStep::PutBack, s);
-      }
-      pos += static_cast<std::int64_t>(n);
-      done += static_cast<std::int64_t>(n);
-    }
+  std::vector<std::uint8_t> buffer;
+  FileFailure failure;
+  const Check walked =
+      walkEntries(journal, info.header, failure, [&](const EntryHead& head, std::int64_t at) {
+        return readInChunks(journal, at, head.size, FileStep::ReadJournal, buffer,
+                            [&](std::int64_t done, const std::uint8_t* data,
+                                std::size_t n) -> std::optional<FileFailure> {
+                              if (IoStatus s = table.writeAt(head.offset + done, data, n); !s) {
+                                return stepFailed(FileStep::PutBack, s);
+                              }
+                              return std::nullopt;
+                            });
+      });
+  switch (walked) {
+    case Check::Failed:
+      return failure;
+    case Check::Invalid:  // checked whole before; it changed since
+      return FileFailure{FileStep::JournalDamaged};
+    case Check::Valid:
+      break;
   }
-  if (IoStatus s = table.setEnd(info.originalLength); !s) {
+  if (IoStatus s = table.setEnd(info.header.originalLength); !s) {
     return stepFailed(FileStep::PutBack, s);
   }
   if (IoStatus s = table.sync(); !s) return stepFailed(FileStep::SyncTable, s);
@@ -294,65 +271,59 @@ void JournaledChange::keep(std::int64_t offset, std::int64_t size) {
 std::optional<FileFailure> JournaledChange::begin() {
   if (IoStatus s = table_.length(originalLength_); !s) return stepFailed(FileStep::Length, s);
   std::vector<Range> kept;
-  std::int64_t largest = 0;
   for (const Range& r : ranges_) {
     const std::int64_t from = std::max<std::int64_t>(r.offset, 0);
     const std::int64_t to = std::min(r.offset + r.size, originalLength_);
-    if (to > from) {
-      kept.push_back({from, to - from});
-      largest = std::max(largest, to - from);
-    }
+    if (to > from) kept.push_back({from, to - from});
   }
 
   if (IoStatus s = place_.create(journal_); !s) return stepFailed(FileStep::CreateJournal, s);
-  auto failed = [&](FileStep step, IoStatus s) {
+  auto abandon = [&](FileFailure failure) {
     journal_.reset();
     place_.remove();  // what is left is incomplete, or describes the untouched table
-    return stepFailed(step, s);
+    return failure;
   };
+  auto failed = [&](FileStep step, IoStatus s) { return abandon(stepFailed(step, s)); };
 
   Checksum sum;
-  std::vector<std::uint8_t> buffer(
-      static_cast<std::size_t>(std::min<std::int64_t>(largest, kChunkSize)) + 1);
-  std::int64_t pos = kJournalHeaderSize;
+  std::vector<std::uint8_t> buffer;
+  std::int64_t pos = JournalHeader::kSize;
   for (const Range& r : kept) {
-    std::uint8_t head[kEntryHeadSize];
-    put64(head, static_cast<std::uint64_t>(r.offset));
-    put64(head + 8, static_cast<std::uint64_t>(r.size));
-    if (IoStatus s = journal_->writeAt(pos, head, sizeof head); !s) {
+    const EntryHead::Bytes head = EntryHead{r.offset, r.size}.encode();
+    if (IoStatus s = journal_->writeAt(pos, head.data(), head.size()); !s) {
       return failed(FileStep::WriteJournal, s);
     }
-    sum.update(head, sizeof head);
-    pos += kEntryHeadSize;
-    for (std::int64_t done = 0; done < r.size;) {
-      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(r.size - done, kChunkSize));
-      if (IoStatus s = table_.readAt(r.offset + done, buffer.data(), n); !s) {
-        return failed(FileStep::ReadRecords, s);
-      }
-      if (IoStatus s = journal_->writeAt(pos, buffer.data(), n); !s) {
-        return failed(FileStep::WriteJournal, s);
-      }
-      sum.update(buffer.data(), n);
-      pos += static_cast<std::int64_t>(n);
-      done += static_cast<std::int64_t>(n);
-    }
+    sum.update(head.data(), head.size());
+    pos += EntryHead::kSize;
+    // A failed read of the table is ReadRecords, a failed write WriteJournal.
+    const std::optional<FileFailure> copied =
+        readInChunks(table_, r.offset, r.size, FileStep::ReadRecords, buffer,
+                     [&](std::int64_t done, const std::uint8_t* data,
+                         std::size_t n) -> std::optional<FileFailure> {
+                       if (IoStatus s = journal_->writeAt(pos + done, data, n); !s) {
+                         return stepFailed(FileStep::WriteJournal, s);
+                       }
+                       sum.update(data, n);
+                       return std::nullopt;
+                     });
+    if (copied) return abandon(*copied);
+    pos += r.size;
   }
 
-  std::array<std::uint8_t, kJournalHeaderSize> header{};
+  JournalHeader header;
   if (!super_.empty()) {
     if (IoStatus s = journal_->writeAt(pos, super_.data(), super_.size()); !s) {
       return failed(FileStep::WriteJournal, s);
     }
-    put64(header.data() + 48, super_.size());
-    put64(header.data() + 56, textSum(super_));
+    header.superNameLength = super_.size();
+    header.superNameSum = textSum(super_);
   }
-  std::copy(kMagic.begin(), kMagic.end(), header.begin());
-  put64(header.data() + 8, static_cast<std::uint64_t>(originalLength_));
-  put64(header.data() + 16, kept.size());
-  put64(header.data() + 24, static_cast<std::uint64_t>(pos - kJournalHeaderSize));
-  put64(header.data() + 32, sum.finish());
-  put64(header.data() + 40, headerSum(header.data()));
-  if (IoStatus s = journal_->writeAt(0, header.data(), header.size()); !s) {
+  header.originalLength = originalLength_;
+  header.entries = kept.size();
+  header.payload = pos - JournalHeader::kSize;
+  header.payloadSum = sum.finish();
+  const JournalHeader::Bytes bytes = header.encode();
+  if (IoStatus s = journal_->writeAt(0, bytes.data(), bytes.size()); !s) {
     return failed(FileStep::WriteJournal, s);
   }
   if (IoStatus s = journal_->sync(); !s) return failed(FileStep::SyncJournal, s);

@@ -1,5 +1,7 @@
-// What the journals share: little-endian 64-bit fields and the checksum
-// that tells a whole journal from a torn one.
+// The journals' bytes, laid out here and nowhere else: little-endian 64-bit
+// fields, the checksum that tells a whole journal from a torn one, and the
+// headers of the journal, of its entries and of the super-journal, each of
+// which encodes and decodes itself.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace tbl::journal_format {
 
@@ -97,6 +100,134 @@ class Checksum {
   std::array<std::uint8_t, kBlock> block_{};
   std::size_t pending_ = 0;
   std::uint64_t length_ = 0;
+};
+
+inline std::uint64_t sumOf(const std::uint8_t* p, std::size_t n) {
+  Checksum sum;
+  sum.update(p, n);
+  return sum.finish();
+}
+
+// A table's journal begins with this header:
+//   0  8  magic
+//   8  8  the table's length before the change
+//  16  8  number of entries
+//  24  8  payload bytes, after the header
+//  32  8  checksum of the payload
+//  40  8  checksum of bytes 0-39 (and of 48-63 when they are not zero)
+//  48  8  length of the super-journal's name; 0 when the change is of this
+//         table alone
+//  56  8  checksum of that name
+// The payload follows: per entry its head (EntryHead) and the table's
+// bytes; then the super-journal's name (a file beside the journal).
+struct JournalHeader {
+  static constexpr std::int64_t kSize = 64;
+  using Bytes = std::array<std::uint8_t, kSize>;
+
+  std::int64_t originalLength = 0;
+  std::uint64_t entries = 0;
+  std::int64_t payload = 0;
+  std::uint64_t payloadSum = 0;
+  std::uint64_t superNameLength = 0;
+  std::uint64_t superNameSum = 0;
+
+  Bytes encode() const {
+    Bytes b{};
+    std::copy(kMagic.begin(), kMagic.end(), b.begin());
+    put64(b.data() + 8, static_cast<std::uint64_t>(originalLength));
+    put64(b.data() + 16, entries);
+    put64(b.data() + 24, static_cast<std::uint64_t>(payload));
+    put64(b.data() + 32, payloadSum);
+    put64(b.data() + 48, superNameLength);
+    put64(b.data() + 56, superNameSum);
+    put64(b.data() + 40, headerSum(b));
+    return b;
+  }
+
+  // The header those bytes hold; none when they hold none (another file, or
+  // a header torn or never finished).
+  static std::optional<JournalHeader> decode(const Bytes& b) {
+    if (!std::equal(kMagic.begin(), kMagic.end(), b.begin())) return std::nullopt;
+    if (get64(b.data() + 40) != headerSum(b)) return std::nullopt;
+    JournalHeader h;
+    h.originalLength = static_cast<std::int64_t>(get64(b.data() + 8));
+    h.entries = get64(b.data() + 16);
+    h.payload = static_cast<std::int64_t>(get64(b.data() + 24));
+    h.payloadSum = get64(b.data() + 32);
+    h.superNameLength = get64(b.data() + 48);
+    h.superNameSum = get64(b.data() + 56);
+    return h;
+  }
+
+ private:
+  static constexpr std::array<std::uint8_t, 8> kMagic = {'t', 'b', 'l', 'j', 'r', 'n', 'l', '1'};
+
+  // Bytes 48-63 are summed only when they are not zero, so a journal of one
+  // table has the header it had before changes spanned several tables.
+  static std::uint64_t headerSum(const Bytes& b) {
+    Checksum sum;
+    sum.update(b.data(), 40);
+    if (std::any_of(b.begin() + 48, b.end(), [](std::uint8_t v) { return v != 0; })) {
+      sum.update(b.data() + 48, 16);
+    }
+    return sum.finish();
+  }
+};
+
+// The head of one journal entry: where the saved bytes belong in the table
+// (8) and how many follow the head (8).
+struct EntryHead {
+  static constexpr std::int64_t kSize = 16;
+  using Bytes = std::array<std::uint8_t, kSize>;
+
+  std::int64_t offset = 0;
+  std::int64_t size = 0;
+
+  Bytes encode() const {
+    Bytes b{};
+    put64(b.data(), static_cast<std::uint64_t>(offset));
+    put64(b.data() + 8, static_cast<std::uint64_t>(size));
+    return b;
+  }
+  static EntryHead decode(const Bytes& b) {
+    return {static_cast<std::int64_t>(get64(b.data())),
+            static_cast<std::int64_t>(get64(b.data() + 8))};
+  }
+};
+
+// A super-journal begins with this header:
+//   0  8  magic
+//   8  8  number of journals
+//  16  8  bytes of their names, after the header
+//  24  8  checksum of the names
+//  32  8  checksum of bytes 0-31
+// The names follow: per journal its length (8) and its file name.
+struct SuperJournalHeader {
+  static constexpr std::int64_t kSize = 40;
+  using Bytes = std::array<std::uint8_t, kSize>;
+
+  std::uint64_t journals = 0;
+  std::uint64_t namesSize = 0;
+  std::uint64_t namesSum = 0;
+
+  Bytes encode() const {
+    Bytes b{};
+    std::copy(kMagic.begin(), kMagic.end(), b.begin());
+    put64(b.data() + 8, journals);
+    put64(b.data() + 16, namesSize);
+    put64(b.data() + 24, namesSum);
+    put64(b.data() + 32, sumOf(b.data(), 32));
+    return b;
+  }
+
+  static std::optional<SuperJournalHeader> decode(const Bytes& b) {
+    if (!std::equal(kMagic.begin(), kMagic.end(), b.begin())) return std::nullopt;
+    if (get64(b.data() + 32) != sumOf(b.data(), 32)) return std::nullopt;
+    return SuperJournalHeader{get64(b.data() + 8), get64(b.data() + 16), get64(b.data() + 24)};
+  }
+
+ private:
+  static constexpr std::array<std::uint8_t, 8> kMagic = {'t', 'b', 'l', 's', 'u', 'p', 'r', '1'};
 };
 
 }  // namespace tbl::journal_format

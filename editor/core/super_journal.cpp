@@ -1,7 +1,7 @@
 #include "super_journal.h"
 
-#include <array>
 #include <chrono>
+#include <optional>
 #include <random>
 
 #include "journal_format.h"
@@ -9,30 +9,12 @@
 namespace tbl {
 namespace {
 
-using journal_format::Checksum;
 using journal_format::get64;
 using journal_format::put64;
+using journal_format::sumOf;
+using journal_format::SuperJournalHeader;
 
-// Super-journal layout (little-endian):
-//   0  8  magic
-//   8  8  number of journals
-//  16  8  bytes of their names, after the header
-//  24  8  checksum of the names
-//  32  8  checksum of bytes 0-31
-// Names: per journal its length (8) and its file name.
-constexpr std::array<std::uint8_t, 8> kMagic = {'t', 'b', 'l', 's', 'u', 'p', 'r', '1'};
-constexpr std::int64_t kHeaderSize = 40;
 constexpr std::uint64_t kMaxNames = std::uint64_t{1} << 20;
-
-std::uint64_t sumOf(const std::uint8_t* p, std::size_t n) {
-  Checksum sum;
-  sum.update(p, n);
-  return sum.finish();
-}
-
-FileFailure stepFailed(FileStep step, IoStatus status) {
-  return {step, status.error};
-}
 
 }  // namespace
 
@@ -46,22 +28,23 @@ IoStatus superJournalComplete(JournalPlace& place, const std::string& name, bool
   if (IoStatus s = at->openToRead(file, found); !s || !found) return s;
   std::int64_t length = 0;
   if (IoStatus s = file->length(length); !s) return s;
-  if (length < kHeaderSize) return {};
-  std::array<std::uint8_t, kHeaderSize> header{};
-  if (IoStatus s = file->readAt(0, header.data(), header.size()); !s) return s;
-  if (!std::equal(kMagic.begin(), kMagic.end(), header.begin()) ||
-      get64(header.data() + 32) != sumOf(header.data(), 32)) {
+  if (length < SuperJournalHeader::kSize) return {};
+  SuperJournalHeader::Bytes bytes{};
+  if (IoStatus s = file->readAt(0, bytes.data(), bytes.size()); !s) return s;
+  const std::optional<SuperJournalHeader> header = SuperJournalHeader::decode(bytes);
+  if (!header) return {};
+  if (header->namesSize > kMaxNames ||
+      static_cast<std::int64_t>(header->namesSize) > length - SuperJournalHeader::kSize) {
     return {};
   }
-  const std::uint64_t count = get64(header.data() + 8);
-  const std::uint64_t bytes = get64(header.data() + 16);
-  if (bytes > kMaxNames || static_cast<std::int64_t>(bytes) > length - kHeaderSize) return {};
-  std::vector<std::uint8_t> names(static_cast<std::size_t>(bytes));
-  if (IoStatus s = file->readAt(kHeaderSize, names.data(), names.size()); !s) return s;
-  if (sumOf(names.data(), names.size()) != get64(header.data() + 24)) return {};
+  std::vector<std::uint8_t> names(static_cast<std::size_t>(header->namesSize));
+  if (IoStatus s = file->readAt(SuperJournalHeader::kSize, names.data(), names.size()); !s) {
+    return s;
+  }
+  if (sumOf(names.data(), names.size()) != header->namesSum) return {};
   std::vector<std::string> list;
   std::size_t pos = 0;
-  for (std::uint64_t k = 0; k < count; ++k) {
+  for (std::uint64_t k = 0; k < header->journals; ++k) {
     if (names.size() - pos < 8) return {};
     const std::uint64_t n = get64(names.data() + pos);
     pos += 8;
@@ -127,18 +110,14 @@ std::optional<FileFailure> MultiTableChange::begin() {
     names.insert(names.end(), length, length + 8);
     names.insert(names.end(), p.journalName.begin(), p.journalName.end());
   }
-  std::array<std::uint8_t, kHeaderSize> header{};
-  std::copy(kMagic.begin(), kMagic.end(), header.begin());
-  put64(header.data() + 8, parts_.size());
-  put64(header.data() + 16, names.size());
-  put64(header.data() + 24, sumOf(names.data(), names.size()));
-  put64(header.data() + 32, sumOf(header.data(), 32));
+  const SuperJournalHeader::Bytes header =
+      SuperJournalHeader{parts_.size(), names.size(), sumOf(names.data(), names.size())}.encode();
 
   std::unique_ptr<TableFile> file;
   if (IoStatus s = super_->create(file); !s) {
     return abandon(stepFailed(FileStep::CreateJournal, s));
   }
-  if (IoStatus s = file->writeAt(kHeaderSize, names.data(), names.size()); !s) {
+  if (IoStatus s = file->writeAt(SuperJournalHeader::kSize, names.data(), names.size()); !s) {
     file.reset();
     return abandon(stepFailed(FileStep::WriteJournal, s));
   }

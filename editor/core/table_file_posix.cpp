@@ -227,18 +227,16 @@ OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
   if (fd < 0) {
     const int e = errno;
     result.error = path + ": " + errorText(e);
-    result.systemError = e;
     result.problem = openProblemOf(e);
     return result;
   }
-  auto fail = [&](std::string why, OpenProblem problem, int error = 0) {
+  auto fail = [&](std::string why, OpenProblem problem) {
     ::close(fd);
     result.error = path + ": " + std::move(why);
     result.problem = problem;
-    result.systemError = error;
     return std::move(result);
   };
-  auto failed = [&](int e) { return fail(errorText(e), openProblemOf(e), e); };
+  auto failed = [&](int e) { return fail(errorText(e), openProblemOf(e)); };
   struct stat st {};
   if (::fstat(fd, &st) != 0) return failed(errno);
   if (!S_ISREG(st.st_mode)) return fail("not a regular file", OpenProblem::NotRegular);
@@ -248,7 +246,6 @@ OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
   if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) return failed(errno);
   if (mode == OpenMode::ReadWrite && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int e = errno;
-    result.heldByWriter = e == EWOULDBLOCK;
     if (e == EWOULDBLOCK) return fail("held by another writer", OpenProblem::HeldByWriter);
     return failed(e);
   }

@@ -6,10 +6,6 @@
 // page opens.
 #ifdef _WIN32
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -17,24 +13,14 @@
 #include "table_file_platform.h"
 #include "table_format.h"
 #include "table_lock.h"
+#include "win32_io.h"
 #include "win32_text.h"
 
 namespace tbl {
 namespace {
 
-// ReadFile and WriteFile take a DWORD count.
-constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
-
-IoStatus lastError() {
-  return {static_cast<int>(::GetLastError())};
-}
-
-OVERLAPPED at(std::int64_t offset) {
-  OVERLAPPED o{};
-  o.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
-  o.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
-  return o;
-}
+using win32::at;
+using win32::lastError;
 
 class Win32TableFile final : public TableFile {
  public:
@@ -50,36 +36,12 @@ class Win32TableFile final : public TableFile {
     return {};
   }
 
-  // Each transfer names its offset (the handle is synchronous, so the
-  // call still completes before it returns); no shared file position.
   IoStatus readAt(std::int64_t offset, void* data, std::size_t size) override {
-    auto* p = static_cast<char*>(data);
-    while (size > 0) {
-      const auto chunk = static_cast<DWORD>(std::min(size, kMaxTransfer));
-      DWORD done = 0;
-      OVERLAPPED o = at(offset);
-      if (!::ReadFile(file_, p, chunk, &done, &o)) return lastError();
-      if (done == 0) return {ERROR_HANDLE_EOF};  // the file ended early
-      p += done;
-      offset += done;
-      size -= done;
-    }
-    return {};
+    return win32::readFullyAt(file_, data, size, offset);
   }
 
   IoStatus writeAt(std::int64_t offset, const void* data, std::size_t size) override {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-      const auto chunk = static_cast<DWORD>(std::min(size, kMaxTransfer));
-      DWORD done = 0;
-      OVERLAPPED o = at(offset);
-      if (!::WriteFile(file_, p, chunk, &done, &o)) return lastError();
-      if (done == 0) return {ERROR_WRITE_FAULT};
-      p += done;
-      offset += done;
-      size -= done;
-    }
-    return {};
+    return win32::writeFullyAt(file_, data, size, offset);
   }
 
   IoStatus setEnd(std::int64_t length) override {
@@ -275,6 +237,7 @@ OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
   std::wstring wide;
   if (!win32::fromUtf8(path, wide)) {
     result.error = path + ": the path is not valid UTF-8";
+    result.problem = OpenProblem::Other;
     return result;
   }
   const DWORD access = mode == OpenMode::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
@@ -284,8 +247,6 @@ OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD e = ::GetLastError();
-    result.heldByWriter = e == ERROR_SHARING_VIOLATION;
-    result.systemError = static_cast<int>(e);
     // A folder cannot be opened as a file at all; say what it is rather
     // than "access denied".
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
@@ -319,8 +280,7 @@ OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
     why = "not a regular file";
     result.problem = OpenProblem::NotRegular;
   } else if (!::GetFileSizeEx(file, &size)) {
-    result.systemError = static_cast<int>(::GetLastError());
-    why = errorText(result.systemError);
+    why = errorText(static_cast<int>(::GetLastError()));
     result.problem = OpenProblem::Other;
   } else if (size.QuadPart >= format::kMaxFileSize) {
     why = "file of 2 GiB or more";

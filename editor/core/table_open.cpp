@@ -27,12 +27,10 @@ std::chrono::milliseconds left(Clock::time_point deadline) {
 
 // A failure after the platform's open: its words follow the path, as the
 // platform's do, and read after "cannot open".
-OpenResult failed(const std::string& path, const std::string& words, OpenProblem problem,
-                  int systemError = 0) {
+OpenResult failed(const std::string& path, const std::string& words, OpenProblem problem) {
   OpenResult r;
   r.error = path + ": " + words;
   r.problem = problem;
-  r.systemError = systemError;
   return r;
 }
 
@@ -42,8 +40,7 @@ OpenResult openForWriting(const std::string& path, std::chrono::milliseconds wai
   const auto place = journalPlaceFor(path);
   if (auto e = recoverTable(*opened.file, *place, &opened.recovered, wait)) {
     return failed(path, "an interrupted change could not be rolled back: " + e->describe(),
-                  e->step == FileStep::WaitForReaders ? OpenProblem::Busy : OpenProblem::Other,
-                  e->error);
+                  e->step == FileStep::WaitForReaders ? OpenProblem::Busy : OpenProblem::Other);
   }
   removeLeftoverTemporaries(realFilePath(path));
   return opened;
@@ -60,7 +57,7 @@ OpenResult heldForReading(const std::string& path, Clock::time_point deadline,
   }
   if (!held) {
     return failed(path, "the readers' lock could not be taken: " + errorText(held.status.error),
-                  OpenProblem::Other, held.status.error);
+                  OpenProblem::Other);
   }
   return opened;
 }
@@ -81,7 +78,7 @@ OpenResult openForReading(const std::string& path, std::chrono::milliseconds wai
     if (auto e = judgeJournal(*opened.file, *journalPlaceFor(path), state)) {
       return failed(path,
                     "its journal " + journalPath(path) + " could not be read: " + e->describe(),
-                    OpenProblem::Other, e->error);
+                    OpenProblem::Other);
     }
     // An empty or incomplete journal: the table was never touched after it.
     if (state != JournalState::Complete) {
@@ -104,7 +101,7 @@ OpenResult openForReading(const std::string& path, std::chrono::milliseconds wai
                     "an interrupted change must be rolled back before it is read, which needs "
                     "the file for writing: " +
                         why,
-                    OpenProblem::Other, writer.systemError);
+                    OpenProblem::Other);
     }
     recovered = writer.recovered;
     if (++rounds == kRounds) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "field_codec.h"
+#include "file_chunks.h"
 #include "record_codec.h"
 #include "table_format.h"
 
@@ -12,13 +13,9 @@ namespace {
 using format::kHeaderSize;
 using format::kMaxFileSize;
 using format::recordOffset;
-constexpr std::size_t kChunkSize = std::size_t{4} << 20;
-// Opening reads in pieces that stay in the processor's cache.
+// Opening reads in pieces that stay in the processor's cache (smaller than
+// the pieces other transfers move: the records are parsed as they come).
 constexpr std::size_t kOpenChunkSize = std::size_t{256} << 10;
-
-FileFailure stepFailed(FileStep step, IoStatus status) {
-  return {step, status.error};
-}
 
 }  // namespace
 
@@ -280,21 +277,8 @@ OpResult TableSession::remove() {
 // reads and writes. A failure leaves the rest to the journal.
 std::optional<FileFailure> TableSession::moveTailDown(std::int64_t to, std::int64_t length) {
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
-  const std::int64_t from = to + recordSize;
-  std::vector<std::uint8_t> buffer(
-      static_cast<std::size_t>(std::min<std::int64_t>(length, kChunkSize)));
-  for (std::int64_t done = 0; done < length;) {
-    const std::int64_t n =
-        std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), length - done);
-    if (IoStatus s = file_->readAt(from + done, buffer.data(), static_cast<std::size_t>(n)); !s) {
-      return stepFailed(FileStep::MoveRecords, s);
-    }
-    if (IoStatus s = file_->writeAt(to + done, buffer.data(), static_cast<std::size_t>(n)); !s) {
-      return stepFailed(FileStep::MoveRecords, s);
-    }
-    done += n;
-  }
-  return std::nullopt;
+  std::vector<std::uint8_t> buffer;
+  return copyInChunks(*file_, to + recordSize, *file_, to, length, FileStep::MoveRecords, buffer);
 }
 
 }  // namespace tbl

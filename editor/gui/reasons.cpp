@@ -76,9 +76,6 @@ QString fileFailureText(const tbl::FileFailure& failure) {
     case Step::WriteCount:
       step = QStringLiteral("写入记录数失败");
       break;
-    case Step::ReadDeleted:
-      step = QStringLiteral("读取要删除的记录失败");
-      break;
     case Step::MoveRecords:
       step = QStringLiteral("移动后面的记录失败");
       break;
@@ -118,8 +115,14 @@ QString fileFailureText(const tbl::FileFailure& failure) {
     case Step::LockFile:
       step = QStringLiteral("锁定文件失败");
       break;
-    default:  // a step this window has no words for yet
-      step = toQString(tbl::stepName(failure.step));
+    case Step::SyncNewFile:
+      step = QStringLiteral("新文件写入磁盘失败");
+      break;
+    case Step::PlaceNewFile:
+      step = QStringLiteral("新文件替换原文件失败");
+      break;
+    case Step::SyncNewFolder:
+      step = QStringLiteral("文件夹写入磁盘失败");
       break;
   }
   if (failure.error != 0) step += QStringLiteral("：") + systemErrorText(failure.error);

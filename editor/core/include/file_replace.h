@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "file_step.h"
 #include "table_file.h"
 
 namespace tbl {
@@ -24,10 +26,10 @@ class FileReplacement {
   virtual IoStatus write(const void* data, std::size_t size) = 0;
   // Overwrites bytes already written (a header filled in last).
   virtual IoStatus writeAt(std::int64_t offset, const void* data, std::size_t size) = 0;
-  // Makes the new file durable and puts it in place of the target. Returns
-  // an empty text on success, else the step that failed and why; the target
+  // Makes the new file durable and puts it in place of the target. On
+  // failure, the step that failed and why; unless committed(), the target
   // is then as it was.
-  virtual std::string commit() = 0;
+  virtual std::optional<FileFailure> commit() = 0;
   // True once the new file has taken the target's name (even when making
   // the folder durable then failed).
   virtual bool committed() const = 0;

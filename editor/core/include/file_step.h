@@ -4,16 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "table_file.h"
+
 namespace tbl {
 
-// The file step an operation stopped at.
+// The file step an operation stopped at: one vocabulary for every change
+// of a table file, in place or by a whole new file.
 enum class FileStep {
   Length,
   ReadRecords,
   SetEnd,
   WriteRecord,
   WriteCount,
-  ReadDeleted,
   MoveRecords,
   SizeLimit,  // the file would reach 2 GiB; no system call failed
   // The journal that makes a change all or nothing.
@@ -29,6 +31,10 @@ enum class FileStep {
   // The readers' lock (table_lock.h).
   WaitForReaders,  // they did not let go in time; no system call failed
   LockFile,
+  // Whole-file replacement's last steps.
+  SyncNewFile,
+  PlaceNewFile,  // the new file takes the target's name
+  SyncNewFolder,
 };
 
 // Names the step in a few English words ("write the record").
@@ -43,5 +49,8 @@ struct FileFailure {
 
   std::string describe() const;  // "write the record: Input/output error"
 };
+
+// The failure of a file call made for step.
+FileFailure stepFailed(FileStep step, IoStatus status);
 
 }  // namespace tbl

@@ -25,7 +25,7 @@ class RecordList {
   void clear();
   void reserve(std::size_t n);
 
-  // Adds or replaces the entry of a whole record.
+  // Adds the entry of a whole record.
   void append(std::span<const std::uint8_t> record);
   // Adds the entries of count packed records in one pass.
   void appendRecords(const std::uint8_t* records, std::size_t count, std::size_t recordSize);

@@ -118,15 +118,13 @@ enum class OpenProblem {
   TooLarge,      // 2 GiB or more
   HeldByWriter,  // another writer holds it
   Busy,          // a change in progress, or the readers, did not finish in time
-  Other,         // see systemError
+  Other,         // any other failure; the error says which
 };
 
 struct OpenResult {
   std::unique_ptr<TableFile> file;  // null when the open failed
   std::string error;                // why, when it failed
-  bool heldByWriter = false;        // it failed because another writer holds the file
   OpenProblem problem = OpenProblem::None;
-  int systemError = 0;                       // the system's error code, when a call failed
   Recovered recovered = Recovered::Nothing;  // what was found beside the file
 };
 

@@ -21,7 +21,8 @@ class Replace : public ::testing::Test {
   bool exists(const std::string& path) const { return std::filesystem::exists(test::fsPath(path)); }
   std::string commitNew(FileReplacement& replacement) {
     if (IoStatus s = replacement.write(kNew.data(), kNew.size()); !s) return errorText(s.error);
-    return replacement.commit();
+    const std::optional<FileFailure> failure = replacement.commit();
+    return failure ? failure->describe() : "";
   }
 
   test::TempDir dir_;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "table_file_platform.h"
 #include "test_files.h"
 
 namespace tbl {
@@ -143,6 +144,21 @@ TEST(TableFileName, IsTheLastPartOfThePath) {
   };
   for (const Case& c : cases) EXPECT_EQ(fileNameOf(c.path), c.name) << c.path;
 }
+
+#ifndef _WIN32
+// The folder whose entry a new journal or a replaced file must be synced in.
+TEST(TableFileName, TheFolderSyncedIsTheOneThatHoldsTheFile) {
+  struct Case {
+    const char* path;
+    const char* folder;
+  };
+  const Case cases[] = {{"ObjectBase.tbl", "."},
+                        {"/ObjectBase.tbl", "/"},
+                        {"data/ObjectBase.tbl", "data"},
+                        {"/srv/表/NpcBase.tbl", "/srv/表"}};
+  for (const Case& c : cases) EXPECT_EQ(folderOf(c.path), c.folder) << c.path;
+}
+#endif
 
 }  // namespace
 }  // namespace tbl
