@@ -1,6 +1,5 @@
 #include "folder_tables.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -18,27 +17,9 @@ bool isFolder(const std::string& path) {
 }
 
 std::optional<std::vector<FolderFile>> tableFilesIn(const std::string& folder, std::ostream& err) {
-  std::vector<FolderFile> files;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(nativePath(folder), ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError)) continue;
-    const std::u8string name8 = it->path().filename().u8string();
-    const std::string name(name8.begin(), name8.end());
-    const TableLayout* layout = findTable(name);
-    if (!layout) continue;
-    std::string path = folder;
-    path += '/';
-    path += name;
-    files.push_back({name, std::move(path), layout});
-  }
-  if (ec) {
-    err << "tblcli: cannot open " << folder << ": " << ec.message() << '\n';
-    return std::nullopt;
-  }
-  std::sort(files.begin(), files.end(),
-            [](const FolderFile& a, const FolderFile& b) { return a.name < b.name; });
+  std::string error;
+  auto files = rules::tableFilesIn(folder, error);
+  if (!files) err << "tblcli: " << error << '\n';
   return files;
 }
 

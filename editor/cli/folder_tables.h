@@ -9,20 +9,17 @@
 
 #include "rule_check.h"
 #include "rules.h"
+#include "table_folder.h"
 #include "table_image.h"
 
 namespace tbl::cli {
 
-// A file of the folder whose name names a table.
-struct FolderFile {
-  std::string name;  // as in the folder: "objectbase.tbl"
-  std::string path;
-  const TableLayout* layout = nullptr;
-};
+using rules::FolderFile;
 
-// The folder's table files, by name; nullopt, said on err, when the folder
-// cannot be listed. A second file naming a table already found (another
-// case of its name) is left out of the rules' tables but still listed.
+// The folder's table files (rules::tableFilesIn); nullopt, said on err,
+// when the folder cannot be listed. A second file naming a table already
+// found (another case of its name) is left out of the rules' tables but
+// still listed.
 std::optional<std::vector<FolderFile>> tableFilesIn(const std::string& folder, std::ostream& err);
 
 bool isFolder(const std::string& path);

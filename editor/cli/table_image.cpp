@@ -5,7 +5,7 @@
 
 #include "field_codec.h"
 #include "hex_digits.h"
-#include "table_file.h"
+#include "table_read.h"
 
 namespace tbl::cli {
 
@@ -73,25 +73,12 @@ std::string hexBytes(std::span<const std::uint8_t> bytes, std::size_t shown) {
 
 std::optional<TableImage> loadTableImage(const std::string& path, const TableLayout& layout,
                                          std::string& error) {
-  OpenResult opened = openTableFile(path, OpenMode::ReadOnly);
-  if (!opened.file) {
-    error = opened.error;
-    return std::nullopt;
-  }
-  std::int64_t length = 0;
-  if (IoStatus s = opened.file->length(length); !s) {
-    error = path + ": " + errorText(s.error);
-    return std::nullopt;
-  }
+  std::optional<WholeTable> whole = readWholeTable(path, error);
+  if (!whole) return std::nullopt;
   TableImage image;
   image.recordSize = static_cast<std::size_t>(layout.recordSize);
-  const auto size = static_cast<std::size_t>(length);
-  image.data = std::make_unique_for_overwrite<std::uint8_t[]>(size);  // filled by the read
-  image.bytes = {image.data.get(), size};
-  if (IoStatus s = opened.file->readAt(0, image.data.get(), size); !s) {
-    error = path + ": " + errorText(s.error);
-    return std::nullopt;
-  }
+  image.data = std::move(whole->data);
+  image.bytes = whole->bytes;
   return image;
 }
 

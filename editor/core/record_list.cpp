@@ -12,8 +12,6 @@ void RecordList::clear() {
   numbers32_.clear();
   numbers64_.clear();
   texts_.clear();
-  pool_.clear();
-  poolGarbage_ = 0;
 }
 
 void RecordList::reserve(std::size_t n) {
@@ -31,12 +29,9 @@ void RecordList::reserve(std::size_t n) {
   }
 }
 
-RecordList::TextRef RecordList::storeText(std::span<const std::uint8_t> record) {
-  std::string_view bytes = textBytes(record.subspan(static_cast<std::size_t>(field_->offset),
-                                                    static_cast<std::size_t>(field_->width)));
-  TextRef ref{static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(bytes.size())};
-  pool_.append(bytes);
-  return ref;
+std::string_view RecordList::listText(std::span<const std::uint8_t> record) const {
+  return textBytes(record.subspan(static_cast<std::size_t>(field_->offset),
+                                  static_cast<std::size_t>(field_->width)));
 }
 
 void RecordList::append(std::span<const std::uint8_t> record) {
@@ -72,11 +67,10 @@ void RecordList::appendRecords(const std::uint8_t* records, std::size_t count,
       break;
     }
     case FieldKind::Text:
-      texts_.resize(first + count);
       for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* r = records + i * recordSize;
         keys[i] = loadInt32(r);
-        texts_[first + i] = storeText(std::span(r, recordSize));
+        texts_.push_back(listText(std::span(r, recordSize)));
       }
       break;
   }
@@ -93,9 +87,7 @@ void RecordList::set(std::size_t index, std::span<const std::uint8_t> record) {
       numbers64_[index] = loadInt64(p);
       break;
     case FieldKind::Text:
-      poolGarbage_ += texts_[index].length;
-      texts_[index] = storeText(record);
-      compactPool();
+      texts_.set(index, listText(record));
       break;
   }
 }
@@ -111,32 +103,14 @@ void RecordList::erase(std::size_t index) {
       numbers64_.erase(numbers64_.begin() + at);
       break;
     case FieldKind::Text:
-      poolGarbage_ += texts_[index].length;
-      texts_.erase(texts_.begin() + at);
-      compactPool();
+      texts_.erase(index);
       break;
   }
 }
 
-// Replaced and removed texts leave holes in the pool; rebuild it once the
-// holes outweigh the live texts.
-void RecordList::compactPool() {
-  if (poolGarbage_ < 4096 || poolGarbage_ * 2 < pool_.size()) return;
-  std::string fresh;
-  fresh.reserve(pool_.size() - poolGarbage_);
-  for (TextRef& ref : texts_) {
-    std::uint32_t at = static_cast<std::uint32_t>(fresh.size());
-    fresh.append(pool_, ref.offset, ref.length);
-    ref.offset = at;
-  }
-  pool_.swap(fresh);
-  poolGarbage_ = 0;
-}
-
 std::string RecordList::text(std::size_t index) const {
   if (field_->kind == FieldKind::Text) {
-    const TextRef& ref = texts_[index];
-    return cp936::decode(std::string_view(pool_).substr(ref.offset, ref.length));
+    return cp936::decode(texts_[index]);
   }
   return field_->kind == FieldKind::Int32 ? std::to_string(numbers32_[index])
                                           : std::to_string(numbers64_[index]);
@@ -144,8 +118,7 @@ std::string RecordList::text(std::size_t index) const {
 
 std::size_t RecordList::bytesUsed() const {
   return keys_.capacity() * sizeof(std::int32_t) + numbers32_.capacity() * sizeof(std::int32_t) +
-         numbers64_.capacity() * sizeof(std::int64_t) + texts_.capacity() * sizeof(TextRef) +
-         pool_.capacity();
+         numbers64_.capacity() * sizeof(std::int64_t) + texts_.bytesUsed();
 }
 
 }  // namespace tbl

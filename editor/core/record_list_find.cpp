@@ -30,10 +30,9 @@ std::optional<std::size_t> RecordList::find(std::string_view needle, std::size_t
   const cp936::EncodeResult encoded = cp936::encode(needle);
   if (!encoded.ok) return std::nullopt;  // no stored text shows such a character
   const std::string_view bytes = encoded.bytes;
-  const std::string_view pool = pool_;
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t i = (from + k) % n;
-    const std::string_view stored = pool.substr(texts_[i].offset, texts_[i].length);
+    const std::string_view stored = texts_[i];
     if (stored.find(bytes) == std::string_view::npos) continue;
     if (cp936::decode(stored).find(needle) != std::string::npos) return i;
   }

@@ -83,9 +83,15 @@ bool TableSession::load(std::unique_ptr<TableFile> file, std::unique_ptr<Journal
     header = loadInt32(bytes);
   }
 
-  // One pass over the records in large reads; only keys and list texts stay.
+  // One pass over the records in large reads; only keys, list texts and the
+  // kept boxes' values stay.
   RecordList fresh(layout_);
   fresh.reserve(static_cast<std::size_t>(count));
+  std::vector<BoxValues> values;
+  for (const FieldRow* row : keptRows_) {
+    values.emplace_back(*row);
+    values.back().reserve(static_cast<std::size_t>(count));
+  }
   if (count > 0) {
     const std::int64_t perChunk =
         std::max<std::int64_t>(1, static_cast<std::int64_t>(kOpenChunkSize) / recordSize);
@@ -100,6 +106,10 @@ bool TableSession::load(std::unique_ptr<TableFile> file, std::unique_ptr<Journal
       }
       fresh.appendRecords(buffer.data(), static_cast<std::size_t>(n),
                           static_cast<std::size_t>(recordSize));
+      for (BoxValues& v : values) {
+        v.appendRecords(buffer.data(), static_cast<std::size_t>(n),
+                        static_cast<std::size_t>(recordSize));
+      }
     }
   }
 
@@ -107,6 +117,7 @@ bool TableSession::load(std::unique_ptr<TableFile> file, std::unique_ptr<Journal
   file_ = std::move(file);
   journal_ = std::move(journal);
   list_ = std::move(fresh);
+  kept_ = std::move(values);
   shape_ = shapeOf(length, header, layout_.recordSize);
   length_ = length;
   if (observer_) observer_->reset();
@@ -124,6 +135,7 @@ void TableSession::close() {
   file_.reset();
   journal_.reset();
   list_.clear();
+  kept_.clear();
   selection_.reset();
   if (observer_) observer_->reset();
 }
@@ -184,6 +196,17 @@ OpResult TableSession::journaled(JournaledChange& change, Steps steps) {
   return fail(*failure);
 }
 
+void TableSession::keepValues(const std::vector<const FieldRow*>& rows) {
+  keptRows_ = rows;
+}
+
+const BoxValues* TableSession::values(const FieldRow& row) const {
+  for (const BoxValues& v : kept_) {
+    if (&v.row() == &row) return &v;
+  }
+  return nullptr;
+}
+
 OpResult TableSession::add(const std::vector<std::string>& texts) {
   if (!writable()) return {};
   if (auto refused = build(texts)) return fail(*refused);
@@ -215,6 +238,7 @@ OpResult TableSession::add(const std::vector<std::string>& texts) {
   const std::size_t index = list_.size();
   if (observer_) observer_->aboutToAppend(index);
   list_.append(record_);
+  for (BoxValues& v : kept_) v.appendRecords(record_.data(), 1, record_.size());
   if (observer_) observer_->appended(index);
   return result;
 }
@@ -235,6 +259,7 @@ OpResult TableSession::save(const std::vector<std::string>& texts) {
   });
   if (result.outcome != Outcome::Done) return result;
   list_.set(i, record_);
+  for (BoxValues& v : kept_) v.set(i, record_);
   if (observer_) observer_->changed(i);
   return result;
 }
@@ -269,6 +294,7 @@ OpResult TableSession::remove() {
   selection_.reset();
   if (observer_) observer_->aboutToRemove(index);
   list_.erase(index);
+  for (BoxValues& v : kept_) v.erase(index);
   if (observer_) observer_->removed(index);
   return result;
 }

@@ -120,6 +120,13 @@ void FieldBox::markBroken(const QString& why) {
   widget()->setToolTip(why);
 }
 
+void FieldBox::unmark() {
+  if (!marked_) return;
+  marked_ = false;
+  updateToolTip();
+  restyle();
+}
+
 void FieldBox::edited() {
   marked_ = false;
   updateToolTip();

@@ -43,6 +43,9 @@ class FieldBox : public QObject {
   void markRefused(const tbl::TextRefusal& refusal);
   // The same mark for a value that breaks a rule of the tables' rules file.
   void markBroken(const QString& why);
+  // Takes a mark away before the text changes (the value it was about is
+  // no longer the one shown, or now keeps the rule).
+  void unmark();
   bool isMarked() const { return marked_; }
   // Whether an integer box holds a text that is not an integer (and so
   // stores the field's default).

@@ -1,12 +1,13 @@
 #include "rule_notes.h"
 
+#include <QStringList>
 #include <filesystem>
 
-#include "catalogue.h"
-#include "field_codec.h"
 #include "qt_text.h"
-#include "rule_check.h"
 #include "table_file.h"
+#include "table_folder.h"
+#include "table_read.h"
+#include "table_session.h"
 
 namespace tblgui {
 namespace {
@@ -33,20 +34,32 @@ QString describe(const rules::Rules& r, const rules::RuleFinding& f) {
     }
     case rules::Code::Empty:
       return QStringLiteral("不能为空") + place(r, rule);
-    default:
-      return {};
+    case rules::Code::MissingRef:
+      return QStringLiteral("%1 中没有%2（%3）为 %4 的记录")
+                 .arg(toQString(rules::tableFile(*rule.to.table)), toQString(rule.to.row->caption),
+                      toQString(rule.to.row->box), toQString(f.value)) +
+             place(r, rule);
+    case rules::Code::Duplicate:
+      return QStringLiteral("与第 %1 条记录（编号 %2）重复").arg(*f.first + 1).arg(f.firstKey) +
+             place(r, rule);
+    case rules::Code::MissingTable:
+      break;
   }
+  return {};
 }
 
-// A table file of the folder, read whole without a lock, as tblcli reads
-// one; empty when it cannot be read.
-std::vector<std::uint8_t> readTable(const std::string& path) {
-  tbl::OpenResult opened = tbl::openTableFile(path, tbl::OpenMode::ReadOnly);
-  std::int64_t length = 0;
-  if (!opened.file || !opened.file->length(length)) return {};
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-  if (!opened.file->readAt(0, bytes.data(), bytes.size())) return {};
-  return bytes;
+// Whether a rule holds this table's boxes against its own records.
+bool withinTable(const rules::Rule& rule, const tbl::TableLayout& table) {
+  if (rule.box.table != &table) return false;
+  return rule.kind == rules::Kind::Unique ||
+         (rule.kind == rules::Kind::Ref && rule.to.table == &table);
+}
+
+// Whether a rule needs another table than this one read: a ref from it, or
+// a ref to its key from elsewhere.
+bool needsOther(const rules::Rule& rule, const tbl::TableLayout& table) {
+  if (rule.kind != rules::Kind::Ref || rule.box.table == rule.to.table) return false;
+  return rule.box.table == &table || rule.to.table == &table;
 }
 
 }  // namespace
@@ -55,18 +68,13 @@ RuleNotes::RuleNotes(const tbl::TableLayout& layout, const QString& path, QObjec
     : QObject(parent), layout_(layout) {
   const std::filesystem::path table = tbl::nativePath(path.toStdString());
   const std::u8string folder8 = table.parent_path().u8string();
-  std::string folder(folder8.begin(), folder8.end());
-  if (folder.empty()) folder = ".";
-  const std::string rulesPath = folder + "/" + std::string(rules::kRulesFileName);
+  folder_.assign(folder8.begin(), folder8.end());
+  if (folder_.empty()) folder_ = ".";
+  const std::string rulesPath = folder_ + "/" + std::string(rules::kRulesFileName);
   if (!tbl::regularFileSize(rulesPath)) return;
   rules::RulesError error;
   rules_ = rules::loadRules(rulesPath, std::string(rules::kRulesFileName), error);
-  if (!rules_) {
-    fileNote_ = QStringLiteral("规则文件无法使用：%1").arg(toQString(error.describe()));
-    return;
-  }
-  if (rules::rulesTo(*rules_, layout_).empty()) return;
-  worker_ = std::thread([this, folder] { count(folder); });
+  if (!rules_) fileNote_ = QStringLiteral("规则文件无法使用：%1").arg(toQString(error.describe()));
 }
 
 RuleNotes::~RuleNotes() {
@@ -74,23 +82,54 @@ RuleNotes::~RuleNotes() {
   if (worker_.joinable()) worker_.join();
 }
 
-void RuleNotes::count(const std::string& folder) {
+std::vector<const tbl::FieldRow*> RuleNotes::keptBoxes() const {
+  std::vector<const tbl::FieldRow*> rows;
+  if (!rules_) return rows;
+  for (const rules::Rule& rule : rules_->list) {
+    if (!withinTable(rule, layout_)) continue;
+    const tbl::FieldRow* row = rule.kind == rules::Kind::Ref ? rule.to.row : rule.box.row;
+    if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+  }
+  return rows;
+}
+
+void RuleNotes::start() {
+  if (!rules_ || worker_.joinable()) return;
+  const bool needed = std::any_of(rules_->list.begin(), rules_->list.end(),
+                                  [this](const rules::Rule& r) { return needsOther(r, layout_); });
+  if (needed) worker_ = std::thread([this] { readOthers(folder_); });
+}
+
+void RuleNotes::readOthers(const std::string& folder) {
   std::unordered_map<std::int32_t, std::int64_t> found;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(tbl::nativePath(folder), ec), end;
-       !ec && it != end && !stop_; it.increment(ec)) {
-    const std::u8string name8 = it->path().filename().u8string();
-    const tbl::TableLayout* table = tbl::findTable(std::string(name8.begin(), name8.end()));
-    if (!table || table == &layout_) continue;  // other tables only
-    std::vector<const rules::Rule*> from;
-    for (const rules::Rule* r : rules::rulesTo(*rules_, layout_)) {
-      if (r->box.table == table) from.push_back(r);
+  std::map<const rules::Rule*, rules::ValueSet> targets;
+  std::string error;
+  const auto files = rules::tableFilesIn(folder, error);
+  const std::vector<const rules::Rule*> to = rules::rulesTo(*rules_, layout_);
+  std::vector<const tbl::TableLayout*> seen;
+  for (std::size_t k = 0; files && k < files->size() && !stop_; ++k) {
+    const rules::FolderFile& file = (*files)[k];
+    // The first file of a table is the table's; this table's own records
+    // are the session's.
+    if (file.layout == &layout_ || std::find(seen.begin(), seen.end(), file.layout) != seen.end()) {
+      continue;
     }
-    if (from.empty()) continue;
-    const std::u8string path8 = it->path().u8string();
-    const std::vector<std::uint8_t> bytes = readTable(std::string(path8.begin(), path8.end()));
-    const rules::TableBytes records{table, bytes};
-    for (std::size_t i = 0; i < records.count() && !stop_; ++i) {
+    seen.push_back(file.layout);
+    std::vector<const rules::Rule*> from;  // refs from this file to this table's key
+    for (const rules::Rule* r : to) {
+      if (r->box.table == file.layout) from.push_back(r);
+    }
+    std::vector<const rules::Rule*> into;  // refs from this table to this file
+    for (const rules::Rule& r : rules_->list) {
+      if (r.kind == rules::Kind::Ref && r.box.table == &layout_ && r.to.table == file.layout)
+        into.push_back(&r);
+    }
+    if (from.empty() && into.empty()) continue;
+    const std::optional<tbl::WholeTable> whole = tbl::readWholeTable(file.path, error);
+    if (!whole) continue;
+    const rules::TableBytes records{file.layout, whole->bytes};
+    for (const rules::Rule* r : into) targets.emplace(r, rules::ValueSet(*r->to.row, records));
+    for (std::size_t i = 0; i < records.count() && !from.empty() && !stop_; ++i) {
       for (const rules::Rule* r : from) {
         const std::int64_t v = rules::integerValue(*r->box.row, records.record(i));
         if (v < INT32_MIN || v > INT32_MAX || r->isNone(v)) continue;
@@ -100,22 +139,29 @@ void RuleNotes::count(const std::string& folder) {
   }
   if (stop_) return;
   references_ = std::move(found);
+  targets_ = std::move(targets);
   done_ = true;
-  QMetaObject::invokeMethod(this, &RuleNotes::counted, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, &RuleNotes::othersRead, Qt::QueuedConnection);
 }
 
 std::vector<std::pair<const tbl::FieldRow*, QString>> RuleNotes::broken(
-    std::span<const std::uint8_t> record) const {
+    const tbl::TableSession& session, std::size_t index) const {
   std::vector<std::pair<const tbl::FieldRow*, QString>> list;
   if (!rules_) return list;
-  for (const rules::RuleFinding& f : rules::checkRecord(*rules_, layout_, record)) {
+  rules::Neighbours neighbours;
+  neighbours.index = index;
+  neighbours.values = [&session](const tbl::FieldRow& row) { return session.values(row); };
+  neighbours.key = [&session](std::size_t i) { return session.list().key(i); };
+  if (done_) neighbours.targets = &targets_;
+  for (const rules::RuleFinding& f :
+       rules::checkRecord(*rules_, layout_, session.record(), &neighbours)) {
     list.emplace_back(f.row, describe(*rules_, f));
   }
   return list;
 }
 
 QString RuleNotes::referenceLine(std::int32_t key) const {
-  if (!done_) return {};
+  if (!done_ || rules::rulesTo(*rules_, layout_).empty()) return {};
   const auto it = references_.find(key);
   return QStringLiteral("被其他表引用 %1 处").arg(it == references_.end() ? 0 : it->second);
 }

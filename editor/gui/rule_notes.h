@@ -1,22 +1,28 @@
 // What the rules beside a table (tblrules.toml in its folder) say about the
 // record on screen: the boxes it breaks, and how many records of other
-// tables refer to it. The references are counted on a thread of their own,
-// so opening the window waits for none of the other tables.
+// tables refer to it. The other tables are read on a thread of their own,
+// so opening the window waits for none of them; the window's own records
+// are held against each other through the values its session keeps.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <optional>
-#include <span>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "layout.h"
+#include "rule_check.h"
 #include "rules.h"
+
+namespace tbl {
+class TableSession;
+}
 
 namespace tblgui {
 
@@ -24,38 +30,48 @@ class RuleNotes : public QObject {
   Q_OBJECT
 
  public:
-  // Reads the rules beside path; counting starts at once when any ref rule
-  // points at the table's key.
+  // Reads the rules beside path.
   RuleNotes(const tbl::TableLayout& layout, const QString& path, QObject* parent = nullptr);
   ~RuleNotes() override;
   RuleNotes(const RuleNotes&) = delete;
   RuleNotes& operator=(const RuleNotes&) = delete;
 
+  // The boxes whose values the session keeps for holding one record against
+  // the others (unique rules, and ref rules within the table).
+  std::vector<const tbl::FieldRow*> keptBoxes() const;
+  // Starts reading the other tables the rules name, when there are any:
+  // the references to this table's keys and the values its refs point at.
+  void start();
+
   // The one-line note when the rules file cannot be used; empty otherwise.
   const QString& fileNote() const { return fileNote_; }
 
-  // The boxes the record breaks, each with what to tell about it
-  // ("超出范围 0–100（tblrules.toml:7）").
-  std::vector<std::pair<const tbl::FieldRow*, QString>> broken(
-      std::span<const std::uint8_t> record) const;
+  // The boxes session's record buffer breaks, it being the stored record at
+  // index, each with what to tell about it ("超出范围 0–100（tblrules.toml:7）").
+  // The refs to other tables count once those are read.
+  std::vector<std::pair<const tbl::FieldRow*, QString>> broken(const tbl::TableSession& session,
+                                                               std::size_t index) const;
 
   // "被其他表引用 3 处" once counted; empty before, or with no rule to count by.
   QString referenceLine(std::int32_t key) const;
 
  signals:
-  // The references are counted: the line for the record on screen is ready.
-  void counted();
+  // The other tables are read: the references and refs can be shown.
+  void othersRead();
 
  private:
-  void count(const std::string& folder);
+  void readOthers(const std::string& folder);
 
   const tbl::TableLayout& layout_;
   std::optional<tbl::rules::Rules> rules_;
   QString fileNote_;
+  std::string folder_;
   std::thread worker_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> done_{false};
-  std::unordered_map<std::int32_t, std::int64_t> references_;  // by key, once done_
+  // Once done_: the references by key, and the values of refs to other tables.
+  std::unordered_map<std::int32_t, std::int64_t> references_;
+  std::map<const tbl::rules::Rule*, tbl::rules::ValueSet> targets_;
 };
 
 }  // namespace tblgui

@@ -204,6 +204,10 @@ void TableWindow::FormCreate() {
   // The core takes paths as UTF-8 (Qt 6's file name encoding on Unix too);
   // on Windows the file layer hands them to the wide-character calls.
   const std::string path = path_.toStdString();
+  // The rules beside the table say which boxes' values the session keeps
+  // for holding a record against the others.
+  rules_ = new RuleNotes(layout_, path_, this);
+  session_.keepValues(rules_->keptBoxes());
   bool opened = session_.open(path, tbl::OpenMode::ReadWrite, &error, &problem);
   const tbl::Recovered recovered = session_.recovered();
   const tbl::TableShape shape = session_.shapeAtOpen();
@@ -222,8 +226,14 @@ void TableWindow::FormCreate() {
       shapeNote_ = *note;
       shapeTip_ = shapeDetails(shape, length, layout_.recordSize);
     }
-    rules_ = new RuleNotes(layout_, path_, this);
-    connect(rules_, &RuleNotes::counted, this, &TableWindow::showNotes);
+    connect(rules_, &RuleNotes::othersRead, this, [this] {
+      markRules();
+      showNotes();
+    });
+    rules_->start();
+  } else {
+    delete rules_;
+    rules_ = nullptr;
   }
   showNotes();
   setWritable(session_.writable());
@@ -261,8 +271,10 @@ void TableWindow::spSkinXFormButton1Click() {
   const tbl::OpResult result = session_.add(typed);
   syncSelection();
   if (result.outcome == tbl::Outcome::Done) {
-    // The boxes keep their texts, which are now stored.
+    // The boxes keep their texts, which are now stored as the last record.
     for (FieldBox* box : boxes_) box->keepAsStored();
+    shownIndex_ = session_.count() - 1;
+    markRules();
     fileWasCut();
   }
   busy.reset();
@@ -279,7 +291,12 @@ void TableWindow::spSkinXFormButton2Click() {
   std::optional<BusyCursor> busy(std::in_place);
   const tbl::OpResult result = session_.remove();
   syncSelection();
-  if (result.outcome == tbl::Outcome::Done) fileWasCut();
+  if (result.outcome == tbl::Outcome::Done) {
+    // The boxes show a record no longer stored.
+    shownIndex_.reset();
+    markRules();
+    fileWasCut();
+  }
   busy.reset();
   report(result, tbl::messages::kDeleteDone, tbl::messages::kDeleteFailed);
 }
@@ -376,13 +393,29 @@ void TableWindow::showRecord() {
   const std::vector<std::string> values = session_.texts();
   for (std::size_t i = 0; i < boxes_.size() && i < values.size(); ++i)
     boxes_[i]->setText(values[i]);
-  if (!rules_) return;
-  for (const auto& [row, why] : rules_->broken(session_.record())) {
-    for (FieldBox* box : boxes_) {
-      if (&box->row() == row) box->markBroken(why);
-    }
-  }
+  shownIndex_ = session_.selection();
+  markRules();
   showNotes();
+}
+
+// Marks each box the shown record breaks a rule with, and takes the mark
+// from the others; a box edited since is about another value and is left
+// as it is.
+void TableWindow::markRules() {
+  if (!rules_) return;
+  std::vector<std::pair<const tbl::FieldRow*, QString>> broken;
+  if (shownIndex_) broken = rules_->broken(session_, *shownIndex_);
+  for (FieldBox* box : boxes_) {
+    if (box->isEdited()) continue;
+    QStringList why;
+    for (const auto& [row, text] : broken) {
+      if (row == &box->row()) why << text;
+    }
+    if (why.isEmpty())
+      box->unmark();
+    else
+      box->markBroken(why.join(u'\n'));
+  }
 }
 
 void TableWindow::syncSelection() {

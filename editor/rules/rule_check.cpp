@@ -24,43 +24,6 @@ bool denseEnough(std::int64_t low, std::int64_t high, std::size_t n) {
   return span < std::max<std::uint64_t>(std::uint64_t{4} * n, std::uint64_t{1} << 16);
 }
 
-// The values of one integer box over a table, for membership: a bitmap when
-// they lie close together, else a sorted list.
-class ValueSet {
- public:
-  ValueSet(const FieldRow& row, const TableBytes& table) {
-    std::vector<std::int64_t> values(table.count());
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = integerValue(row, table.record(i));
-    if (values.empty()) return;
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    if (denseEnough(*low, *high, values.size())) {
-      low_ = *low;
-      bits_.assign(static_cast<std::size_t>(*high - *low) / 64 + 1, 0);
-      for (std::int64_t v : values) {
-        const auto at = static_cast<std::uint64_t>(v - low_);
-        bits_[at / 64] |= std::uint64_t{1} << (at % 64);
-      }
-      return;
-    }
-    std::sort(values.begin(), values.end());
-    sorted_ = std::move(values);
-  }
-
-  bool contains(std::int64_t v) const {
-    if (!bits_.empty()) {
-      if (v < low_) return false;
-      const auto at = static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(low_);
-      return at / 64 < bits_.size() && (bits_[at / 64] >> (at % 64) & 1) != 0;
-    }
-    return std::binary_search(sorted_.begin(), sorted_.end(), v);
-  }
-
- private:
-  std::int64_t low_ = 0;
-  std::vector<std::uint64_t> bits_;
-  std::vector<std::int64_t> sorted_;
-};
-
 class RuleChecker {
  public:
   RuleChecker(const Rules& rules, const Tables& tables) : rules_(rules), tables_(tables) {}
@@ -211,7 +174,51 @@ class RuleChecker {
   std::vector<RuleFinding> findings_;
 };
 
+// Whether a record's box breaks a ref rule, by the values at hand: its own
+// table's kept values for a rule within the table, else the other table's.
+std::optional<Code> refBroken(const Rule& rule, std::span<const std::uint8_t> record,
+                              const Neighbours& neighbours) {
+  const std::int64_t v = integerValue(*rule.box.row, record);
+  if (rule.isNone(v)) return std::nullopt;
+  if (rule.to.table == rule.box.table) {
+    const BoxValues* values = neighbours.valuesOf(*rule.to.row);
+    if (!values || values->holds(v)) return std::nullopt;
+    return Code::MissingRef;
+  }
+  if (!neighbours.targets) return std::nullopt;
+  const auto it = neighbours.targets->find(&rule);
+  if (it == neighbours.targets->end() || it->second.contains(v)) return std::nullopt;
+  return Code::MissingRef;
+}
+
 }  // namespace
+
+ValueSet::ValueSet(const FieldRow& row, const TableBytes& table) {
+  std::vector<std::int64_t> values(table.count());
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = integerValue(row, table.record(i));
+  if (values.empty()) return;
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  if (denseEnough(*low, *high, values.size())) {
+    low_ = *low;
+    bits_.assign(static_cast<std::size_t>(*high - *low) / 64 + 1, 0);
+    for (std::int64_t v : values) {
+      const auto at = static_cast<std::uint64_t>(v - low_);
+      bits_[at / 64] |= std::uint64_t{1} << (at % 64);
+    }
+    return;
+  }
+  std::sort(values.begin(), values.end());
+  sorted_ = std::move(values);
+}
+
+bool ValueSet::contains(std::int64_t v) const {
+  if (!bits_.empty()) {
+    if (v < low_) return false;
+    const auto at = static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(low_);
+    return at / 64 < bits_.size() && (bits_[at / 64] >> (at % 64) & 1) != 0;
+  }
+  return std::binary_search(sorted_.begin(), sorted_.end(), v);
+}
 
 std::size_t TableBytes::count() const {
   return static_cast<std::size_t>(format::recordCount(
@@ -265,19 +272,34 @@ std::vector<RuleFinding> checkRules(const Rules& rules, const Tables& tables) {
 }
 
 std::vector<RuleFinding> checkRecord(const Rules& rules, const TableLayout& table,
-                                     std::span<const std::uint8_t> record) {
+                                     std::span<const std::uint8_t> record,
+                                     const Neighbours* neighbours) {
   std::vector<RuleFinding> found;
   for (const Rule& rule : rules.list) {
     if (rule.box.table != &table) continue;
-    const auto code = RuleChecker::breaks(rule, record);
+    std::optional<Code> code = RuleChecker::breaks(rule, record);
+    std::optional<std::size_t> other;
+    if (neighbours && rule.kind == Kind::Ref) {
+      code = refBroken(rule, record, *neighbours);
+    } else if (neighbours && rule.kind == Kind::Unique) {
+      if (const BoxValues* values = neighbours->valuesOf(*rule.box.row)) {
+        other = values->findOther(record, neighbours->index);
+        if (other) code = Code::Duplicate;
+      }
+    }
     if (!code) continue;
     RuleFinding f;
     f.code = *code;
     f.rule = &rule;
     f.table = &table;
+    f.record = neighbours ? neighbours->index : std::nullopt;
     f.key = loadInt32(record.data());
     f.row = rule.box.row;
     f.value = shownValue(*rule.box.row, record);
+    if (other) {
+      f.first = other;
+      if (neighbours->key) f.firstKey = neighbours->key(*other);
+    }
     found.push_back(std::move(f));
   }
   return found;

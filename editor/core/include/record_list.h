@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "layout.h"
+#include "text_pool.h"
 
 namespace tbl {
 
@@ -45,12 +46,8 @@ class RecordList {
   std::size_t bytesUsed() const;
 
  private:
-  struct TextRef {
-    std::uint32_t offset;
-    std::uint32_t length;
-  };
-  TextRef storeText(std::span<const std::uint8_t> record);
-  void compactPool();
+  // The list field's bytes in a record, for a text list field.
+  std::string_view listText(std::span<const std::uint8_t> record) const;
 
   // Vectors that leave new elements uninitialised: a batch of entries is
   // written once, not zeroed first.
@@ -77,9 +74,7 @@ class RecordList {
   Column<std::int32_t> keys_;
   Column<std::int32_t> numbers32_;  // int32 list fields
   Column<std::int64_t> numbers64_;  // int64 list fields
-  Column<TextRef> texts_;           // text list fields
-  std::string pool_;
-  std::size_t poolGarbage_ = 0;
+  TextPool texts_;                  // text list fields
 };
 
 }  // namespace tbl

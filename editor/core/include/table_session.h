@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "box_values.h"
 #include "file_step.h"
 #include "journal.h"
 #include "layout.h"
@@ -90,6 +91,12 @@ class TableSession {
   const RecordList& list() const { return list_; }
   std::size_t count() const { return list_.size(); }
 
+  // Keeps, beside the list, the values these boxes hold over every record,
+  // for checks of one record against the others; from the next open on.
+  void keepValues(const std::vector<const FieldRow*>& rows);
+  // The kept values of row's box; null when they are not kept.
+  const BoxValues* values(const FieldRow& row) const;
+
   std::optional<std::size_t> selection() const { return selection_; }
   // Selecting an entry reads its record; clearing the selection keeps the
   // buffer. Returns false when the record could not be read.
@@ -125,6 +132,8 @@ class TableSession {
   bool readOnly_ = false;
   std::vector<std::uint8_t> record_;
   RecordList list_;
+  std::vector<const FieldRow*> keptRows_;
+  std::vector<BoxValues> kept_;  // as keptRows_ once open
   std::optional<std::size_t> selection_;
   ListObserver* observer_ = nullptr;
 };

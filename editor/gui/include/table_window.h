@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "layout.h"
@@ -59,6 +60,7 @@ class TableWindow : public QDialog {
   void setWritable(bool writable);
   std::vector<std::string> texts() const;
   void showRecord();
+  void markRules();
   void syncSelection();
   void fileWasCut();
   void showNotes();
@@ -86,6 +88,8 @@ class TableWindow : public QDialog {
   bool followingSession_ = false;  // selection changes made by the window itself
   bool closed_ = false;
   RuleNotes* rules_ = nullptr;
+  // The stored record the boxes show, which the rules' marks are about.
+  std::optional<std::size_t> shownIndex_;
 };
 
 }  // namespace tblgui

@@ -2,8 +2,11 @@
 // record breaks are marked as a refused text is, the note beneath the rows
 // counts what refers to the record (counted off the event loop), and a rules
 // file that cannot be used is one line there. Nothing is refused for them.
+// Refs and unique boxes hold the record against other records: the marks
+// follow selection, Add, Save and Delete.
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +25,15 @@ QByteArray colour(qint32 key, qint32 price) {
   return int32le(key) + textField(gbk(QStringLiteral("红")), 32) + int32le(1) + int32le(price);
 }
 
+// HairColour with a name given as raw bytes, padded with zeros.
+QByteArray rawNamed(qint32 key, const QByteArray& name, qint32 colour, qint32 price) {
+  return int32le(key) + textField(name, 32) + int32le(colour) + int32le(price);
+}
+
+QByteArray named(qint32 key, const QString& name, qint32 colour = 1, qint32 price = 0) {
+  return rawNamed(key, gbk(name), colour, price);
+}
+
 // CountryMaterial: key, item, kind, class (16 bytes).
 QByteArray material(qint32 key, qint32 item) {
   return int32le(key) + int32le(item) + int32le(1) + int32le(1);
@@ -35,6 +47,10 @@ class RulesTest : public QObject {
  private slots:
   void brokenBoxesAreMarkedAndReferencesCounted();
   void aRulesFileThatCannotBeUsedIsOneLine();
+  void refAndUniqueMarks_data();
+  void refAndUniqueMarks();
+  void marksFollowChanges_data();
+  void marksFollowChanges();
 
  private:
   std::unique_ptr<tblgui::TableWindow> open(const QString& path) {
@@ -42,6 +58,38 @@ class RulesTest : public QObject {
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get())) qWarning("window not exposed");
     return window;
+  }
+
+  // HairColour's colour refers to a CountryMaterial, its price to one of
+  // its own keys; names and keys are unique; CountryMaterial's item refers
+  // to a HairColour (so the note counts once the other table is read).
+  std::unique_ptr<tblgui::TableWindow> openWithRefs(const QTemporaryDir& dir,
+                                                    const QList<QByteArray>& colours) {
+    writeFile(dir.filePath("tblrules.toml"),
+              "[[ref]]\nfrom = \"HairColour.Edit3\"\nto = \"CountryMaterial.Edit1\"\n"
+              "[[ref]]\nfrom = \"HairColour.Edit4\"\nto = \"HairColour.Edit1\"\n"
+              "[[unique]]\nbox = \"HairColour.Edit2\"\n"
+              "[[unique]]\nbox = \"HairColour.Edit1\"\n"
+              "[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\n");
+    writeFile(dir.filePath("CountryMaterial.tbl"),
+              tableBytes(2, {material(1, 10), material(2, 0)}));
+    const QString path = dir.filePath("HairColour.tbl");
+    writeFile(path, tableBytes(static_cast<qint32>(colours.size()), colours));
+    return open(path);
+  }
+
+  // Selects a row as a user does, and waits until the other table is read.
+  static void select(tblgui::TableWindow* window, int row) {
+    auto* list = child<tblgui::RecordListView>(window, "ListView1");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(row, 0)).center());
+    QTRY_VERIFY(list->note() && list->note()->text().contains(QStringLiteral("被其他表引用")));
+  }
+
+  // A box's mark: its tooltip while framed red, else empty.
+  static QString markOf(tblgui::TableWindow* window, const QString& box) {
+    auto* edit = child<QLineEdit>(window, box);
+    return edit->styleSheet().contains("red") ? edit->toolTip() : QString();
   }
 
   QTemporaryDir dir_;
@@ -94,6 +142,118 @@ void RulesTest::aRulesFileThatCannotBeUsedIsOneLine() {
   QVERIFY(list->note()->text().contains("tblrules.toml:2:7"));
   QVERIFY(!list->note()->text().contains('\n'));
   QVERIFY(script.messages.isEmpty());
+  window->reject();
+}
+
+using Records = QList<QByteArray>;
+using Marks = QMap<QString, QString>;  // box -> tooltip; boxes left out carry none
+
+void RulesTest::refAndUniqueMarks_data() {
+  QTest::addColumn<Records>("records");
+  QTest::addColumn<int>("row");
+  QTest::addColumn<Marks>("marks");
+  const QString stray =
+      QStringLiteral("CountryMaterial.tbl 中没有编号（Edit1）为 7 的记录（tblrules.toml:1）");
+  QTest::newRow("ref to another table kept") << Records{named(10, "a", 2)} << 0 << Marks{};
+  QTest::newRow("ref to another table broken")
+      << Records{named(10, "a", 7)} << 0 << Marks{{"Edit3", stray}};
+  QTest::newRow("ref's none value") << Records{named(10, "a", 0)} << 0 << Marks{};
+  QTest::newRow("ref within the table kept")
+      << Records{named(10, "a", 1, 11), named(11, "b")} << 0 << Marks{};
+  QTest::newRow("ref within the table to the record itself")
+      << Records{named(10, "a", 1, 10)} << 0 << Marks{};
+  QTest::newRow("ref within the table broken")
+      << Records{named(10, "a", 1, 99), named(11, "b")} << 0
+      << Marks{{"Edit4", QStringLiteral(
+                             "HairColour.tbl 中没有编号（Edit1）为 99 的记录（tblrules.toml:4）")}};
+  QTest::newRow("unique text held by an earlier record")
+      << Records{named(10, QStringLiteral("红")), named(11, "b"), named(12, QStringLiteral("红"))}
+      << 2 << Marks{{"Edit2", QStringLiteral("与第 1 条记录（编号 10）重复（tblrules.toml:7）")}};
+  QTest::newRow("unique text held by a later record")
+      << Records{named(10, QStringLiteral("红")), named(11, QStringLiteral("红"))} << 0
+      << Marks{{"Edit2", QStringLiteral("与第 2 条记录（编号 11）重复（tblrules.toml:7）")}};
+  QTest::newRow("unique text ends at its first zero byte")
+      << Records{rawNamed(10, QByteArray("ab\0x", 4), 1, 0),
+                 rawNamed(11, QByteArray("ab\0y", 4), 1, 0)}
+      << 1 << Marks{{"Edit2", QStringLiteral("与第 1 条记录（编号 10）重复（tblrules.toml:7）")}};
+  QTest::newRow("unique text differs in case")
+      << Records{named(10, "ab"), named(11, "AB")} << 1 << Marks{};
+  QTest::newRow("unique key")
+      << Records{named(10, "a"), named(11, "b"), named(10, "c")} << 0
+      << Marks{{"Edit1", QStringLiteral("与第 3 条记录（编号 10）重复（tblrules.toml:9）")}};
+  QTest::newRow("two boxes at once")
+      << Records{named(10, "a"), named(10, "b", 7)} << 1
+      << Marks{{"Edit1", QStringLiteral("与第 1 条记录（编号 10）重复（tblrules.toml:9）")},
+               {"Edit3", stray}};
+}
+
+void RulesTest::refAndUniqueMarks() {
+  QFETCH(Records, records);
+  QFETCH(int, row);
+  QFETCH(Marks, marks);
+  ModalScript script;
+  QTemporaryDir dir;
+  auto window = openWithRefs(dir, records);
+  select(window.get(), row);
+  for (const QString box : {"Edit1", "Edit2", "Edit3", "Edit4"})
+    QCOMPARE(markOf(window.get(), box), marks.value(box));
+  QVERIFY(script.messages.isEmpty());
+  window->reject();
+}
+
+void RulesTest::marksFollowChanges_data() {
+  // Steps: "select ROW", "type BOX TEXT", "add", "save", "delete".
+  QTest::addColumn<Records>("records");
+  QTest::addColumn<QStringList>("steps");
+  QTest::addColumn<Marks>("marks");
+  const Records twins{named(10, QStringLiteral("红")), named(11, QStringLiteral("红"))};
+  QTest::newRow("save mends a duplicate")
+      << twins << QStringList{"select 1", "type Edit2 蓝", "save"} << Marks{};
+  QTest::newRow("save makes a duplicate")
+      << Records{named(10, QStringLiteral("红")), named(11, QStringLiteral("蓝"))}
+      << QStringList{"select 1", "type Edit2 红", "save"}
+      << Marks{{"Edit2", QStringLiteral("与第 1 条记录（编号 10）重复（tblrules.toml:7）")}};
+  QTest::newRow("add makes a duplicate")
+      << Records{named(10, QStringLiteral("红"))} << QStringList{"select 0", "type Edit1 12", "add"}
+      << Marks{{"Edit2", QStringLiteral("与第 1 条记录（编号 10）重复（tblrules.toml:7）")}};
+  QTest::newRow("delete leaves the other twin alone")
+      << twins << QStringList{"select 0", "delete", "select 0"} << Marks{};
+  QTest::newRow("delete takes a key a ref within the table needs")
+      << Records{named(10, "a"), named(11, "b", 1, 10)}
+      << QStringList{"select 0", "delete", "select 0"}
+      << Marks{{"Edit4", QStringLiteral(
+                             "HairColour.tbl 中没有编号（Edit1）为 10 的记录（tblrules.toml:4）")}};
+  QTest::newRow("delete unmarks the boxes of the record gone")
+      << twins << QStringList{"select 1", "delete"} << Marks{};
+  QTest::newRow("selection moves to a record that breaks nothing")
+      << Records{named(10, "a", 7), named(11, "b")} << QStringList{"select 0", "select 1"}
+      << Marks{};
+}
+
+void RulesTest::marksFollowChanges() {
+  QFETCH(Records, records);
+  QFETCH(QStringList, steps);
+  QFETCH(Marks, marks);
+  ModalScript script;
+  QTemporaryDir dir;
+  auto window = openWithRefs(dir, records);
+  const QHash<QString, QString> buttons{{"add", "spSkinXFormButton1"},
+                                        {"delete", "spSkinXFormButton2"},
+                                        {"save", "spSkinXFormButton3"}};
+  for (const QString& step : steps) {
+    const QStringList words = step.split(' ');
+    if (words[0] == "select") {
+      select(window.get(), words[1].toInt());
+    } else if (words[0] == "type") {
+      typeText(child<QLineEdit>(window.get(), words[1]), words[2]);
+    } else {
+      QTest::mouseClick(child<QPushButton>(window.get(), buttons.value(words[0])), Qt::LeftButton);
+      QVERIFY2(script.messages.last().endsWith(QStringLiteral("成功")),
+               qPrintable(script.messages.join(' ')));
+    }
+  }
+  for (const QString box : {"Edit1", "Edit2", "Edit3", "Edit4"})
+    QCOMPARE(markOf(window.get(), box), marks.value(box));
   window->reject();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "box_values.h"
 #include "layout.h"
 #include "rules.h"
 
@@ -36,6 +38,19 @@ std::string_view textValue(const FieldRow& row, std::span<const std::uint8_t> re
 // The value as its box shows it (UTF-8).
 std::string shownValue(const FieldRow& row, std::span<const std::uint8_t> record);
 
+// The values one integer box holds over a table, for membership: a bitmap
+// when they lie close together, else a sorted list.
+class ValueSet {
+ public:
+  ValueSet(const FieldRow& row, const TableBytes& table);
+  bool contains(std::int64_t v) const;
+
+ private:
+  std::int64_t low_ = 0;
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::int64_t> sorted_;
+};
+
 enum class Code { MissingRef, OutOfRange, NotInSet, Duplicate, Empty, MissingTable };
 std::string_view codeName(Code code);  // "missing-ref", ...
 
@@ -56,10 +71,28 @@ struct RuleFinding {
 // finding, at the first rule that names it; that rule's other checks wait.
 std::vector<RuleFinding> checkRules(const Rules& rules, const Tables& tables);
 
-// The checks of one record that need nothing but the record: range, set
-// and required rules on table's boxes.
+// What one record is held against besides itself: the values of its own
+// table's boxes, and the values ref rules from its boxes point at in other
+// tables. A rule whose values are not at hand is not checked.
+struct Neighbours {
+  std::optional<std::size_t> index;  // the record's place in its table
+  // The values a box of the record's table holds over every record; null
+  // when not at hand.
+  std::function<const BoxValues*(const FieldRow&)> values;
+  // The key of a record of the record's table.
+  std::function<std::int32_t(std::size_t)> key;
+  // By ref rule to another table: the values its `to` box holds there.
+  const std::map<const Rule*, ValueSet>* targets = nullptr;
+
+  const BoxValues* valuesOf(const FieldRow& row) const { return values ? values(row) : nullptr; }
+};
+
+// The checks of table's rules for one record: range, set and required by
+// the record alone; with neighbours, ref and unique too (a duplicate names
+// the first other record holding the value).
 std::vector<RuleFinding> checkRecord(const Rules& rules, const TableLayout& table,
-                                     std::span<const std::uint8_t> record);
+                                     std::span<const std::uint8_t> record,
+                                     const Neighbours* neighbours = nullptr);
 
 // The ref rules whose target is table's key box.
 std::vector<const Rule*> rulesTo(const Rules& rules, const TableLayout& table);
