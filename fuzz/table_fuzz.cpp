@@ -112,7 +112,7 @@ void checkShownBytesKept(const tbl::TableLayout& layout, const std::uint8_t* bef
   for (const tbl::FieldRow* row : layout.editedRows()) {
     const auto width = static_cast<std::size_t>(row->width);
     std::size_t kept = width;
-    if (row->kind == tbl::FieldKind::Text) {
+    if (!tbl::isInteger(row->kind)) {
       const std::string_view text = tbl::textBytes({before + row->offset, width});
       kept = text.size() < width ? text.size() + 1 : width;
     }

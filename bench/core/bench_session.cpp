@@ -19,7 +19,7 @@ namespace {
 std::string makeTable(const char* table, int n) {
   const tbl::TableLayout& layout = *tbl::findTable(table);
   const std::string name = "\xC7\xE0\xCD\xAD\xBD\xA3";  // a short name in code page 936
-  const bool textList = layout.listField().kind == tbl::FieldKind::Text;
+  const bool textList = !tbl::isInteger(layout.listField().kind);
   return bench::writeBenchTable("bench-" + std::to_string(n) + "-" + table, layout, n,
                                 [&](tbl::test::Record& r, int i) {
                                   r.i32(0, i);

@@ -50,7 +50,7 @@ class Checker {
         rebuilt_(image.recordSize),
         skip_(layout.rows.size()),
         integersOnly_(std::all_of(layout.rows.begin(), layout.rows.end(), [](const FieldRow& r) {
-          return !r.box.empty() && r.kind != FieldKind::Text && !r.fixed;
+          return !r.box.empty() && isInteger(r.kind) && !r.fixed;
         })) {}
 
   std::vector<Finding> run() {
@@ -108,7 +108,7 @@ class Checker {
     std::fill(skip_.begin(), skip_.end(), false);
     for (std::size_t b = 0; b < rows_.size(); ++b) {
       const FieldRow& row = *rows_[b];
-      if (row.kind != FieldKind::Text) continue;
+      if (isInteger(row.kind)) continue;
       const auto field =
           record.subspan(static_cast<std::size_t>(row.offset), static_cast<std::size_t>(row.width));
       const std::string_view bytes = textBytes(field);
@@ -150,14 +150,14 @@ class Checker {
     }
     if (differing == 0) return;
     const std::size_t at = image_.offsetOf(i) + first;
-    if (!row.box.empty() && row.kind == FieldKind::Text) {
+    if (!row.box.empty() && !isInteger(row.kind)) {
       add(Kind::HiddenBytes, i, &row, at,
           "non-zero bytes after the text's zero byte: " + std::to_string(differing) +
               "; Save clears them");
       return;
     }
     std::string message;
-    if (row.box.empty() && row.kind != FieldKind::Text) {
+    if (row.box.empty() && isInteger(row.kind)) {
       message = "holds " + fieldText(row, record) + "; Save writes " + fieldText(row, rebuilt_);
     } else {
       message = std::to_string(differing) + " of its " + std::to_string(row.width) +

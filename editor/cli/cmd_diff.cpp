@@ -51,7 +51,7 @@ std::vector<std::uint32_t> matchByKey(const TableImage& a, const TableImage& b,
 // A field no box shows, as its number when it is one, else as bytes: a
 // text no box shows may hold anything.
 std::string hiddenValue(const FieldRow& row, std::span<const std::uint8_t> record) {
-  if (row.kind != FieldKind::Text) return fieldText(row, record);
+  if (isInteger(row.kind)) return fieldText(row, record);
   constexpr std::size_t kShown = 16;
   return hexBytes(
       record.subspan(static_cast<std::size_t>(row.offset), static_cast<std::size_t>(row.width)),

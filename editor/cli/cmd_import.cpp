@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "box_lookup.h"
 #include "counted.h"
 #include "csv.h"
 #include "data_format.h"
@@ -46,16 +47,11 @@ struct Problem {
 };
 
 bool holdsDefault(const FieldRow& row, std::span<const std::uint8_t> record) {
-  const std::uint8_t* p = record.data() + row.offset;
-  switch (row.kind) {
-    case FieldKind::Int32:
-      return loadInt32(p) == static_cast<std::int32_t>(row.parseDefault);
-    case FieldKind::Int64:
-      return loadInt64(p) == row.parseDefault;
-    case FieldKind::Text:
-      break;
-  }
-  return false;
+  if (!isInteger(row.kind)) return false;
+  // The default as the field stores it, compared as bytes.
+  std::uint8_t stored[8] = {};
+  storeInteger(row.kind, stored, row.parseDefault);
+  return std::equal(stored, stored + kindInfo(row.kind).width, record.data() + row.offset);
 }
 
 // Builds records one row at a time, as Add builds one from the boxes, and
@@ -146,26 +142,6 @@ class RecordBuilder {
   std::vector<std::string> warnings_;
 };
 
-// The text index of the box a column or key names; nullopt when none.
-std::optional<std::size_t> boxIndex(const std::vector<const FieldRow*>& rows,
-                                    std::string_view heading) {
-  const std::string_view box = boxOfHeading(heading);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i]->box == box) return i;
-  }
-  return std::nullopt;
-}
-
-std::string unknownBox(const TableLayout& layout, std::string_view heading) {
-  std::string names;
-  for (const FieldRow* r : layout.editedRows()) {
-    names += ' ';
-    names += r->box;
-  }
-  return "no box '" + std::string(boxOfHeading(heading)) + "' in " + std::string(layout.fileName) +
-         "; its boxes:" + names;
-}
-
 std::string lineColumn(std::size_t line, std::size_t column) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
@@ -187,10 +163,10 @@ void readCsv(std::string_view text, const TableLayout& layout, RecordBuilder& bu
   std::vector<std::size_t> columnBox(heading.fields.size());
   std::vector<bool> named(rows.size(), false);
   for (std::size_t c = 0; c < heading.fields.size(); ++c) {
-    const auto index = boxIndex(rows, heading.fields[c]);
+    std::string unknown;
+    const auto index = findBox(layout, boxOfHeading(heading.fields[c]), unknown);
     if (!index) {
-      builder.problem(lineColumn(heading.line, c + 1), nullptr,
-                      unknownBox(layout, heading.fields[c]));
+      builder.problem(lineColumn(heading.line, c + 1), nullptr, unknown);
     } else if (named[*index]) {
       builder.problem(lineColumn(heading.line, c + 1), rows[*index], "a second column of this box");
     } else {
@@ -286,9 +262,10 @@ void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& b
       where += ", key \"";
       where += key;
       where += '"';
-      const auto index = boxIndex(rows, key);
+      std::string unknown;
+      const auto index = findBox(layout, boxOfHeading(key), unknown);
       if (!index) {
-        builder.problem(where, nullptr, unknownBox(layout, key));
+        builder.problem(where, nullptr, unknown);
         bad = true;
         continue;
       }

@@ -3,7 +3,7 @@
 #include <map>
 #include <ostream>
 
-#include "field_codec.h"
+#include "field_kind.h"
 #include "folder_tables.h"
 #include "super_journal.h"
 #include "table_format.h"
@@ -53,11 +53,7 @@ bool hold(HeldTable& t, std::ostream& err) {
 
 std::vector<std::uint8_t> valueBytes(const FieldRow& row, std::int64_t value) {
   std::vector<std::uint8_t> b(static_cast<std::size_t>(row.width));
-  if (row.kind == FieldKind::Int64) {
-    storeInt64(b.data(), value);
-  } else {
-    storeInt32(b.data(), static_cast<std::int32_t>(value));
-  }
+  storeInteger(row.kind, b.data(), value);
   return b;
 }
 

@@ -44,7 +44,7 @@ std::string ruleMessage(const RuleFinding& f) {
       return value + " is also held by record " + std::to_string(*f.first) + " (key " +
              std::to_string(f.firstKey) + ")";
     case Code::Empty:
-      return f.row->kind == FieldKind::Text ? "is empty" : value + " is empty";
+      return isInteger(f.row->kind) ? value + " is empty" : "is empty";
     case Code::MissingTable:
       return "missing from the folder";
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 
+#include "box_lookup.h"
 #include "catalogue.h"
 #include "cmd_check.h"
 #include "cmd_diff.h"
@@ -43,27 +44,15 @@ std::size_t parseIndex(const std::string& text) {
 // BOX=TEXT assignments checked against the layout's boxes.
 std::map<std::size_t, std::string> parseAssignments(const TableLayout& layout,
                                                     const std::vector<std::string>& assignments) {
-  const auto rows = layout.editedRows();
   std::map<std::size_t, std::string> texts;
   for (const std::string& a : assignments) {
     auto eq = a.find('=');
     if (eq == std::string::npos) throw UsageError{"expected BOX=TEXT, got '" + a + "'"};
     const std::string box = a.substr(0, eq);
-    auto it =
-        std::find_if(rows.begin(), rows.end(), [&](const FieldRow* r) { return r->box == box; });
-    if (it == rows.end()) {
-      std::string names;
-      for (const FieldRow* r : rows) {
-        names += ' ';
-        names += r->box;
-      }
-      std::string message = "no box '" + box + "' in ";
-      message += layout.fileName;
-      message += "; its boxes:";
-      message += names;
-      throw UsageError{message};
-    }
-    const auto index = static_cast<std::size_t>(it - rows.begin());
+    std::string unknown;
+    const auto found = findBox(layout, box, unknown);
+    if (!found) throw UsageError{unknown};
+    const std::size_t index = *found;
     if (texts.count(index)) throw UsageError{"box '" + box + "' is named twice"};
     std::string error;
     auto text = unescapeText(a.substr(eq + 1), error);

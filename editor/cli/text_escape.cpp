@@ -51,11 +51,11 @@ void escapeInto(std::string_view text, std::string& out) {
     // A raw byte arrives as the UTF-8 form of U+F700 + byte.
     char32_t cp = 0;
     const std::size_t length = c >= 0x80 ? utf8::read(text, i, cp) : 0;
-    if (length > 0 && cp >= cp936::kRawByteBase + 0x80 && cp <= cp936::kRawByteBase + 0xFF) {
-      const unsigned byte = cp - cp936::kRawByteBase;
+    const auto byte = length > 0 ? cp936::rawByteOf(cp) : std::nullopt;
+    if (byte) {
       out += "\\x";
-      out += hex::digit(byte >> 4);
-      out += hex::digit(byte);
+      out += hex::digit(*byte >> 4);
+      out += hex::digit(*byte);
       i += length - 1;
       continue;
     }

@@ -23,8 +23,7 @@ void BoxValues::reserve(std::size_t n) {
 }
 
 std::int64_t BoxValues::number(const std::uint8_t* record) const {
-  const std::uint8_t* p = record + row_->offset;
-  return row_->kind == FieldKind::Int64 ? loadInt64(p) : loadInt32(p);
+  return loadInteger(row_->kind, record + row_->offset);
 }
 
 std::string_view BoxValues::text(const std::uint8_t* record) const {

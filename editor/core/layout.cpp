@@ -21,6 +21,25 @@ const FieldRow* TableLayout::rowAt(int offset) const {
   return nullptr;
 }
 
+const FieldRow* TableLayout::boxRow(std::string_view box) const {
+  if (box.empty()) return nullptr;
+  for (const FieldRow& row : rows) {
+    if (row.box == box) return &row;
+  }
+  return nullptr;
+}
+
+std::optional<std::size_t> TableLayout::boxIndex(std::string_view box) const {
+  if (box.empty()) return std::nullopt;
+  std::size_t index = 0;
+  for (const FieldRow& row : rows) {
+    if (row.box.empty()) continue;
+    if (row.box == box) return index;
+    ++index;
+  }
+  return std::nullopt;
+}
+
 const FieldRow& TableLayout::listField() const {
   // A layout without its list field is a programming error that checkLayout
   // reports; failing loudly beats showing bytes from the wrong place.

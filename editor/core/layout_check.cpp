@@ -50,18 +50,6 @@ std::string describe(const Rect& r) {
          ", " + std::to_string(r.y) + ")";
 }
 
-int expectedWidth(FieldKind kind) {
-  switch (kind) {
-    case FieldKind::Int32:
-      return 4;
-    case FieldKind::Int64:
-      return 8;
-    case FieldKind::Text:
-      return 0;
-  }
-  return 0;
-}
-
 class Checker {
  public:
   explicit Checker(const TableLayout& layout) : layout_(layout) {}
@@ -112,18 +100,18 @@ class Checker {
     int boxCount = 0;
     int nextEdit = 1;
     for (const FieldRow& row : layout_.rows) {
-      const int want = expectedWidth(row.kind);
+      const int want = kindInfo(row.kind).width;
       if (want != 0 && row.width != want) {
         fault("row at ", row.offset, ": width ", row.width, " for a ", want, "-byte integer");
       }
-      if (row.kind == FieldKind::Text && row.width < 2) {
+      if (!isInteger(row.kind) && row.width < 2) {
         fault("row at ", row.offset, ": text of width ", row.width,
               " holds nothing but its zero byte");
       }
-      if (row.multiLine && row.kind != FieldKind::Text) {
+      if (row.multiLine && isInteger(row.kind)) {
         fault("row at ", row.offset, ": only a text can be multi-line");
       }
-      if (row.parseDefault != 0 && row.kind == FieldKind::Text) {
+      if (row.parseDefault != 0 && !isInteger(row.kind)) {
         fault("row at ", row.offset, ": a text has no parse default");
       }
       if (row.box.empty()) {
@@ -164,8 +152,7 @@ class Checker {
       fault("row at ", row.offset, " has no box but a label or caption");
     }
     if (row.multiLine) fault("row at ", row.offset, " has no box but is multi-line");
-    if (row.fixed && row.kind == FieldKind::Text &&
-        static_cast<int>(row.fixed->size()) >= row.width) {
+    if (row.fixed && !isInteger(row.kind) && static_cast<int>(row.fixed->size()) >= row.width) {
       fault("row at ", row.offset, ": fixed text of ", row.fixed->size(), " bytes does not fit ",
             row.width, " bytes");
     }

@@ -85,9 +85,8 @@ std::string fieldText(const FieldRow& row, std::span<const std::uint8_t> record)
   const std::uint8_t* p = record.data() + row.offset;
   switch (row.kind) {
     case FieldKind::Int32:
-      return std::to_string(loadInt32(p));
     case FieldKind::Int64:
-      return std::to_string(loadInt64(p));
+      return printInteger(loadInteger(row.kind, p));
     case FieldKind::Text:
       return cp936::decode(textBytes(fieldOf(record, row)));
   }
@@ -117,7 +116,7 @@ void recordToTexts(const TableLayout& layout, std::span<const std::uint8_t> reco
 }
 
 std::optional<TextRefusal> checkText(const FieldRow& row, const std::string& text) {
-  if (row.kind != FieldKind::Text) return std::nullopt;  // integers never refuse
+  if (isInteger(row.kind)) return std::nullopt;  // integers never refuse
   std::string bytes;
   return encodeText(row, text, bytes);
 }
@@ -160,10 +159,8 @@ std::optional<TextRefusal> textsToRecord(const TableLayout& layout,
     std::uint8_t* p = record.data() + row.offset;
     switch (row.kind) {
       case FieldKind::Int32:
-        storeInt32(p, parseInt32(text, static_cast<std::int32_t>(row.parseDefault)));
-        break;
       case FieldKind::Int64:
-        storeInt64(p, parseInt64(text, row.parseDefault));
+        storeInteger(row.kind, p, parseInteger(row.kind, text).value_or(row.parseDefault));
         break;
       case FieldKind::Text:
         if (!row.box.empty() && untouchedFullText(row, text, shown)) {
@@ -181,18 +178,7 @@ std::optional<TextRefusal> textsToRecord(const TableLayout& layout,
 }
 
 std::optional<std::int64_t> storedDefault(const FieldRow& row, std::string_view text) {
-  bool follows = true;
-  switch (row.kind) {
-    case FieldKind::Int32:
-      follows = tryParseInt32(text).has_value();
-      break;
-    case FieldKind::Int64:
-      follows = tryParseInt64(text).has_value();
-      break;
-    case FieldKind::Text:
-      break;
-  }
-  if (follows) return std::nullopt;
+  if (followsRule(row.kind, text)) return std::nullopt;
   return row.parseDefault;
 }
 

@@ -108,12 +108,27 @@ void RecordList::erase(std::size_t index) {
   }
 }
 
-std::string RecordList::text(std::size_t index) const {
-  if (field_->kind == FieldKind::Text) {
-    return cp936::decode(texts_[index]);
+std::int64_t RecordList::number(std::size_t index) const {
+  switch (field_->kind) {
+    case FieldKind::Int32:
+      return numbers32_[index];
+    case FieldKind::Int64:
+      return numbers64_[index];
+    case FieldKind::Text:
+      break;
   }
-  return field_->kind == FieldKind::Int32 ? std::to_string(numbers32_[index])
-                                          : std::to_string(numbers64_[index]);
+  return 0;
+}
+
+std::string RecordList::text(std::size_t index) const {
+  switch (field_->kind) {
+    case FieldKind::Int32:
+    case FieldKind::Int64:
+      return printInteger(number(index));
+    case FieldKind::Text:
+      break;
+  }
+  return cp936::decode(texts_[index]);
 }
 
 std::size_t RecordList::bytesUsed() const {

@@ -4,24 +4,38 @@
 #include "record_list.h"
 
 namespace tbl {
+namespace {
+
+// A number's decimal digits, made in place: no string per entry.
+template <class Numbers>
+std::optional<std::size_t> findDigits(const Numbers& numbers, std::string_view needle,
+                                      std::size_t from) {
+  const std::size_t n = numbers.size();
+  char digits[24];
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = (from + k) % n;
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, numbers[i]);
+    if (std::string_view(digits, static_cast<std::size_t>(end - digits)).find(needle) !=
+        std::string_view::npos)
+      return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<std::size_t> RecordList::find(std::string_view needle, std::size_t from) const {
   const std::size_t n = size();
   if (needle.empty() || n == 0) return std::nullopt;
   if (from >= n) from = 0;
 
-  if (field_->kind != FieldKind::Text) {
-    char digits[24];
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::size_t i = (from + k) % n;
-      const auto [end, ec] = field_->kind == FieldKind::Int32
-                                 ? std::to_chars(digits, digits + sizeof digits, numbers32_[i])
-                                 : std::to_chars(digits, digits + sizeof digits, numbers64_[i]);
-      if (std::string_view(digits, static_cast<std::size_t>(end - digits)).find(needle) !=
-          std::string_view::npos)
-        return i;
-    }
-    return std::nullopt;
+  switch (field_->kind) {
+    case FieldKind::Int32:
+      return findDigits(numbers32_, needle, from);
+    case FieldKind::Int64:
+      return findDigits(numbers64_, needle, from);
+    case FieldKind::Text:
+      break;
   }
 
   // A text's bytes decode character by character and encode back exactly, so

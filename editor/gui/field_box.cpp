@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "cp936.h"
-#include "field_codec.h"
+#include "field_kind.h"
 #include "qt_text.h"
 #include "reasons.h"
 #include "record_codec.h"
@@ -149,9 +149,8 @@ void FieldBox::restyle() {
 // the field's default. The box says so while it holds such a text.
 void FieldBox::updateIntegerToolTip() {
   const std::string current = text();
-  const bool follows = !tbl::storedDefault(row_, current).has_value();
-  QString tip = row_.kind == tbl::FieldKind::Int32 ? QStringLiteral("32 位整数")
-                                                   : QStringLiteral("64 位整数");
+  const bool follows = tbl::followsRule(row_.kind, current);
+  QString tip = QStringLiteral("%1 位整数").arg(tbl::kindInfo(row_.kind).bits);
   const QString stored = QString::number(row_.parseDefault);
   if (!follows && current.empty()) {
     tip += QStringLiteral("；空：保存时写入 %1").arg(stored);
@@ -163,7 +162,7 @@ void FieldBox::updateIntegerToolTip() {
 }
 
 void FieldBox::updateToolTip() {
-  if (row_.kind != tbl::FieldKind::Text) {
+  if (tbl::isInteger(row_.kind)) {
     updateIntegerToolTip();
     return;
   }

@@ -92,8 +92,7 @@ class RuleChecker {
         if (!rule.allows(integerValue(row, record))) return Code::NotInSet;
         return std::nullopt;
       case Kind::Required:
-        if (row.kind == FieldKind::Text ? textValue(row, record).empty()
-                                        : integerValue(row, record) == 0) {
+        if (isInteger(row.kind) ? integerValue(row, record) == 0 : textValue(row, record).empty()) {
           return Code::Empty;
         }
         return std::nullopt;
@@ -135,7 +134,7 @@ class RuleChecker {
   void checkUnique(const Rule& rule, const TableBytes& table) {
     const FieldRow& row = *rule.box.row;
     const std::size_t n = table.count();
-    if (row.kind == FieldKind::Text) {
+    if (!rule.box.isInteger()) {
       std::vector<std::pair<std::string_view, std::uint32_t>> values(n);
       for (std::size_t i = 0; i < n; ++i) {
         values[i] = {textValue(row, table.record(i)), static_cast<std::uint32_t>(i)};
@@ -237,8 +236,7 @@ std::int32_t TableBytes::key(std::size_t index) const {
 }
 
 std::int64_t integerValue(const FieldRow& row, std::span<const std::uint8_t> record) {
-  const std::uint8_t* p = record.data() + row.offset;
-  return row.kind == FieldKind::Int64 ? loadInt64(p) : loadInt32(p);
+  return loadInteger(row.kind, record.data() + row.offset);
 }
 
 std::string_view textValue(const FieldRow& row, std::span<const std::uint8_t> record) {

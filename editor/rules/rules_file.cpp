@@ -55,14 +55,12 @@ BoxRef parseBox(const toml::node& node, std::string_view key) {
   const std::string boxName = name.substr(dot + 1);
   const TableLayout* table = findTable(tableName + ".tbl");
   if (!table) throw Fault{node.source().begin, "no table \"" + tableName + "\""};
-  const auto rows = table->editedRows();
-  const auto it =
-      std::find_if(rows.begin(), rows.end(), [&](const FieldRow* r) { return r->box == boxName; });
-  if (it == rows.end()) {
+  const FieldRow* row = table->boxRow(boxName);
+  if (!row) {
     throw Fault{node.source().begin,
                 "no box \"" + boxName + "\" in " + std::string(table->fileName)};
   }
-  return {table, *it};
+  return {table, row};
 }
 
 std::int64_t parseInteger(const toml::node& node, std::string_view key) {

@@ -41,7 +41,7 @@ class BoxValues {
   bool operator==(const BoxValues& other) const = default;
 
  private:
-  bool isText() const { return row_->kind == FieldKind::Text; }
+  bool isText() const { return !isInteger(row_->kind); }
   std::int64_t number(const std::uint8_t* record) const;
   std::string_view text(const std::uint8_t* record) const;
 

@@ -9,13 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tbl {
+#include "field_kind.h"
 
-enum class FieldKind {
-  Int32,  // 4 bytes, little-endian signed
-  Int64,  // 8 bytes, little-endian signed
-  Text,   // fixed width, zero-terminated code page 936 bytes
-};
+namespace tbl {
 
 struct Point {
   int x = 0;
@@ -75,6 +71,10 @@ struct TableLayout {
   std::vector<const FieldRow*> editedRows() const;
   // The row that starts at offset; nullptr when no row starts there.
   const FieldRow* rowAt(int offset) const;
+  // The row edit box `box` ("Edit3") shows, and its place among the edited
+  // rows (the index of its text); nullptr / nullopt when no box has that name.
+  const FieldRow* boxRow(std::string_view box) const;
+  std::optional<std::size_t> boxIndex(std::string_view box) const;
   // The row at listFieldOffset; throws std::logic_error when there is none
   // (checkLayout reports that layout as unsound).
   const FieldRow& listField() const;

@@ -48,6 +48,8 @@ class RecordList {
  private:
   // The list field's bytes in a record, for a text list field.
   std::string_view listText(std::span<const std::uint8_t> record) const;
+  // An integer list field's value, as text shows it.
+  std::int64_t number(std::size_t index) const;
 
   // Vectors that leave new elements uninitialised: a batch of entries is
   // written once, not zeroed first.

@@ -30,7 +30,7 @@ struct BoxRef {
   const TableLayout* table = nullptr;
   const FieldRow* row = nullptr;
 
-  bool isInteger() const { return row->kind != FieldKind::Text; }
+  bool isInteger() const { return tbl::isInteger(row->kind); }
   bool operator==(const BoxRef&) const = default;
 };
 

@@ -13,13 +13,6 @@ namespace {
 
 using enum FieldKind;
 
-const FieldRow* boxRow(const TableLayout& layout, std::string_view box) {
-  for (const FieldRow& row : layout.rows) {
-    if (row.box == box) return &row;
-  }
-  return nullptr;
-}
-
 const TableLayout& table(std::string_view file) {
   const TableLayout* layout = findTable(file);
   if (layout == nullptr) throw std::invalid_argument(std::string(file));
@@ -80,7 +73,7 @@ const FieldFact kFields[] = {
 TEST(TableDetails, FieldsSitWhereTheTablesPutThem) {
   for (const FieldFact& want : kFields) {
     SCOPED_TRACE(std::string(want.file) + " " + std::string(want.box));
-    const FieldRow* row = boxRow(table(want.file), want.box);
+    const FieldRow* row = table(want.file).boxRow(want.box);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->offset, want.offset);
     EXPECT_EQ(row->width, want.width);
@@ -175,7 +168,7 @@ TEST(TableDetails, BoxesStandInTheirColumns) {
     const TableLayout& layout = table(c.file);
     std::vector<int> ys;
     for (int n = c.firstBox; n <= c.lastBox; ++n) {
-      const FieldRow* row = boxRow(layout, "Edit" + std::to_string(n));
+      const FieldRow* row = layout.boxRow("Edit" + std::to_string(n));
       ASSERT_NE(row, nullptr) << "Edit" << n;
       EXPECT_EQ(row->boxRect.x, c.x) << "Edit" << n;
       if (c.width != 0) {
@@ -218,7 +211,7 @@ TEST(TableDetails, BoxesPlacedOneByOne) {
   // clang-format on
   for (const Place& p : places) {
     SCOPED_TRACE(std::string(p.file) + " " + std::string(p.box));
-    const FieldRow* row = boxRow(table(p.file), p.box);
+    const FieldRow* row = table(p.file).boxRow(p.box);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->boxRect, p.rect);
   }
@@ -233,8 +226,8 @@ TEST(TableDetails, ObjectBaseRowsAndLabelGapsAreAsDesigned) {
     if (k == 11) secondY = 273;
     if (k == 16) secondY = 392;
     if (k == 17) secondY = 416;
-    const FieldRow* first = boxRow(layout, "Edit" + std::to_string(k + 1));
-    const FieldRow* second = boxRow(layout, "Edit" + std::to_string(k + 23));
+    const FieldRow* first = layout.boxRow("Edit" + std::to_string(k + 1));
+    const FieldRow* second = layout.boxRow("Edit" + std::to_string(k + 23));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->boxRect.y, firstColumn[k]) << first->box;
     EXPECT_EQ(second->boxRect.y, secondY) << second->box;
