@@ -1,6 +1,6 @@
 #include "rule_notes.h"
 
-#include <QStringList>
+#include <algorithm>
 #include <filesystem>
 
 #include "qt_text.h"
@@ -107,6 +107,7 @@ void RuleNotes::readOthers(const std::string& folder) {
   const auto files = rules::tableFilesIn(folder, error);
   const std::vector<const rules::Rule*> to = rules::rulesTo(*rules_, layout_);
   std::vector<const tbl::TableLayout*> seen;
+  std::map<const tbl::TableLayout*, std::string> failed;  // why a table could not be read
   for (std::size_t k = 0; files && k < files->size() && !stop_; ++k) {
     const rules::FolderFile& file = (*files)[k];
     // The first file of a table is the table's; this table's own records
@@ -126,7 +127,10 @@ void RuleNotes::readOthers(const std::string& folder) {
     }
     if (from.empty() && into.empty()) continue;
     const std::optional<tbl::WholeTable> whole = tbl::readWholeTable(file.path, error);
-    if (!whole) continue;
+    if (!whole) {
+      failed[file.layout] = error;
+      continue;
+    }
     const rules::TableBytes records{file.layout, whole->bytes};
     for (const rules::Rule* r : into) targets.emplace(r, rules::ValueSet(*r->to.row, records));
     for (std::size_t i = 0; i < records.count() && !from.empty() && !stop_; ++i) {
@@ -138,8 +142,24 @@ void RuleNotes::readOthers(const std::string& folder) {
     }
   }
   if (stop_) return;
+  QStringList unread;
+  std::vector<const tbl::TableLayout*> told;
+  for (const rules::Rule& r : rules_->list) {
+    if (r.kind != rules::Kind::Ref || r.box.table != &layout_ || r.to.table == &layout_ ||
+        targets.contains(&r) || std::find(told.begin(), told.end(), r.to.table) != told.end()) {
+      continue;
+    }
+    told.push_back(r.to.table);
+    const QString table = toQString(rules::tableFile(*r.to.table));
+    const auto why = failed.find(r.to.table);
+    unread << (why == failed.end()
+                   ? QStringLiteral("未检查引用：文件夹中没有 %1").arg(table)
+                   : QStringLiteral("未检查引用：无法读取 %1").arg(toQString(why->second))) +
+                  place(*rules_, r);
+  }
   references_ = std::move(found);
   targets_ = std::move(targets);
+  unread_ = std::move(unread);
   done_ = true;
   QMetaObject::invokeMethod(this, &RuleNotes::othersRead, Qt::QueuedConnection);
 }
@@ -158,6 +178,10 @@ std::vector<std::pair<const tbl::FieldRow*, QString>> RuleNotes::broken(
     list.emplace_back(f.row, describe(*rules_, f));
   }
   return list;
+}
+
+QStringList RuleNotes::unreadNotes() const {
+  return done_ ? unread_ : QStringList();
 }
 
 QString RuleNotes::referenceLine(std::int32_t key) const {

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -54,6 +55,9 @@ class RuleNotes : public QObject {
 
   // "被其他表引用 3 处" once counted; empty before, or with no rule to count by.
   QString referenceLine(std::int32_t key) const;
+  // Once the other tables are read, a line for each that a ref from this
+  // table points at and that could not be read, so its boxes are not marked.
+  QStringList unreadNotes() const;
 
  signals:
   // The other tables are read: the references and refs can be shown.
@@ -72,6 +76,7 @@ class RuleNotes : public QObject {
   // Once done_: the references by key, and the values of refs to other tables.
   std::unordered_map<std::int32_t, std::int64_t> references_;
   std::map<const tbl::rules::Rule*, tbl::rules::ValueSet> targets_;
+  QStringList unread_;
 };
 
 }  // namespace tblgui

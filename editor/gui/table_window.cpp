@@ -329,6 +329,7 @@ void TableWindow::showNotes() {
   // What the rules file beside the table says: its fault, or the references
   // to the record on screen once counted.
   if (rules_ && !rules_->fileNote().isEmpty()) lines << rules_->fileNote();
+  if (rules_) lines << rules_->unreadNotes();
   if (rules_ && session_.selection()) {
     const QString references = rules_->referenceLine(session_.list().key(*session_.selection()));
     if (!references.isEmpty()) lines << references;

@@ -47,6 +47,7 @@ class RulesTest : public QObject {
  private slots:
   void brokenBoxesAreMarkedAndReferencesCounted();
   void aRulesFileThatCannotBeUsedIsOneLine();
+  void aRefToATableNotInTheFolderIsNoted();
   void refAndUniqueMarks_data();
   void refAndUniqueMarks();
   void marksFollowChanges_data();
@@ -78,11 +79,14 @@ class RulesTest : public QObject {
     return open(path);
   }
 
-  // Selects a row as a user does, and waits until the other table is read.
+  // Selects a row as a user does (the first is selected at open), and
+  // waits until the other table is read.
   static void select(tblgui::TableWindow* window, int row) {
     auto* list = child<tblgui::RecordListView>(window, "ListView1");
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualRect(list->model()->index(row, 0)).center());
+    if (list->selectionModel()->currentIndex().row() != row) {
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                        list->visualRect(list->model()->index(row, 0)).center());
+    }
     QTRY_VERIFY(list->note() && list->note()->text().contains(QStringLiteral("被其他表引用")));
   }
 
@@ -142,6 +146,22 @@ void RulesTest::aRulesFileThatCannotBeUsedIsOneLine() {
   QVERIFY(list->note()->text().contains("tblrules.toml:2:7"));
   QVERIFY(!list->note()->text().contains('\n'));
   QVERIFY(script.messages.isEmpty());
+  window->reject();
+}
+
+void RulesTest::aRefToATableNotInTheFolderIsNoted() {
+  ModalScript script;
+  QTemporaryDir dir;
+  writeFile(dir.filePath("tblrules.toml"),
+            "[[ref]]\nfrom = \"HairColour.Edit3\"\nto = \"CountryMaterial.Edit1\"\n");
+  const QString path = dir.filePath("HairColour.tbl");
+  writeFile(path, tableBytes(1, {colour(10, 150)}));
+  auto window = open(path);
+  auto* list = child<tblgui::RecordListView>(window.get(), "ListView1");
+  QTRY_VERIFY(list->note() && list->note()->isVisible());
+  QCOMPARE(list->note()->text(),
+           QStringLiteral("未检查引用：文件夹中没有 CountryMaterial.tbl（tblrules.toml:1）"));
+  QCOMPARE(markOf(window.get(), "Edit3"), QString());
   window->reject();
 }
 
