@@ -32,13 +32,13 @@ std::string_view BoxValues::text(const std::uint8_t* record) const {
 
 void BoxValues::appendRecords(const std::uint8_t* records, std::size_t count,
                               std::size_t recordSize) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* r = records + i * recordSize;
-    if (isText())
-      texts_.push_back(text(r));
-    else
-      numbers_.push_back(number(r));
+  if (isText()) {
+    for (std::size_t i = 0; i < count; ++i) texts_.push_back(text(records + i * recordSize));
+    return;
   }
+  const std::size_t first = numbers_.size();
+  numbers_.resize(first + count);
+  for (std::size_t i = 0; i < count; ++i) numbers_[first + i] = number(records + i * recordSize);
 }
 
 void BoxValues::set(std::size_t index, std::span<const std::uint8_t> record) {

@@ -101,7 +101,7 @@ void RuleNotes::start() {
 }
 
 void RuleNotes::readOthers(const std::string& folder) {
-  std::unordered_map<std::int32_t, std::int64_t> found;
+  std::vector<std::int32_t> found;  // every referring value, one per reference
   std::map<const rules::Rule*, rules::ValueSet> targets;
   std::string error;
   const auto files = rules::tableFilesIn(folder, error);
@@ -116,9 +116,17 @@ void RuleNotes::readOthers(const std::string& folder) {
       continue;
     }
     seen.push_back(file.layout);
-    std::vector<const rules::Rule*> from;  // refs from this file to this table's key
+    // The refs from this file to this table's key, by box: a box two rules
+    // name refers to a key when either counts it as a reference.
+    std::vector<std::vector<const rules::Rule*>> from;
     for (const rules::Rule* r : to) {
-      if (r->box.table == file.layout) from.push_back(r);
+      if (r->box.table != file.layout) continue;
+      auto same = std::find_if(from.begin(), from.end(),
+                               [r](const auto& box) { return box.front()->box == r->box; });
+      if (same == from.end())
+        from.push_back({r});
+      else
+        same->push_back(r);
     }
     std::vector<const rules::Rule*> into;  // refs from this table to this file
     for (const rules::Rule& r : rules_->list) {
@@ -134,10 +142,12 @@ void RuleNotes::readOthers(const std::string& folder) {
     const rules::TableBytes records{file.layout, whole->bytes};
     for (const rules::Rule* r : into) targets.emplace(r, rules::ValueSet(*r->to.row, records));
     for (std::size_t i = 0; i < records.count() && !from.empty() && !stop_; ++i) {
-      for (const rules::Rule* r : from) {
-        const std::int64_t v = rules::integerValue(*r->box.row, records.record(i));
-        if (v < INT32_MIN || v > INT32_MAX || r->isNone(v)) continue;
-        ++found[static_cast<std::int32_t>(v)];
+      for (const auto& box : from) {
+        const std::int64_t v = rules::integerValue(*box.front()->box.row, records.record(i));
+        if (v < INT32_MIN || v > INT32_MAX ||
+            std::all_of(box.begin(), box.end(), [v](const rules::Rule* r) { return r->isNone(v); }))
+          continue;
+        found.push_back(static_cast<std::int32_t>(v));
       }
     }
   }
@@ -157,6 +167,8 @@ void RuleNotes::readOthers(const std::string& folder) {
                    : QStringLiteral("未检查引用：无法读取 %1").arg(toQString(why->second))) +
                   place(*rules_, r);
   }
+  // Sorted, the references to a key are counted at once for any record shown.
+  std::sort(found.begin(), found.end());
   references_ = std::move(found);
   targets_ = std::move(targets);
   unread_ = std::move(unread);
@@ -186,8 +198,8 @@ QStringList RuleNotes::unreadNotes() const {
 
 QString RuleNotes::referenceLine(std::int32_t key) const {
   if (!done_ || rules::rulesTo(*rules_, layout_).empty()) return {};
-  const auto it = references_.find(key);
-  return QStringLiteral("被其他表引用 %1 处").arg(it == references_.end() ? 0 : it->second);
+  const auto [first, last] = std::equal_range(references_.begin(), references_.end(), key);
+  return QStringLiteral("被其他表引用 %1 处").arg(last - first);
 }
 
 }  // namespace tblgui

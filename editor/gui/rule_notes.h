@@ -13,7 +13,6 @@
 #include <map>
 #include <optional>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,7 +73,7 @@ class RuleNotes : public QObject {
   std::atomic<bool> stop_{false};
   std::atomic<bool> done_{false};
   // Once done_: the references by key, and the values of refs to other tables.
-  std::unordered_map<std::int32_t, std::int64_t> references_;
+  std::vector<std::int32_t> references_;  // the values referring to this table, sorted
   std::map<const tbl::rules::Rule*, tbl::rules::ValueSet> targets_;
   QStringList unread_;
 };

@@ -48,6 +48,7 @@ class RulesTest : public QObject {
   void brokenBoxesAreMarkedAndReferencesCounted();
   void aRulesFileThatCannotBeUsedIsOneLine();
   void aRefToATableNotInTheFolderIsNoted();
+  void aBoxTwoRulesNameCountsOnce();
   void refAndUniqueMarks_data();
   void refAndUniqueMarks();
   void marksFollowChanges_data();
@@ -162,6 +163,28 @@ void RulesTest::aRefToATableNotInTheFolderIsNoted() {
   QCOMPARE(list->note()->text(),
            QStringLiteral("未检查引用：文件夹中没有 CountryMaterial.tbl（tblrules.toml:1）"));
   QCOMPARE(markOf(window.get(), "Edit3"), QString());
+  window->reject();
+}
+
+// Two rules from one box to the key: a record refers once, when either
+// rule counts its value as a reference (as tblcli refs lists it).
+void RulesTest::aBoxTwoRulesNameCountsOnce() {
+  ModalScript script;
+  QTemporaryDir dir;
+  writeFile(dir.filePath("tblrules.toml"),
+            "[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\n"
+            "none = [10]\n"
+            "[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\n");
+  writeFile(dir.filePath("CountryMaterial.tbl"),
+            tableBytes(3, {material(1, 10), material(2, 10), material(3, 11)}));
+  const QString path = dir.filePath("HairColour.tbl");
+  writeFile(path, tableBytes(2, {colour(10, 1), colour(11, 1)}));
+  auto window = open(path);
+  auto* list = child<tblgui::RecordListView>(window.get(), "ListView1");
+  QTRY_VERIFY(list->note() && list->note()->isVisible());
+  QCOMPARE(list->note()->text(), QStringLiteral("被其他表引用 2 处"));
+  select(window.get(), 1);
+  QCOMPARE(list->note()->text(), QStringLiteral("被其他表引用 1 处"));
   window->reject();
 }
 
