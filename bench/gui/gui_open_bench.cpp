@@ -97,9 +97,9 @@ BENCHMARK(SessionOpen)->Unit(benchmark::kMillisecond);
 
 // Window created, shown, laid out and painted with record 0 in its boxes.
 // Closing it is not timed, as the session's close is not timed above.
-void WindowOpen(benchmark::State& state) {
+void timeWindowOpen(benchmark::State& state, const QString& path) {
   for (auto _ : state) {
-    auto window = tblgui::createTableWindow(objectUp(), tablePath());
+    auto window = tblgui::createTableWindow(objectUp(), path);
     window->show();
     QApplication::processEvents();
     state.PauseTiming();
@@ -111,23 +111,16 @@ void WindowOpen(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
+
+void WindowOpen(benchmark::State& state) {
+  timeWindowOpen(state, tablePath());
+}
 BENCHMARK(WindowOpen)->Unit(benchmark::kMillisecond);
 
 // The same with the rules file beside the table: the window shows its
 // first record while the other table is read on a thread of its own.
 void WindowOpenWithRules(benchmark::State& state) {
-  for (auto _ : state) {
-    auto window = tblgui::createTableWindow(objectUp(), ruledTablePath());
-    window->show();
-    QApplication::processEvents();
-    state.PauseTiming();
-    if (window->findChild<QLineEdit*>("Edit1")->text() != "100000")
-      state.SkipWithError("no record");
-    window->reject();
-    window.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  timeWindowOpen(state, ruledTablePath());
 }
 BENCHMARK(WindowOpenWithRules)->Unit(benchmark::kMillisecond);
 

@@ -62,22 +62,33 @@ class RulesTest : public QObject {
     return window;
   }
 
+  // A folder with the rules, HairColour.tbl and, when there are any
+  // materials, CountryMaterial.tbl; the window opened on HairColour.
+  std::unique_ptr<tblgui::TableWindow> openIn(const QTemporaryDir& dir, const QByteArray& rules,
+                                              const QList<QByteArray>& colours,
+                                              const QList<QByteArray>& materials = {}) {
+    writeFile(dir.filePath("tblrules.toml"), rules);
+    if (!materials.isEmpty()) {
+      writeFile(dir.filePath("CountryMaterial.tbl"),
+                tableBytes(static_cast<qint32>(materials.size()), materials));
+    }
+    const QString path = dir.filePath("HairColour.tbl");
+    writeFile(path, tableBytes(static_cast<qint32>(colours.size()), colours));
+    return open(path);
+  }
+
   // HairColour's colour refers to a CountryMaterial, its price to one of
   // its own keys; names and keys are unique; CountryMaterial's item refers
   // to a HairColour (so the note counts once the other table is read).
   std::unique_ptr<tblgui::TableWindow> openWithRefs(const QTemporaryDir& dir,
                                                     const QList<QByteArray>& colours) {
-    writeFile(dir.filePath("tblrules.toml"),
-              "[[ref]]\nfrom = \"HairColour.Edit3\"\nto = \"CountryMaterial.Edit1\"\n"
-              "[[ref]]\nfrom = \"HairColour.Edit4\"\nto = \"HairColour.Edit1\"\n"
-              "[[unique]]\nbox = \"HairColour.Edit2\"\n"
-              "[[unique]]\nbox = \"HairColour.Edit1\"\n"
-              "[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\n");
-    writeFile(dir.filePath("CountryMaterial.tbl"),
-              tableBytes(2, {material(1, 10), material(2, 0)}));
-    const QString path = dir.filePath("HairColour.tbl");
-    writeFile(path, tableBytes(static_cast<qint32>(colours.size()), colours));
-    return open(path);
+    return openIn(dir,
+                  "[[ref]]\nfrom = \"HairColour.Edit3\"\nto = \"CountryMaterial.Edit1\"\n"
+                  "[[ref]]\nfrom = \"HairColour.Edit4\"\nto = \"HairColour.Edit1\"\n"
+                  "[[unique]]\nbox = \"HairColour.Edit2\"\n"
+                  "[[unique]]\nbox = \"HairColour.Edit1\"\n"
+                  "[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\n",
+                  colours, {material(1, 10), material(2, 0)});
   }
 
   // Selects a row as a user does (the first is selected at open), and
@@ -153,11 +164,9 @@ void RulesTest::aRulesFileThatCannotBeUsedIsOneLine() {
 void RulesTest::aRefToATableNotInTheFolderIsNoted() {
   ModalScript script;
   QTemporaryDir dir;
-  writeFile(dir.filePath("tblrules.toml"),
-            "[[ref]]\nfrom = \"HairColour.Edit3\"\nto = \"CountryMaterial.Edit1\"\n");
-  const QString path = dir.filePath("HairColour.tbl");
-  writeFile(path, tableBytes(1, {colour(10, 150)}));
-  auto window = open(path);
+  auto window =
+      openIn(dir, "[[ref]]\nfrom = \"HairColour.Edit3\"\nto = \"CountryMaterial.Edit1\"\n",
+             {colour(10, 150)});
   auto* list = child<tblgui::RecordListView>(window.get(), "ListView1");
   QTRY_VERIFY(list->note() && list->note()->isVisible());
   QCOMPARE(list->note()->text(),
@@ -171,15 +180,12 @@ void RulesTest::aRefToATableNotInTheFolderIsNoted() {
 void RulesTest::aBoxTwoRulesNameCountsOnce() {
   ModalScript script;
   QTemporaryDir dir;
-  writeFile(dir.filePath("tblrules.toml"),
-            "[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\n"
-            "none = [10]\n"
-            "[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\n");
-  writeFile(dir.filePath("CountryMaterial.tbl"),
-            tableBytes(3, {material(1, 10), material(2, 10), material(3, 11)}));
-  const QString path = dir.filePath("HairColour.tbl");
-  writeFile(path, tableBytes(2, {colour(10, 1), colour(11, 1)}));
-  auto window = open(path);
+  auto window =
+      openIn(dir,
+             "[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\n"
+             "none = [10]\n"
+             "[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\n",
+             {colour(10, 1), colour(11, 1)}, {material(1, 10), material(2, 10), material(3, 11)});
   auto* list = child<tblgui::RecordListView>(window.get(), "ListView1");
   QTRY_VERIFY(list->note() && list->note()->isVisible());
   QCOMPARE(list->note()->text(), QStringLiteral("被其他表引用 2 处"));
