@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "fixture_layouts.h"
+#include "journal_format.h"
 #include "table_format.h"
 #include "table_session.h"
 #include "test_files.h"
@@ -194,6 +195,48 @@ TEST(JournalCheck, AJournalThatCouldNotHaveComeFromTheTableIsNotApplied) {
     EXPECT_EQ(test::readFile(table), kOld);
   }
   EXPECT_NE(::access(journalPath(table).c_str(), F_OK), 0);  // the writer removed it
+}
+
+// A journal whose sums agree but whose entry does not fit (its bytes run
+// past the payload, or past the table's old length) was not written by a
+// change of this table: it is discarded, and no byte of it reaches the
+// table.
+TEST(JournalCheck, AnEntryThatDoesNotFitIsNotApplied) {
+  struct Case {
+    const char* name;
+    std::int64_t offset, size;  // what the entry's head says
+    std::size_t held;           // the entry's bytes inside the payload
+  };
+  const auto oldLength = static_cast<std::int64_t>(kOld.size());
+  const Case cases[] = {
+      {"bytes run past the payload", 4, 16, 8},
+      {"bytes run past the old length", 4, 40, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string table = dir.file("Pair.tbl");
+    test::writeFile(table, kOld);
+    // The sums cover what a walk that believed the head would read.
+    const journal_format::EntryHead::Bytes head =
+        journal_format::EntryHead{c.offset, c.size}.encode();
+    Bytes payload(head.begin(), head.end());
+    payload.resize(payload.size() + static_cast<std::size_t>(c.size), 0x77);
+    journal_format::JournalHeader header;
+    header.originalLength = oldLength;
+    header.entries = 1;
+    header.payload = static_cast<std::int64_t>(head.size() + c.held);
+    header.payloadSum = journal_format::sumOf(payload.data(), payload.size());
+    const journal_format::JournalHeader::Bytes headerBytes = header.encode();
+    Bytes journal(headerBytes.begin(), headerBytes.end());
+    journal.insert(journal.end(), payload.begin(), payload.end());
+    test::writeFile(journalPath(table), journal);
+
+    OpenResult opened = openTableFile(table, OpenMode::ReadWrite);
+    ASSERT_TRUE(opened.file) << opened.error;
+    EXPECT_EQ(opened.recovered, Recovered::Discarded);
+    EXPECT_EQ(test::readFile(table), kOld);
+  }
 }
 
 #ifndef _WIN32
