@@ -148,14 +148,13 @@ int execute(const Request& rq, std::ostream& out, std::ostream& err) {
   // Then the file.
   const bool writes = rq.command == "add" || rq.command == "save" || rq.command == "delete";
   TableSession session(layout);
-  std::string error;
-  OpenProblem problem = OpenProblem::None;
-  if (!session.open(rq.file, writes ? OpenMode::ReadWrite : OpenMode::ReadOnly, &error, &problem)) {
-    // Opened, but its records could not be read.
-    err << "tblcli: " << (problem == OpenProblem::None ? "cannot read " : "cannot open ") << error
-        << '\n';
+  if (!session.open(rq.file, writes ? OpenMode::ReadWrite : OpenMode::ReadOnly)) {
+    const TableSession::OpenFailure& failure = session.openFailure();
+    err << "tblcli: "
+        << (failure.problem == OpenProblem::Unreadable ? "cannot read " : "cannot open ")
+        << failure.error << '\n';
     // Add never creates a table file: say how one starts.
-    if (rq.command == "add" && problem == OpenProblem::Missing) {
+    if (rq.command == "add" && failure.problem == OpenProblem::Missing) {
       err << "tblcli: add appends to an existing table file; start an empty one with ': > "
           << rq.file << "', or build one from CSV or JSON with 'tblcli import " << rq.file
           << " SOURCE'\n";

@@ -19,6 +19,7 @@ ReplacementStart beginReplacement(const std::string& path, bool create) {
   IoStatus s = journalPlaceFor(path)->openToRead(journal, found);
   if (!s || found) {
     start.replacement.reset();
+    start.problem = OpenProblem::Other;
     start.error = journalPath(path) + ": " +
                   (s ? "the journal of a table that is no longer there; remove it first"
                      : errorText(s.error));
@@ -36,19 +37,19 @@ bool openTarget(const std::string& path, int missingError, bool mayCreate, Repla
     if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     std::error_code ec;
     if (!folder.empty() && !std::filesystem::is_directory(nativePath(folder), ec)) {
-      start.missing = true;
+      start.problem = OpenProblem::Missing;
       start.error = path + ": the folder " + folder + " does not exist";
       return false;
     }
     if (mayCreate) return true;
-    start.missing = true;
+    start.problem = OpenProblem::Missing;
     start.error = path + ": " + errorText(missingError);
     return false;
   }
   OpenResult opened = openTableFile(path, OpenMode::ReadWrite);
   if (!opened.file) {
+    start.problem = opened.problem;
     start.error = std::move(opened.error);
-    start.heldByWriter = opened.problem == OpenProblem::HeldByWriter;
     return false;
   }
   current = std::move(opened.file);

@@ -113,11 +113,13 @@ ReplacementStart startReplacement(const std::string& path, bool create) {
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
+    start.problem = OpenProblem::Other;
     start.error = temp + ": " + errorText(errno);
     return start;
   }
   // The creation mode went through the umask; a replaced file keeps its own.
   if ((current && ::fchmod(fd, mode) != 0) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    start.problem = OpenProblem::Other;
     start.error = temp + ": " + errorText(errno);
     ::close(fd);
     ::unlink(temp.c_str());

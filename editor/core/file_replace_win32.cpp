@@ -69,6 +69,7 @@ ReplacementStart startReplacement(const std::string& path, bool create) {
   ReplacementStart start;
   std::wstring wide;
   if (!win32::fromUtf8(path, wide)) {
+    start.problem = OpenProblem::Other;
     start.error = path + ": the path is not valid UTF-8";
     return start;
   }
@@ -96,6 +97,7 @@ ReplacementStart startReplacement(const std::string& path, bool create) {
     if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (file == INVALID_HANDLE_VALUE) {
+    start.problem = OpenProblem::Other;
     start.error = path + suffix + ": " + errorText(win32::lastError().error);
     return start;
   }

@@ -30,55 +30,50 @@ TableSession::TableSession(const TableLayout& layout)
 
 TableSession::~TableSession() = default;
 
-bool TableSession::open(const std::string& path, OpenMode mode, std::string* error,
-                        OpenProblem* problem) {
+bool TableSession::open(const std::string& path, OpenMode mode) {
   close();
   // Rolled back, or waited for, as every opener of a table does.
   OpenResult opened = openTableFile(path, mode);
-  if (problem) *problem = opened.problem;
-  if (!opened.file) {
-    if (error) *error = opened.error;
-    return false;
-  }
-  std::string why;
-  if (!load(std::move(opened.file), journalPlaceFor(path), &why)) {
-    if (error) *error = path + ": " + why;
-    return false;
+  if (!opened.file) return failOpen(opened.problem, std::move(opened.error));
+  if (auto e = load(std::move(opened.file), journalPlaceFor(path))) {
+    return failOpen(OpenProblem::Unreadable, path + ": " + e->describe());
   }
   recovered_ = opened.recovered;
   readOnly_ = mode == OpenMode::ReadOnly;
   return true;
 }
 
-bool TableSession::open(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal,
-                        std::string* error) {
+bool TableSession::open(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal) {
   close();
   Recovered recovered = Recovered::Nothing;
   if (auto e = recoverTable(*file, *journal, &recovered)) {
-    if (error) *error = "an interrupted change could not be rolled back: " + e->describe();
-    return false;
+    return failOpen(OpenProblem::Other,
+                    "an interrupted change could not be rolled back: " + e->describe());
   }
-  if (!load(std::move(file), std::move(journal), error)) return false;
+  if (auto e = load(std::move(file), std::move(journal))) {
+    return failOpen(OpenProblem::Unreadable, e->describe());
+  }
   recovered_ = recovered;
   return true;
 }
 
-bool TableSession::load(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal,
-                        std::string* error) {
+bool TableSession::failOpen(OpenProblem problem, std::string error) {
+  openFailure_ = {problem, std::move(error)};
+  return false;
+}
+
+std::optional<FileFailure> TableSession::load(std::unique_ptr<TableFile> file,
+                                              std::unique_ptr<JournalPlace> journal) {
   close();
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   std::int64_t length = 0;
-  if (IoStatus s = file->length(length); !s) {
-    if (error) *error = stepFailed(FileStep::Length, s).describe();
-    return false;
-  }
+  if (IoStatus s = file->length(length); !s) return stepFailed(FileStep::Length, s);
   const std::int64_t count = format::recordCount(length, recordSize);
   std::optional<std::int32_t> header;
   if (length >= kHeaderSize) {
     std::uint8_t bytes[kHeaderSize];
     if (IoStatus s = file->readAt(0, bytes, sizeof bytes); !s) {
-      if (error) *error = stepFailed(FileStep::ReadRecords, s).describe();
-      return false;
+      return stepFailed(FileStep::ReadRecords, s);
     }
     header = loadInt32(bytes);
   }
@@ -101,8 +96,7 @@ bool TableSession::load(std::unique_ptr<TableFile> file, std::unique_ptr<Journal
       const std::int64_t n = std::min(perChunk, count - first);
       const auto bytes = static_cast<std::size_t>(n * recordSize);
       if (IoStatus s = file->readAt(recordOffset(first, recordSize), buffer.data(), bytes); !s) {
-        if (error) *error = stepFailed(FileStep::ReadRecords, s).describe();
-        return false;
+        return stepFailed(FileStep::ReadRecords, s);
       }
       fresh.appendRecords(buffer.data(), static_cast<std::size_t>(n),
                           static_cast<std::size_t>(recordSize));
@@ -122,11 +116,12 @@ bool TableSession::load(std::unique_ptr<TableFile> file, std::unique_ptr<Journal
   length_ = length;
   if (observer_) observer_->reset();
   if (!list_.empty()) select(0);
-  return true;
+  return std::nullopt;
 }
 
 void TableSession::close() {
   recovered_ = Recovered::Nothing;
+  openFailure_ = {};
   shape_ = {};
   length_ = 0;
   readOnly_ = false;

@@ -19,9 +19,9 @@ QString openProblemText(tbl::OpenProblem problem, const std::string& error) {
       return QStringLiteral("无法打开：文件正被其他程序写入");
     case P::Busy:
       return QStringLiteral("无法打开：文件正被其他程序使用，请稍后再试");
-    case P::None:
-      // Opened, but its records could not be read.
+    case P::Unreadable:
       return QStringLiteral("无法读取：") + toQString(error);
+    case P::None:
     case P::Other:
       break;
   }

@@ -199,8 +199,6 @@ void TableWindow::FormCreate() {
   // Opened before the model exists, so the model starts from the whole list.
   // A file that cannot be opened leaves the window empty, with the reason in
   // the list's place.
-  std::string error;
-  tbl::OpenProblem problem = tbl::OpenProblem::None;
   // The core takes paths as UTF-8 (Qt 6's file name encoding on Unix too);
   // on Windows the file layer hands them to the wide-character calls.
   const std::string path = path_.toStdString();
@@ -208,7 +206,7 @@ void TableWindow::FormCreate() {
   // for holding a record against the others.
   rules_ = new RuleNotes(layout_, path_, this);
   session_.keepValues(rules_->keptBoxes());
-  bool opened = session_.open(path, tbl::OpenMode::ReadWrite, &error, &problem);
+  bool opened = session_.open(path, tbl::OpenMode::ReadWrite);
   const tbl::Recovered recovered = session_.recovered();
   const tbl::TableShape shape = session_.shapeAtOpen();
   const std::int64_t length = session_.lengthAtOpen();
@@ -216,10 +214,13 @@ void TableWindow::FormCreate() {
   // table's file: writing would rewrite its header and cut its bytes. It is
   // shown, and let go for reading only.
   const bool foreign = opened && shape.headerDisagrees();
-  if (foreign) opened = session_.open(path, tbl::OpenMode::ReadOnly, &error, &problem);
+  if (foreign) opened = session_.open(path, tbl::OpenMode::ReadOnly);
   model_ = new RecordListModel(session_, this);
   list_->setModel(model_);
-  if (!opened) list_->setEmptyText(openProblemText(problem, error));
+  if (!opened) {
+    const tbl::TableSession::OpenFailure& failure = session_.openFailure();
+    list_->setEmptyText(openProblemText(failure.problem, failure.error));
+  }
   if (recovered == tbl::Recovered::RolledBack) recoveryNote_ = rolledBackNote();
   if (opened) {
     if (const std::optional<QString> note = shapeNote(shape)) {

@@ -37,9 +37,11 @@ class FileReplacement {
 
 struct ReplacementStart {
   std::unique_ptr<FileReplacement> replacement;  // null when it could not start
-  std::string error;                             // why, when it could not
-  bool heldByWriter = false;                     // the target is held by another writer
-  bool missing = false;                          // the target does not exist (and create was false)
+  // Why it could not, in the words of a table's open: Missing when the
+  // target (and create was false) or its folder does not exist,
+  // HeldByWriter when another writer holds the target.
+  OpenProblem problem = OpenProblem::None;
+  std::string error;  // names the file and says why
 };
 
 // Starts replacing the file at path. An existing target is opened and

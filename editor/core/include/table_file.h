@@ -118,6 +118,7 @@ enum class OpenProblem {
   TooLarge,      // 2 GiB or more
   HeldByWriter,  // another writer holds it
   Busy,          // a change in progress, or the readers, did not finish in time
+  Unreadable,    // opened, but its records could not be read
   Other,         // any other failure; the error says which
 };
 

@@ -67,15 +67,20 @@ class TableSession {
   // back first, also for a reader; a reader waits for a change in progress
   // and holds the readers' lock until close), builds the list and selects
   // entry 0 (reading it). On failure the session has no file and the list
-  // is empty; the reason, naming the file, is returned for callers that
-  // report it.
-  bool open(const std::string& path, OpenMode mode = OpenMode::ReadWrite,
-            std::string* error = nullptr, OpenProblem* problem = nullptr);
+  // is empty; openFailure() says why.
+  bool open(const std::string& path, OpenMode mode = OpenMode::ReadWrite);
   // The same over an already opened file held for writing and its journal's
   // place (tests inject failing files here).
-  bool open(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal,
-            std::string* error = nullptr);
+  bool open(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal);
   void close();
+
+  // Why the last open failed: the cause a user acts on (problem None when
+  // it did not fail), and the file and the step in English words.
+  struct OpenFailure {
+    OpenProblem problem = OpenProblem::None;
+    std::string error;
+  };
+  const OpenFailure& openFailure() const { return openFailure_; }
 
   // What the last open found beside the file.
   Recovered recovered() const { return recovered_; }
@@ -114,8 +119,9 @@ class TableSession {
   void setObserver(ListObserver* observer) { observer_ = observer; }
 
  private:
-  bool load(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal,
-            std::string* error);
+  std::optional<FileFailure> load(std::unique_ptr<TableFile> file,
+                                  std::unique_ptr<JournalPlace> journal);
+  bool failOpen(OpenProblem problem, std::string error);
   std::optional<TextRefusal> build(const std::vector<std::string>& texts);
   static OpResult fail(TextRefusal refusal);
   static OpResult fail(FileFailure failure);
@@ -127,6 +133,7 @@ class TableSession {
   std::unique_ptr<TableFile> file_;
   std::unique_ptr<JournalPlace> journal_;
   Recovered recovered_ = Recovered::Nothing;
+  OpenFailure openFailure_;
   TableShape shape_;
   std::int64_t length_ = 0;
   bool readOnly_ = false;

@@ -32,8 +32,7 @@ class Replace : public ::testing::Test {
 TEST_F(Replace, AMissingTargetIsRefusedUnlessItMayBeCreated) {
   ReplacementStart refused = beginReplacement(table_, false);
   EXPECT_FALSE(refused.replacement);
-  EXPECT_TRUE(refused.missing);
-  EXPECT_FALSE(refused.heldByWriter);
+  EXPECT_EQ(refused.problem, OpenProblem::Missing);
   EXPECT_EQ(refused.error.rfind(table_ + ": ", 0), 0u) << refused.error;
 
   ReplacementStart created = beginReplacement(table_, true);
@@ -58,7 +57,7 @@ TEST_F(Replace, AnExistingTargetIsHeldUntilTheNewFileTakesItsPlace) {
   ReplacementStart start = beginReplacement(table_, false);
   ASSERT_TRUE(start.replacement) << start.error;
   ASSERT_NE(start.replacement->current(), nullptr);
-  EXPECT_TRUE(beginReplacement(table_, false).heldByWriter);
+  EXPECT_EQ(beginReplacement(table_, false).problem, OpenProblem::HeldByWriter);
   EXPECT_EQ(commitNew(*start.replacement), "");
   EXPECT_EQ(test::readFile(table_), kNew);
 }
@@ -69,8 +68,7 @@ TEST_F(Replace, ATargetAWriterHoldsIsRefused) {
   ASSERT_TRUE(writer.file);
   ReplacementStart start = beginReplacement(table_, false);
   EXPECT_FALSE(start.replacement);
-  EXPECT_TRUE(start.heldByWriter);
-  EXPECT_FALSE(start.missing);
+  EXPECT_EQ(start.problem, OpenProblem::HeldByWriter);
   writer.file.reset();
   EXPECT_EQ(test::readFile(table_), kOld);
 }

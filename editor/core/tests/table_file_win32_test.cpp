@@ -52,8 +52,7 @@ TEST(Win32Sharing, AReaderDoesNotKeepTheSessionOut) {
   OpenResult reader = openTableFile(p, OpenMode::ReadOnly);
   ASSERT_TRUE(reader.file) << reader.error;
   TableSession session(test::pairLayout());
-  std::string error;
-  EXPECT_TRUE(session.open(p, OpenMode::ReadWrite, &error)) << error;
+  EXPECT_TRUE(session.open(p, OpenMode::ReadWrite)) << session.openFailure().error;
 }
 
 TEST(Win32Text, ErrorTextsComeFromTheSystemInUtf8) {

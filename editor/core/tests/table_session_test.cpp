@@ -410,11 +410,11 @@ TEST(SessionFailure, OpenThatCannotReadTheRecordsHasNoFile) {
   auto file = std::make_unique<MemoryFile>(&content);
   file->failAt(Op::Read, 1);
   TableSession session(test::pairLayout());
-  std::string error;
-  EXPECT_FALSE(session.open(std::move(file), std::make_unique<test::MemoryJournalPlace>(), &error));
+  EXPECT_FALSE(session.open(std::move(file), std::make_unique<test::MemoryJournalPlace>()));
   EXPECT_FALSE(session.hasFile());
   EXPECT_EQ(session.count(), 0u);
-  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(session.openFailure().problem, OpenProblem::Unreadable);
+  EXPECT_EQ(session.openFailure().error, (FileFailure{FileStep::ReadRecords, EIO}.describe()));
   EXPECT_EQ(session.add({"1", "1"}).outcome, Outcome::Nothing);
 }
 
@@ -460,9 +460,9 @@ TEST(SessionOpen, RefusesWhatIsNotAWritableRegularTable) {
   for (const auto& p : cases) {
     SCOPED_TRACE(p);
     TableSession session(test::pairLayout());
-    std::string error;
-    EXPECT_FALSE(session.open(p, OpenMode::ReadWrite, &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(session.open(p, OpenMode::ReadWrite));
+    EXPECT_NE(session.openFailure().problem, OpenProblem::None);
+    EXPECT_FALSE(session.openFailure().error.empty());
     EXPECT_FALSE(session.hasFile());
   }
 }
@@ -475,9 +475,10 @@ TEST(SessionOpen, KeepsOtherWritersOutButLetsReadersIn) {
   ASSERT_TRUE(writer.open(p));
 
   TableSession second(test::pairLayout());
-  std::string error;
-  EXPECT_FALSE(second.open(p, OpenMode::ReadWrite, &error));
-  EXPECT_NE(error.find("another writer"), std::string::npos) << error;
+  EXPECT_FALSE(second.open(p, OpenMode::ReadWrite));
+  EXPECT_EQ(second.openFailure().problem, OpenProblem::HeldByWriter);
+  EXPECT_NE(second.openFailure().error.find("another writer"), std::string::npos)
+      << second.openFailure().error;
 
   TableSession reader(test::pairLayout());
   EXPECT_TRUE(reader.open(p, OpenMode::ReadOnly));
