@@ -228,8 +228,10 @@ TEST(JournalCheck, AnEntryThatDoesNotFitIsNotApplied) {
     header.payload = static_cast<std::int64_t>(head.size() + c.held);
     header.payloadSum = journal_format::sumOf(payload.data(), payload.size());
     const journal_format::JournalHeader::Bytes headerBytes = header.encode();
-    Bytes journal(headerBytes.begin(), headerBytes.end());
-    journal.insert(journal.end(), payload.begin(), payload.end());
+    Bytes journal(headerBytes.size() + payload.size());
+    std::copy(headerBytes.begin(), headerBytes.end(), journal.begin());
+    std::copy(payload.begin(), payload.end(),
+              journal.begin() + static_cast<std::ptrdiff_t>(headerBytes.size()));
     test::writeFile(journalPath(table), journal);
 
     OpenResult opened = openTableFile(table, OpenMode::ReadWrite);
