@@ -1,25 +1,66 @@
 #include "box_values.h"
 
 #include <algorithm>
+#include <limits>
 
-#include "field_codec.h"
+#include "field_kind.h"
 
 namespace tbl {
+namespace {
+
+template <class T>
+void eraseAt(Column<T>& column, std::size_t index) {
+  column.erase(column.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+// The first index but skip whose number is value: a plain search on each
+// side of skip, which the compiler turns into wide compares.
+template <class T>
+std::optional<std::size_t> findNumber(const Column<T>& column, std::int64_t value,
+                                      std::size_t skip) {
+  if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) return {};
+  const T wanted = static_cast<T>(value);
+  const auto begin = column.begin();
+  const auto middle = begin + static_cast<std::ptrdiff_t>(std::min(skip, column.size()));
+  auto found = std::find(begin, middle, wanted);
+  if (found == middle && middle != column.end())
+    found = std::find(middle + 1, column.end(), wanted);
+  if (found == column.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - begin);
+}
+
+}  // namespace
 
 std::size_t BoxValues::size() const {
-  return isText() ? texts_.size() : numbers_.size();
+  switch (row_->kind) {
+    case FieldKind::Int32:
+      return numbers32_.size();
+    case FieldKind::Int64:
+      return numbers64_.size();
+    case FieldKind::Text:
+      break;
+  }
+  return texts_.size();
 }
 
 void BoxValues::clear() {
-  numbers_.clear();
+  numbers32_.clear();
+  numbers64_.clear();
   texts_.clear();
 }
 
 void BoxValues::reserve(std::size_t n) {
-  if (isText())
-    texts_.reserve(n);
-  else
-    numbers_.reserve(n);
+  switch (row_->kind) {
+    case FieldKind::Int32:
+      numbers32_.reserve(n);
+      return;
+    case FieldKind::Int64:
+      numbers64_.reserve(n);
+      return;
+    case FieldKind::Text:
+      texts_.reserve(n);
+      return;
+  }
 }
 
 std::int64_t BoxValues::number(const std::uint8_t* record) const {
@@ -32,38 +73,65 @@ std::string_view BoxValues::text(const std::uint8_t* record) const {
 
 void BoxValues::appendRecords(const std::uint8_t* records, std::size_t count,
                               std::size_t recordSize) {
-  if (isText()) {
-    for (std::size_t i = 0; i < count; ++i) texts_.push_back(text(records + i * recordSize));
-    return;
+  switch (row_->kind) {
+    case FieldKind::Int32: {
+      const std::size_t first = numbers32_.size();
+      numbers32_.resize(first + count);
+      for (std::size_t i = 0; i < count; ++i)
+        numbers32_[first + i] = loadInt32(records + i * recordSize + row_->offset);
+      return;
+    }
+    case FieldKind::Int64: {
+      const std::size_t first = numbers64_.size();
+      numbers64_.resize(first + count);
+      for (std::size_t i = 0; i < count; ++i)
+        numbers64_[first + i] = loadInt64(records + i * recordSize + row_->offset);
+      return;
+    }
+    case FieldKind::Text:
+      for (std::size_t i = 0; i < count; ++i) texts_.push_back(text(records + i * recordSize));
+      return;
   }
-  const std::size_t first = numbers_.size();
-  numbers_.resize(first + count);
-  for (std::size_t i = 0; i < count; ++i) numbers_[first + i] = number(records + i * recordSize);
 }
 
 void BoxValues::set(std::size_t index, std::span<const std::uint8_t> record) {
-  if (isText())
-    texts_.set(index, text(record.data()));
-  else
-    numbers_[index] = number(record.data());
+  switch (row_->kind) {
+    case FieldKind::Int32:
+      numbers32_[index] = loadInt32(record.data() + row_->offset);
+      return;
+    case FieldKind::Int64:
+      numbers64_[index] = loadInt64(record.data() + row_->offset);
+      return;
+    case FieldKind::Text:
+      texts_.set(index, text(record.data()));
+      return;
+  }
 }
 
 void BoxValues::erase(std::size_t index) {
-  if (isText())
-    texts_.erase(index);
-  else
-    numbers_.erase(numbers_.begin() + static_cast<std::ptrdiff_t>(index));
+  switch (row_->kind) {
+    case FieldKind::Int32:
+      eraseAt(numbers32_, index);
+      return;
+    case FieldKind::Int64:
+      eraseAt(numbers64_, index);
+      return;
+    case FieldKind::Text:
+      texts_.erase(index);
+      return;
+  }
 }
 
 std::optional<std::size_t> BoxValues::findOther(std::span<const std::uint8_t> record,
                                                 std::optional<std::size_t> except) const {
   const std::size_t skip = except.value_or(size());
-  if (!isText()) {
-    const std::int64_t value = number(record.data());
-    for (std::size_t i = 0; i < numbers_.size(); ++i) {
-      if (numbers_[i] == value && i != skip) return i;
-    }
-    return std::nullopt;
+  switch (row_->kind) {
+    case FieldKind::Int32:
+      return findNumber(numbers32_, number(record.data()), skip);
+    case FieldKind::Int64:
+      return findNumber(numbers64_, number(record.data()), skip);
+    case FieldKind::Text:
+      break;
   }
   const std::string_view value = text(record.data());
   for (std::size_t i = 0; i < texts_.size(); ++i) {
@@ -73,7 +141,15 @@ std::optional<std::size_t> BoxValues::findOther(std::span<const std::uint8_t> re
 }
 
 bool BoxValues::holds(std::int64_t value) const {
-  return std::find(numbers_.begin(), numbers_.end(), value) != numbers_.end();
+  switch (row_->kind) {
+    case FieldKind::Int32:
+      return findNumber(numbers32_, value, numbers32_.size()).has_value();
+    case FieldKind::Int64:
+      return findNumber(numbers64_, value, numbers64_.size()).has_value();
+    case FieldKind::Text:
+      break;
+  }
+  return false;
 }
 
 }  // namespace tbl

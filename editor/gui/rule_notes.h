@@ -41,6 +41,7 @@ class RuleNotes : public QObject {
   std::vector<const tbl::FieldRow*> keptBoxes() const;
   // Starts reading the other tables the rules name, when there are any:
   // the references to this table's keys and the values its refs point at.
+  // Once only; a second call does nothing.
   void start();
 
   // The one-line note when the rules file cannot be used; empty otherwise.

@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "dialogs.h"
 #include "field_box.h"
@@ -231,7 +232,6 @@ void TableWindow::FormCreate() {
       markRules();
       showNotes();
     });
-    rules_->start();
   } else {
     delete rules_;
     rules_ = nullptr;
@@ -370,6 +370,9 @@ void TableWindow::keyPressEvent(QKeyEvent* event) {
 
 void TableWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // The other tables the rules name are read once the window is painted,
+  // so that their reading takes nothing from the window's first showing.
+  if (rules_) QTimer::singleShot(0, rules_, &RuleNotes::start);
   if (!helpShown_) {
     // A memo that lays out its text while hidden reserves a scroll bar, and
     // once wrapped at the width the bar leaves, the text no longer fits

@@ -10,8 +10,8 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <vector>
 
+#include "column.h"
 #include "layout.h"
 #include "text_pool.h"
 
@@ -41,13 +41,14 @@ class BoxValues {
   bool operator==(const BoxValues& other) const = default;
 
  private:
-  bool isText() const { return !isInteger(row_->kind); }
   std::int64_t number(const std::uint8_t* record) const;
   std::string_view text(const std::uint8_t* record) const;
 
   const FieldRow* row_;
-  std::vector<std::int64_t> numbers_;  // an integer box
-  TextPool texts_;                     // a text box
+  // One of these, by the box's kind.
+  Column<std::int32_t> numbers32_;
+  Column<std::int64_t> numbers64_;
+  TextPool texts_;
 };
 
 }  // namespace tbl

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "column.h"
 #include "layout.h"
 #include "text_pool.h"
 
@@ -50,27 +51,6 @@ class RecordList {
   std::string_view listText(std::span<const std::uint8_t> record) const;
   // An integer list field's value, as text shows it.
   std::int64_t number(std::size_t index) const;
-
-  // Vectors that leave new elements uninitialised: a batch of entries is
-  // written once, not zeroed first.
-  template <class T>
-  struct NoInit : std::allocator<T> {
-    template <class U>
-    struct rebind {
-      using other = NoInit<U>;
-    };
-    using std::allocator<T>::allocator;
-    template <class U>
-    void construct(U* p) noexcept {
-      ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-  };
-  template <class T>
-  using Column = std::vector<T, NoInit<T>>;
 
   const FieldRow* field_;
   Column<std::int32_t> keys_;
