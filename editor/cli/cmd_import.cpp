@@ -23,6 +23,7 @@
 #include "hex_digits.h"
 #include "integer_warning.h"
 #include "record_codec.h"
+#include "record_sink.h"
 #include "table_choice.h"
 #include "table_format.h"
 #include "tblcli_app.h"
@@ -31,9 +32,6 @@
 
 namespace tbl::cli {
 namespace {
-
-// Built records go to the new file in pieces of about this size.
-constexpr std::size_t kChunk = std::size_t{1} << 20;
 
 // Where in the source a problem is: "line 3, column 2" or "record 3". A
 // function of the text's index, called only when there is something to say.
@@ -60,29 +58,20 @@ bool holdsDefault(const FieldRow& row, std::span<const std::uint8_t> record) {
 // then thrown away.
 class RecordBuilder {
  public:
-  RecordBuilder(const TableLayout& layout, FileReplacement& sink)
+  RecordBuilder(const TableLayout& layout, FileReplacement& file)
       : layout_(layout),
         rows_(layout.editedRows()),
         recordSize_(static_cast<std::size_t>(layout.recordSize)),
-        sink_(sink) {
-    chunk_.reserve(std::max(kChunk, recordSize_));
-  }
+        sink_(file, recordSize_) {}
 
   const std::vector<const FieldRow*>& rows() const { return rows_; }
-  std::size_t count() const { return count_; }
+  std::size_t count() const { return sink_.count(); }
   const std::vector<Problem>& problems() const { return problems_; }
   const std::vector<std::string>& warnings() const { return warnings_; }
-  // Why writing the new file failed; empty while it did not.
-  const std::string& writeError() const { return writeError_; }
+  // Why writing the new file failed.
+  IoStatus writeStatus() const { return sink_.status(); }
 
-  void flush() {
-    if (problems_.empty() && writeError_.empty() && !chunk_.empty()) {
-      if (IoStatus s = sink_.write(chunk_.data(), chunk_.size()); !s) {
-        writeError_ = "write the new file: " + errorText(s.error);
-      }
-    }
-    chunk_.clear();
-  }
+  void flush() { sink_.flush(); }
 
   // A row already refused (a malformed escape): its other texts are still
   // checked, so one run names every problem. checked[i] is false for texts
@@ -97,17 +86,15 @@ class RecordBuilder {
 
   void problem(std::string where, const FieldRow* row, std::string reason) {
     problems_.push_back({std::move(where), row, std::move(reason)});
+    sink_.abandon();
   }
 
   // texts in row order; given[i] is false for a box no column names.
   void add(const std::vector<std::string>& texts, const std::vector<bool>& given,
            const Place auto& place) {
-    if (chunk_.size() + recordSize_ > chunk_.capacity()) flush();
-    const std::size_t at = chunk_.size();
-    chunk_.resize(at + recordSize_, 0);
-    std::span<std::uint8_t> record(chunk_.data() + at, recordSize_);
+    std::span<std::uint8_t> record(sink_.next(), recordSize_);
     if (auto refusal = textsToRecord(layout_, texts, record)) {
-      chunk_.resize(at);
+      sink_.dropLast();
       // The record stops at its first refusal: look at every box for the rest.
       bool named = false;
       for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -119,7 +106,6 @@ class RecordBuilder {
       if (!named) problem(place(rows_.size()), nullptr, refusal->describe());
       return;
     }
-    ++count_;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       // Only a field that holds its default can have come from a text that
       // breaks the integer rule.
@@ -134,10 +120,7 @@ class RecordBuilder {
   const TableLayout& layout_;
   std::vector<const FieldRow*> rows_;
   std::size_t recordSize_;
-  FileReplacement& sink_;
-  std::size_t count_ = 0;
-  std::vector<std::uint8_t> chunk_;
-  std::string writeError_;
+  RecordSink sink_;
   std::vector<Problem> problems_;
   std::vector<std::string> warnings_;
 };
@@ -450,7 +433,9 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
     err << "tblcli: nothing written to " << path << '\n';
     return kFailed;
   }
-  if (!builder.writeError().empty()) return failed(builder.writeError());
+  if (IoStatus s = builder.writeStatus(); !s) {
+    return failed("write the new file: " + errorText(s.error));
+  }
 
   const std::size_t total = kept + builder.count();
   if (format::kHeaderSize + static_cast<std::int64_t>(total * recordSize) >= format::kMaxFileSize) {

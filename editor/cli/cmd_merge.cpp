@@ -19,6 +19,7 @@
 #include "record_codec.h"
 #include "record_merge.h"
 #include "record_pairing.h"
+#include "record_sink.h"
 #include "table_choice.h"
 #include "table_format.h"
 #include "tblcli_app.h"
@@ -26,9 +27,6 @@
 
 namespace tbl::cli {
 namespace {
-
-// Merged records go to the new file in pieces of about this size.
-constexpr std::size_t kChunk = std::size_t{1} << 20;
 
 enum class ConflictKind { BothChanged, ChangedDeleted, DeletedChanged, BothAdded };
 
@@ -130,34 +128,6 @@ Plan planMerge(const Inputs& in) {
   endRun();
   return plan;
 }
-
-// Records appended to the new file in large writes.
-class RecordSink {
- public:
-  RecordSink(FileReplacement& file, std::size_t recordSize) : file_(file), size_(recordSize) {
-    chunk_.reserve(std::max(kChunk, recordSize));
-  }
-  std::uint8_t* next() {
-    if (chunk_.size() + size_ > chunk_.capacity()) flush();
-    chunk_.resize(chunk_.size() + size_);
-    ++count_;
-    return chunk_.data() + chunk_.size() - size_;
-  }
-  void put(const std::uint8_t* record) { std::memcpy(next(), record, size_); }
-  void flush() {
-    if (status_ && !chunk_.empty()) status_ = file_.write(chunk_.data(), chunk_.size());
-    chunk_.clear();
-  }
-  std::size_t count() const { return count_; }
-  IoStatus status() const { return status_; }
-
- private:
-  FileReplacement& file_;
-  std::size_t size_;
-  std::vector<std::uint8_t> chunk_;
-  std::size_t count_ = 0;
-  IoStatus status_;
-};
 
 struct Tally {
   std::size_t fromTheirs = 0;  // records that differ from ours' because of theirs
