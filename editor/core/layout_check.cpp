@@ -161,7 +161,7 @@ class Checker {
   void checkKeyAndListField() {
     const FieldRow* key = layout_.rowAt(0);
     if (key == nullptr || key->kind != FieldKind::Int32 || key->box.empty()) {
-      fault("the key at offset 0 must be an int32 with a box");
+      fault("the key at offset 0 must be an ", kindInfo(FieldKind::Int32).name, " with a box");
     }
     const FieldRow* list = layout_.rowAt(layout_.listFieldOffset);
     if (list == nullptr) {

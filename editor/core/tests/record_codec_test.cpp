@@ -108,6 +108,9 @@ TEST(RecordCodec, RefusalsSayWhichBoxAndWhy) {
       // The raw byte D6 before D0 would read back as 中: named as the byte,
       // never as the private character that stands for it.
       {"\uF7D6\uF7D0", TextRefusal::Why::Unencodable, "byte \\xD6"},
+      // Private characters just outside the raw bytes' range are named as such.
+      {"\uF77F", TextRefusal::Why::Unencodable, "character U+F77F has no"},
+      {"\uF800", TextRefusal::Why::Unencodable, "character U+F800 has no"},
       {std::string("a\0b", 3), TextRefusal::Why::ZeroByte, "zero byte"},
   };
   for (const auto& c : cases) {

@@ -81,6 +81,15 @@ const BrokenCase kBroken[] = {
      },
      "text of width 1 holds nothing"},
     {"key not an int32", [](TableLayout& l) { l.rows[0].kind = Text; }, "the key at offset 0"},
+    // An integer is not enough: keys are 32 bits wherever they are read.
+    {"key an int64",
+     [](TableLayout& l) {
+       l.rows[0].kind = Int64;
+       l.rows[0].width = 8;
+       l.rows[1].offset = 8;
+       l.rows[1].width = 4;
+     },
+     "the key at offset 0 must be an int32 with a box"},
     {"key not shown", [](TableLayout& l) { l.rows[0].box = ""; }, "the key at offset 0"},
     {"list field missing", [](TableLayout& l) { l.listFieldOffset = 6; },
      "no row starts at the list field offset 6"},
