@@ -18,8 +18,4 @@ bool followsRule(FieldKind kind, std::string_view text) {
   return !isInteger(kind) || parseInteger(kind, text).has_value();
 }
 
-std::string printInteger(std::int64_t value) {
-  return std::to_string(value);
-}
-
 }  // namespace tbl

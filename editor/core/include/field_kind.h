@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,7 +83,14 @@ std::optional<std::int64_t> parseInteger(FieldKind kind, std::string_view text);
 // rule stores the field's default instead. A text always follows (what it
 // may hold is checked when it is stored).
 bool followsRule(FieldKind kind, std::string_view text);
-// An integer as its box shows it: signed decimal.
-std::string printInteger(std::int64_t value);
+// An integer as its box shows it: signed decimal. A value that fits 32 bits
+// is converted as one, which is quicker: exports print millions.
+inline std::string printInteger(std::int64_t value) {
+  if (value >= std::numeric_limits<std::int32_t>::min() &&
+      value <= std::numeric_limits<std::int32_t>::max()) {
+    return std::to_string(static_cast<std::int32_t>(value));
+  }
+  return std::to_string(value);
+}
 
 }  // namespace tbl
