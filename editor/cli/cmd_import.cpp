@@ -46,10 +46,10 @@ struct Problem {
 
 bool holdsDefault(const FieldRow& row, std::span<const std::uint8_t> record) {
   if (!isInteger(row.kind)) return false;
-  // The default as the field stores it, compared as bytes.
+  // The default as the field stores it: a wide default is cut to the kind's bits.
   std::uint8_t stored[8] = {};
   storeInteger(row.kind, stored, row.parseDefault);
-  return std::equal(stored, stored + kindInfo(row.kind).width, record.data() + row.offset);
+  return loadInteger(row.kind, record.data() + row.offset) == loadInteger(row.kind, stored);
 }
 
 // Builds records one row at a time, as Add builds one from the boxes, and

@@ -77,8 +77,20 @@ inline void storeInteger(FieldKind kind, std::uint8_t* p, std::int64_t value) {
 }
 
 // The integer rule (see field_codec.h) at the kind's bits: the value, or
-// nullopt when the text breaks it. Never a value for a text.
-std::optional<std::int64_t> parseInteger(FieldKind kind, std::string_view text);
+// nullopt when the text breaks it. Never a value for a text. Inline: import
+// parses every integer of millions of records.
+inline std::optional<std::int64_t> parseInteger(FieldKind kind, std::string_view text) {
+  switch (kind) {
+    case FieldKind::Int32:
+      return tryParseInt32(text);
+    case FieldKind::Int64:
+      return tryParseInt64(text);
+    case FieldKind::Text:
+      break;
+  }
+  return std::nullopt;
+}
+
 // Whether a box's text follows its kind's rule: an integer that breaks the
 // rule stores the field's default instead. A text always follows (what it
 // may hold is checked when it is stored).
