@@ -158,9 +158,12 @@ std::optional<TextRefusal> textsToRecord(const TableLayout& layout,
     }
     std::uint8_t* p = record.data() + row.offset;
     switch (row.kind) {
+      // Each width parsed and stored by its own calls: import builds millions.
       case FieldKind::Int32:
+        storeInt32(p, parseInt32(text, static_cast<std::int32_t>(row.parseDefault)));
+        break;
       case FieldKind::Int64:
-        storeInteger(row.kind, p, parseInteger(row.kind, text).value_or(row.parseDefault));
+        storeInt64(p, parseInt64(text, row.parseDefault));
         break;
       case FieldKind::Text:
         if (!row.box.empty() && untouchedFullText(row, text, shown)) {
