@@ -7,16 +7,14 @@ each command's peak memory.
 Usage: bench/cli/bench_diff.py [--tblcli PATH] [--records N] [--runs N]
 (a Release build is best: build-bench/editor/cli/tblcli).
 """
-import argparse
 import os
 import random
 import struct
 import subprocess
 import tempfile
 
-from bench_timing import best
+from bench_timing import best, tblcli_args
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def write_tables(a, b, n, seed):
@@ -37,11 +35,7 @@ def write_tables(a, b, n, seed):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--tblcli", default=os.path.join(HERE, "../../build-bench/editor/cli/tblcli"))
-    parser.add_argument("--records", type=int, default=1_000_000)
-    parser.add_argument("--runs", type=int, default=5)
-    args = parser.parse_args()
+    args = tblcli_args(__doc__, 5)
 
     n = args.records
     with tempfile.TemporaryDirectory() as tmp:

@@ -12,16 +12,14 @@ Usage: bench/cli/bench_merge.py [--tblcli PATH] [--records N] [--runs N]
 the records in no key order, which makes the merge sort them; --dir puts the
 files on a disk of one's choosing (the merge's output is made durable).
 """
-import argparse
 import os
 import random
 import struct
 import subprocess
 import tempfile
 
-from bench_timing import best
+from bench_timing import best, tblcli_args
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def write_sides(paths, n, seed, shuffled):
@@ -64,13 +62,7 @@ def write_sides(paths, n, seed, shuffled):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--tblcli", default=os.path.join(HERE, "../../build-bench/editor/cli/tblcli"))
-    parser.add_argument("--records", type=int, default=1_000_000)
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--shuffled", action="store_true")
-    parser.add_argument("--dir", default=None)
-    args = parser.parse_args()
+    args = tblcli_args(__doc__, 5, shuffled={"action": "store_true"}, dir={"default": None})
 
     n = args.records
     with tempfile.TemporaryDirectory(dir=args.dir) as tmp:

@@ -1,6 +1,7 @@
 """Times one command as a whole process, for the comparison scripts beside
 this file. The machine may be shared, so CPU time (user + system, from
 wait4) is the figure to compare, with wall time beside it."""
+import argparse
 import os
 import subprocess
 import sys
@@ -47,3 +48,16 @@ def best(command, runs, ok=(0, 1), before=None):
         timings.append(measure(command, ok))
     return Timing(min(t.cpu for t in timings), min(t.wall for t in timings),
                   max(t.peak for t in timings))
+
+
+def tblcli_args(doc, runs, **more):
+    """The options every tblcli comparison takes: --tblcli, --records, --runs;
+    `more` adds script-specific flags as argparse keyword dictionaries."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--tblcli", default=os.path.join(here, "../../build-bench/editor/cli/tblcli"))
+    parser.add_argument("--records", type=int, default=1_000_000)
+    parser.add_argument("--runs", type=int, default=runs)
+    for flag, options in more.items():
+        parser.add_argument("--" + flag, **options)
+    return parser.parse_args()
