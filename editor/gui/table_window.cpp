@@ -315,9 +315,9 @@ void TableWindow::spSkinXFormButton3Click() {
 }
 
 // Add and Delete write the count and cut any stray bytes: the file fits
-// its table now, and a note about its length is old news.
+// its table now, and a note about its length is old news. The notes are
+// shown again in any case: the record in the boxes changed.
 void TableWindow::fileWasCut() {
-  if (shapeNote_.isEmpty()) return;
   shapeNote_.clear();
   shapeTip_.clear();
   showNotes();
@@ -328,11 +328,12 @@ void TableWindow::showNotes() {
   for (const QString& note : {recoveryNote_, shapeNote_})
     if (!note.isEmpty()) lines << note;
   // What the rules file beside the table says: its fault, or the references
-  // to the record on screen once counted.
+  // to the record in the boxes once counted (after Add, the new record,
+  // while the list still selects the one before).
   if (rules_ && !rules_->fileNote().isEmpty()) lines << rules_->fileNote();
   if (rules_) lines << rules_->unreadNotes();
-  if (rules_ && session_.selection()) {
-    const QString references = rules_->referenceLine(session_.list().key(*session_.selection()));
+  if (rules_ && shownIndex_) {
+    const QString references = rules_->referenceLine(session_.list().key(*shownIndex_));
     if (!references.isEmpty()) lines << references;
   }
   list_->setNote(lines.join(u'\n'), shapeTip_);

@@ -135,6 +135,14 @@ void RulesTest::brokenBoxesAreMarkedAndReferencesCounted() {
   QVERIFY(!price->styleSheet().contains("red"));
   QCOMPARE(list->note()->text(), QStringLiteral("被其他表引用 1 处"));
 
+  // Added, the new record is in the boxes, and the line is about it, not
+  // about the record the list still selects.
+  typeText(child<QLineEdit>(window.get(), "Edit1"), "12");
+  QTest::mouseClick(child<QPushButton>(window.get(), "spSkinXFormButton1"), Qt::LeftButton);
+  QCOMPARE(script.messages, QStringList{QStringLiteral("增加成功")});
+  QCOMPARE(list->note()->text(), QStringLiteral("被其他表引用 0 处"));
+  script.messages.clear();
+
   // Save is not stopped by a rule: the broken value is written as typed.
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualRect(list->model()->index(0, 0)).center());
