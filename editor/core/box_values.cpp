@@ -32,15 +32,12 @@ std::optional<std::size_t> findNumber(const Column<T>& column, std::int64_t valu
 }  // namespace
 
 std::size_t BoxValues::size() const {
-  switch (row_->kind) {
-    case FieldKind::Int32:
-      return numbers32_.size();
-    case FieldKind::Int64:
-      return numbers64_.size();
-    case FieldKind::Text:
-      break;
-  }
-  return texts_.size();
+  return visit([](const auto& values) { return values.size(); });
+}
+
+std::size_t BoxValues::bytesUsed() const {
+  return numbers32_.capacity() * sizeof(std::int32_t) +
+         numbers64_.capacity() * sizeof(std::int64_t) + texts_.bytesUsed();
 }
 
 void BoxValues::clear() {
@@ -69,29 +66,6 @@ std::int64_t BoxValues::number(const std::uint8_t* record) const {
 
 std::string_view BoxValues::text(const std::uint8_t* record) const {
   return textBytes({record + row_->offset, static_cast<std::size_t>(row_->width)});
-}
-
-void BoxValues::appendRecords(const std::uint8_t* records, std::size_t count,
-                              std::size_t recordSize) {
-  switch (row_->kind) {
-    case FieldKind::Int32: {
-      const std::size_t first = numbers32_.size();
-      numbers32_.resize(first + count);
-      for (std::size_t i = 0; i < count; ++i)
-        numbers32_[first + i] = loadInt32(records + i * recordSize + row_->offset);
-      return;
-    }
-    case FieldKind::Int64: {
-      const std::size_t first = numbers64_.size();
-      numbers64_.resize(first + count);
-      for (std::size_t i = 0; i < count; ++i)
-        numbers64_[first + i] = loadInt64(records + i * recordSize + row_->offset);
-      return;
-    }
-    case FieldKind::Text:
-      for (std::size_t i = 0; i < count; ++i) texts_.push_back(text(records + i * recordSize));
-      return;
-  }
 }
 
 void BoxValues::set(std::size_t index, std::span<const std::uint8_t> record) {

@@ -4,34 +4,30 @@
 #include "field_codec.h"
 
 namespace tbl {
+namespace {
 
-RecordList::RecordList(const TableLayout& layout) : field_(&layout.listField()) {}
+// An entry's list text: an integer in decimal, a text decoded.
+struct ShowEntry {
+  std::size_t index;
+  std::string operator()(const TextPool& texts) const { return cp936::decode(texts[index]); }
+  template <class Numbers>
+  std::string operator()(const Numbers& numbers) const {
+    return printInteger(numbers[index]);
+  }
+};
+
+}  // namespace
+
+RecordList::RecordList(const TableLayout& layout) : listed_(layout.listField()) {}
 
 void RecordList::clear() {
   keys_.clear();
-  numbers32_.clear();
-  numbers64_.clear();
-  texts_.clear();
+  listed_.clear();
 }
 
 void RecordList::reserve(std::size_t n) {
   keys_.reserve(n);
-  switch (field_->kind) {
-    case FieldKind::Int32:
-      numbers32_.reserve(n);
-      break;
-    case FieldKind::Int64:
-      numbers64_.reserve(n);
-      break;
-    case FieldKind::Text:
-      texts_.reserve(n);
-      break;
-  }
-}
-
-std::string_view RecordList::listText(std::span<const std::uint8_t> record) const {
-  return textBytes(record.subspan(static_cast<std::size_t>(field_->offset),
-                                  static_cast<std::size_t>(field_->width)));
+  listed_.reserve(n);
 }
 
 void RecordList::append(std::span<const std::uint8_t> record) {
@@ -43,97 +39,26 @@ void RecordList::appendRecords(const std::uint8_t* records, std::size_t count,
   const std::size_t first = keys_.size();
   keys_.resize(first + count);
   std::int32_t* keys = keys_.data() + first;
-  const std::size_t at = static_cast<std::size_t>(field_->offset);
-  // One pass per kind, key and list field together.
-  switch (field_->kind) {
-    case FieldKind::Int32: {
-      numbers32_.resize(first + count);
-      std::int32_t* out = numbers32_.data() + first;
-      for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* r = records + i * recordSize;
-        keys[i] = loadInt32(r);
-        out[i] = loadInt32(r + at);
-      }
-      break;
-    }
-    case FieldKind::Int64: {
-      numbers64_.resize(first + count);
-      std::int64_t* out = numbers64_.data() + first;
-      for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* r = records + i * recordSize;
-        keys[i] = loadInt32(r);
-        out[i] = loadInt64(r + at);
-      }
-      break;
-    }
-    case FieldKind::Text:
-      for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* r = records + i * recordSize;
-        keys[i] = loadInt32(r);
-        texts_.push_back(listText(std::span(r, recordSize)));
-      }
-      break;
-  }
+  listed_.appendRecords(records, count, recordSize,
+                        [keys](std::size_t i, const std::uint8_t* r) { keys[i] = loadInt32(r); });
 }
 
 void RecordList::set(std::size_t index, std::span<const std::uint8_t> record) {
   keys_[index] = loadInt32(record.data());
-  const std::uint8_t* p = record.data() + field_->offset;
-  switch (field_->kind) {
-    case FieldKind::Int32:
-      numbers32_[index] = loadInt32(p);
-      break;
-    case FieldKind::Int64:
-      numbers64_[index] = loadInt64(p);
-      break;
-    case FieldKind::Text:
-      texts_.set(index, listText(record));
-      break;
-  }
+  listed_.set(index, record);
 }
 
 void RecordList::erase(std::size_t index) {
-  const auto at = static_cast<std::ptrdiff_t>(index);
-  keys_.erase(keys_.begin() + at);
-  switch (field_->kind) {
-    case FieldKind::Int32:
-      numbers32_.erase(numbers32_.begin() + at);
-      break;
-    case FieldKind::Int64:
-      numbers64_.erase(numbers64_.begin() + at);
-      break;
-    case FieldKind::Text:
-      texts_.erase(index);
-      break;
-  }
-}
-
-std::int64_t RecordList::number(std::size_t index) const {
-  switch (field_->kind) {
-    case FieldKind::Int32:
-      return numbers32_[index];
-    case FieldKind::Int64:
-      return numbers64_[index];
-    case FieldKind::Text:
-      break;
-  }
-  return 0;
+  keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index));
+  listed_.erase(index);
 }
 
 std::string RecordList::text(std::size_t index) const {
-  switch (field_->kind) {
-    case FieldKind::Int32:
-    case FieldKind::Int64:
-      return printInteger(number(index));
-    case FieldKind::Text:
-      break;
-  }
-  return cp936::decode(texts_[index]);
+  return listed_.visit(ShowEntry{index});
 }
 
 std::size_t RecordList::bytesUsed() const {
-  return keys_.capacity() * sizeof(std::int32_t) + numbers32_.capacity() * sizeof(std::int32_t) +
-         numbers64_.capacity() * sizeof(std::int64_t) + texts_.bytesUsed();
+  return keys_.capacity() * sizeof(std::int32_t) + listed_.bytesUsed();
 }
 
 }  // namespace tbl

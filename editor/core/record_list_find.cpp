@@ -22,35 +22,43 @@ std::optional<std::size_t> findDigits(const Numbers& numbers, std::string_view n
   return std::nullopt;
 }
 
+// A text's bytes decode character by character and encode back exactly, so
+// a text that shows the needle holds the needle's bytes. The bytes can also
+// meet across two characters; the decoded text settles those.
+std::optional<std::size_t> findText(const TextPool& texts, std::string_view needle,
+                                    std::size_t from) {
+  const cp936::EncodeResult encoded = cp936::encode(needle);
+  if (!encoded.ok) return std::nullopt;  // no stored text shows such a character
+  const std::string_view bytes = encoded.bytes;
+  const std::size_t n = texts.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = (from + k) % n;
+    const std::string_view stored = texts[i];
+    if (stored.find(bytes) == std::string_view::npos) continue;
+    if (cp936::decode(stored).find(needle) != std::string::npos) return i;
+  }
+  return std::nullopt;
+}
+
+struct Find {
+  std::string_view needle;
+  std::size_t from;
+  std::optional<std::size_t> operator()(const TextPool& texts) const {
+    return findText(texts, needle, from);
+  }
+  template <class Numbers>
+  std::optional<std::size_t> operator()(const Numbers& numbers) const {
+    return findDigits(numbers, needle, from);
+  }
+};
+
 }  // namespace
 
 std::optional<std::size_t> RecordList::find(std::string_view needle, std::size_t from) const {
   const std::size_t n = size();
   if (needle.empty() || n == 0) return std::nullopt;
   if (from >= n) from = 0;
-
-  switch (field_->kind) {
-    case FieldKind::Int32:
-      return findDigits(numbers32_, needle, from);
-    case FieldKind::Int64:
-      return findDigits(numbers64_, needle, from);
-    case FieldKind::Text:
-      break;
-  }
-
-  // A text's bytes decode character by character and encode back exactly, so
-  // a text that shows the needle holds the needle's bytes. The bytes can
-  // also meet across two characters; the decoded text settles those.
-  const cp936::EncodeResult encoded = cp936::encode(needle);
-  if (!encoded.ok) return std::nullopt;  // no stored text shows such a character
-  const std::string_view bytes = encoded.bytes;
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t i = (from + k) % n;
-    const std::string_view stored = texts_[i];
-    if (stored.find(bytes) == std::string_view::npos) continue;
-    if (cp936::decode(stored).find(needle) != std::string::npos) return i;
-  }
-  return std::nullopt;
+  return listed_.visit(Find{needle, from});
 }
 
 }  // namespace tbl

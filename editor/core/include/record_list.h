@@ -1,6 +1,7 @@
 // The list of an open table: one compact entry per record, in file order.
-// Keys are kept as numbers, list texts as raw field bytes in one pool, so
-// a million records cost a few bytes each.
+// Keys are kept as numbers, and the list field's values as any box's are
+// (numbers, or raw field bytes in one pool), so a million records cost a
+// few bytes each.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "box_values.h"
 #include "column.h"
 #include "layout.h"
-#include "text_pool.h"
 
 namespace tbl {
 
@@ -47,16 +48,8 @@ class RecordList {
   std::size_t bytesUsed() const;
 
  private:
-  // The list field's bytes in a record, for a text list field.
-  std::string_view listText(std::span<const std::uint8_t> record) const;
-  // An integer list field's value, as text shows it.
-  std::int64_t number(std::size_t index) const;
-
-  const FieldRow* field_;
   Column<std::int32_t> keys_;
-  Column<std::int32_t> numbers32_;  // int32 list fields
-  Column<std::int64_t> numbers64_;  // int64 list fields
-  TextPool texts_;                  // text list fields
+  BoxValues listed_;  // the list field's
 };
 
 }  // namespace tbl
