@@ -1,6 +1,5 @@
 #include "cmd_export.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -10,6 +9,7 @@
 
 #include "csv.h"
 #include "data_format.h"
+#include "file_chunks.h"
 #include "record_codec.h"
 #include "table_choice.h"
 #include "table_file.h"
@@ -20,8 +20,6 @@
 namespace tbl::cli {
 namespace {
 
-// Records are read in pieces of about this size.
-constexpr std::size_t kReadChunk = std::size_t{1} << 20;
 constexpr std::size_t kFlushAt = std::size_t{1} << 16;
 
 class RowWriter {
@@ -91,8 +89,7 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
     return kCannotOpen;
   }
   const auto recordSize = static_cast<std::size_t>(layout.recordSize);
-  const std::size_t count =
-      static_cast<std::size_t>(format::recordCount(length, layout.recordSize));
+  const std::int64_t count = format::recordCount(length, layout.recordSize);
 
   std::ofstream file;
   std::ostream* dest = &out;
@@ -109,23 +106,23 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
   std::string buffer;
   std::vector<std::string> texts;
   writer.begin(buffer, options.bom);
-  const std::size_t perChunk = std::max<std::size_t>(1, kReadChunk / recordSize);
-  std::vector<std::uint8_t> chunk(std::min(count, perChunk) * recordSize);
-  for (std::size_t first = 0; first < count; first += perChunk) {
-    const std::size_t n = std::min(perChunk, count - first);
-    const auto offset = format::kHeaderSize + static_cast<std::int64_t>(first * recordSize);
-    if (IoStatus s = table.readAt(offset, chunk.data(), n * recordSize); !s) {
-      err << "tblcli: cannot read " << path << ": " << errorText(s.error) << '\n';
-      return kCannotOpen;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      recordToTexts(layout, {chunk.data() + i * recordSize, recordSize}, texts);
-      writer.record(buffer, texts);
-      if (buffer.size() >= kFlushAt) {
-        dest->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        buffer.clear();
-      }
-    }
+  std::vector<std::uint8_t> chunk;
+  const std::optional<FileFailure> failure = readRecordsInChunks(
+      table, format::kHeaderSize, count, recordSize, FileStep::ReadRecords, chunk,
+      [&](const std::uint8_t* records, std::size_t n) -> std::optional<FileFailure> {
+        for (std::size_t i = 0; i < n; ++i) {
+          recordToTexts(layout, {records + i * recordSize, recordSize}, texts);
+          writer.record(buffer, texts);
+          if (buffer.size() >= kFlushAt) {
+            dest->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            buffer.clear();
+          }
+        }
+        return std::nullopt;
+      });
+  if (failure) {
+    err << "tblcli: cannot read " << path << ": " << errorText(failure->error) << '\n';
+    return kCannotOpen;
   }
   writer.end(buffer);
   dest->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));

@@ -13,9 +13,6 @@ namespace {
 using format::kHeaderSize;
 using format::kMaxFileSize;
 using format::recordOffset;
-// Opening reads in pieces that stay in the processor's cache (smaller than
-// the pieces other transfers move: the records are parsed as they come).
-constexpr std::size_t kOpenChunkSize = std::size_t{256} << 10;
 
 }  // namespace
 
@@ -87,25 +84,16 @@ std::optional<FileFailure> TableSession::load(std::unique_ptr<TableFile> file,
     values.emplace_back(*row);
     values.back().reserve(static_cast<std::size_t>(count));
   }
-  if (count > 0) {
-    const std::int64_t perChunk =
-        std::max<std::int64_t>(1, static_cast<std::int64_t>(kOpenChunkSize) / recordSize);
-    std::vector<std::uint8_t> buffer(
-        static_cast<std::size_t>(std::min(count, perChunk) * recordSize));
-    for (std::int64_t first = 0; first < count; first += perChunk) {
-      const std::int64_t n = std::min(perChunk, count - first);
-      const auto bytes = static_cast<std::size_t>(n * recordSize);
-      if (IoStatus s = file->readAt(recordOffset(first, recordSize), buffer.data(), bytes); !s) {
-        return stepFailed(FileStep::ReadRecords, s);
-      }
-      fresh.appendRecords(buffer.data(), static_cast<std::size_t>(n),
-                          static_cast<std::size_t>(recordSize));
-      for (BoxValues& v : values) {
-        v.appendRecords(buffer.data(), static_cast<std::size_t>(n),
-                        static_cast<std::size_t>(recordSize));
-      }
-    }
-  }
+  std::vector<std::uint8_t> buffer;
+  const auto size = static_cast<std::size_t>(recordSize);
+  const std::optional<FileFailure> failure = readRecordsInChunks(
+      *file, recordOffset(0, recordSize), count, size, FileStep::ReadRecords, buffer,
+      [&](const std::uint8_t* records, std::size_t n) -> std::optional<FileFailure> {
+        fresh.appendRecords(records, n, size);
+        for (BoxValues& v : values) v.appendRecords(records, n, size);
+        return std::nullopt;
+      });
+  if (failure) return failure;
 
   if (observer_) observer_->aboutToReset();
   file_ = std::move(file);

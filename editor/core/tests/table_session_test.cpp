@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "file_chunks.h"
 #include "fixture_layouts.h"
 #include "record_codec.h"
 #include "test_files.h"
@@ -445,6 +446,31 @@ TEST(SessionFailure, FileSizeLimitFailsAdd) {
   EXPECT_EQ(session.count(), 1u);
 }
 #endif
+
+// Open reads the records a piece of whole records at a time: a table of
+// several pieces, of records whose size does not divide a piece, lists
+// every record as it stands and leaves out an unfinished last one.
+TEST(SessionOpen, ListsEveryRecordOfATableOfSeveralReads) {
+  const auto size = static_cast<std::size_t>(test::wideLayout().recordSize);
+  const std::size_t count = 3 * kRecordChunkSize / size + 1;
+  ASSERT_NE(kRecordChunkSize % size, 0u);
+  std::vector<test::Record> records;
+  std::vector<int> keysWritten;
+  std::vector<std::string> namesWritten;
+  for (std::size_t i = 0; i < count; ++i) {
+    keysWritten.push_back(1000 + static_cast<int>(i));
+    namesWritten.push_back("n" + std::to_string(i));
+    records.push_back(test::Record(size).i32(0, keysWritten.back()).raw(4, namesWritten.back()));
+  }
+  Bytes content = test::tableFile(records, {}, "unfinished");
+  TableSession session(test::wideLayout());
+  ASSERT_TRUE(session.open(std::make_unique<MemoryFile>(&content),
+                           std::make_unique<test::MemoryJournalPlace>()));
+  EXPECT_EQ(keys(session), keysWritten);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < session.count(); ++i) names.push_back(session.list().text(i));
+  EXPECT_EQ(names, namesWritten);
+}
 
 TEST(SessionOpen, RefusesWhatIsNotAWritableRegularTable) {
   test::TempDir dir;
