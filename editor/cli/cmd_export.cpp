@@ -9,6 +9,7 @@
 
 #include "csv.h"
 #include "data_format.h"
+#include "failure_words.h"
 #include "file_chunks.h"
 #include "record_codec.h"
 #include "table_choice.h"
@@ -79,7 +80,7 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
 
   OpenResult opened = openTableFile(path, OpenMode::ReadOnly);
   if (!opened.file) {
-    err << "tblcli: cannot open " << opened.error << '\n';
+    err << "tblcli: cannot open " << describe(opened.failure) << '\n';
     return kCannotOpen;
   }
   TableFile& table = *opened.file;

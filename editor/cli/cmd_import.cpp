@@ -17,6 +17,7 @@
 #include "counted.h"
 #include "csv.h"
 #include "data_format.h"
+#include "failure_words.h"
 #include "field_codec.h"
 #include "file_chunks.h"
 #include "file_replace.h"
@@ -389,7 +390,7 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
   if (options.append) refuseUnfitTable(tableName, layout, path, options.force);
   ReplacementStart start = beginReplacement(path, !options.append);
   if (!start.replacement) {
-    err << "tblcli: cannot open " << start.error << '\n';
+    err << "tblcli: cannot open " << describe(start.failure) << '\n';
     return kCannotOpen;
   }
   FileReplacement& replacement = *start.replacement;
@@ -446,8 +447,8 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
     return failed("write the new file: " + errorText(s.error));
   }
   if (const std::optional<FileFailure> why = replacement.commit()) {
-    if (!replacement.committed()) return failed(why->describe());
-    err << "tblcli: " << path << " was replaced, but " << why->describe() << '\n';
+    if (!replacement.committed()) return failed(describe(*why));
+    err << "tblcli: " << path << " was replaced, but " << describe(*why) << '\n';
     return kFailed;
   }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "failure_words.h"
 #include "field_codec.h"
 #include "file_replace.h"
 #include "record_codec.h"
@@ -366,7 +367,7 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
   }
   ReplacementStart start = beginReplacement(target, !options.output.empty());
   if (!start.replacement) {
-    err << "tblcli: cannot write " << start.error << '\n';
+    err << "tblcli: cannot write " << describe(start.failure) << '\n';
     return kCannotOpen;
   }
   FileReplacement& replacement = *start.replacement;
@@ -403,9 +404,9 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
   if (const std::optional<FileFailure> why = replacement.commit()) {
     if (!replacement.committed()) {
       if (!options.report.empty()) removeReport(options.report);
-      return failed(why->describe());
+      return failed(describe(*why));
     }
-    err << "tblcli: " << target << " was replaced, but " << why->describe() << '\n';
+    err << "tblcli: " << target << " was replaced, but " << describe(*why) << '\n';
     return kCannotOpen;
   }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <ostream>
 
+#include "failure_words.h"
 #include "field_kind.h"
 #include "folder_tables.h"
 #include "super_journal.h"
@@ -28,14 +29,14 @@ struct HeldTable {
 bool hold(HeldTable& t, std::ostream& err) {
   OpenResult opened = openTableFile(t.file->path, OpenMode::ReadWrite);
   if (!opened.file) {
-    err << "tblcli: cannot open " << opened.error << '\n';
+    err << "tblcli: cannot open " << describe(opened.failure) << '\n';
     return false;
   }
   t.handle = std::move(opened.file);
   t.journal = journalPlaceFor(t.file->path);
   if (auto e = recoverTable(*t.handle, *t.journal)) {
     err << "tblcli: cannot open " << t.file->path
-        << ": roll back an interrupted change: " << e->describe() << '\n';
+        << ": roll back an interrupted change: " << describe(*e) << '\n';
     return false;
   }
   std::int64_t length = 0;
@@ -149,7 +150,7 @@ int runRekey(const std::string& folder, const FolderRequest& rq, std::ostream& o
   }
   const std::string superName = newSuperJournalName();
   if (auto e = changeTables(own.journal->sibling(superName), superName, changes)) {
-    err << "tblcli: rekey failed, nothing changed: " << e->describe() << '\n';
+    err << "tblcli: rekey failed, nothing changed: " << describe(*e) << '\n';
     if (e->restoreFailed) {
       err << "tblcli: the tables could not all be put back at once; the next open of each "
              "puts it back\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "failure_words.h"
 #include "field_codec.h"
 #include "hex_digits.h"
 #include "table_read.h"
@@ -73,8 +74,12 @@ std::string hexBytes(std::span<const std::uint8_t> bytes, std::size_t shown) {
 
 std::optional<TableImage> loadTableImage(const std::string& path, const TableLayout& layout,
                                          std::string& error) {
-  std::optional<WholeTable> whole = readWholeTable(path, error);
-  if (!whole) return std::nullopt;
+  OpenFailure failure;
+  std::optional<WholeTable> whole = readWholeTable(path, failure);
+  if (!whole) {
+    error = describe(failure);
+    return std::nullopt;
+  }
   TableImage image;
   image.recordSize = static_cast<std::size_t>(layout.recordSize);
   image.data = std::move(whole->data);

@@ -19,6 +19,7 @@
 #include "cmd_rules.h"
 #include "cmd_rules_options.h"
 #include "counted.h"
+#include "failure_words.h"
 #include "folder_tables.h"
 #include "help_format.h"
 #include "integer_warning.h"
@@ -100,7 +101,7 @@ int report(const OpResult& r, std::string_view done, std::string_view failed, st
     return kOk;
   }
   out << failed << '\n';
-  err << "tblcli: " << r.reason() << '\n';
+  err << "tblcli: " << describe(r) << '\n';
   return kFailed;
 }
 
@@ -149,10 +150,10 @@ int execute(const Request& rq, std::ostream& out, std::ostream& err) {
   const bool writes = rq.command == "add" || rq.command == "save" || rq.command == "delete";
   TableSession session(layout);
   if (!session.open(rq.file, writes ? OpenMode::ReadWrite : OpenMode::ReadOnly)) {
-    const TableSession::OpenFailure& failure = session.openFailure();
+    const OpenFailure& failure = session.openFailure();
     err << "tblcli: "
         << (failure.problem == OpenProblem::Unreadable ? "cannot read " : "cannot open ")
-        << failure.error << '\n';
+        << describe(failure) << '\n';
     // Add never creates a table file: say how one starts.
     if (rq.command == "add" && failure.problem == OpenProblem::Missing) {
       err << "tblcli: add appends to an existing table file; start an empty one with ': > "

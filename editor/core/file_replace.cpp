@@ -19,10 +19,9 @@ ReplacementStart beginReplacement(const std::string& path, bool create) {
   IoStatus s = journalPlaceFor(path)->openToRead(journal, found);
   if (!s || found) {
     start.replacement.reset();
-    start.problem = OpenProblem::Other;
-    start.error = journalPath(path) + ": " +
-                  (s ? "the journal of a table that is no longer there; remove it first"
-                     : errorText(s.error));
+    start.failure = openFailed(OpenProblem::Other,
+                               s ? OpenStep::StrayJournal : OpenStep::OpenJournal, path, s.error);
+    start.failure.otherPath = journalPath(path);
   }
   return start;
 }
@@ -37,19 +36,17 @@ bool openTarget(const std::string& path, int missingError, bool mayCreate, Repla
     if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     std::error_code ec;
     if (!folder.empty() && !std::filesystem::is_directory(nativePath(folder), ec)) {
-      start.problem = OpenProblem::Missing;
-      start.error = path + ": the folder " + folder + " does not exist";
+      start.failure = openFailed(OpenProblem::Missing, OpenStep::MissingFolder, path);
+      start.failure.otherPath = folder;
       return false;
     }
     if (mayCreate) return true;
-    start.problem = OpenProblem::Missing;
-    start.error = path + ": " + errorText(missingError);
+    start.failure = openFailed(OpenProblem::Missing, OpenStep::OpenFile, path, missingError);
     return false;
   }
   OpenResult opened = openTableFile(path, OpenMode::ReadWrite);
   if (!opened.file) {
-    start.problem = opened.problem;
-    start.error = std::move(opened.error);
+    start.failure = std::move(opened.failure);
     return false;
   }
   current = std::move(opened.file);

@@ -112,18 +112,18 @@ ReplacementStart startReplacement(const std::string& path, bool create) {
     fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) {
-    start.problem = OpenProblem::Other;
-    start.error = temp + ": " + errorText(errno);
-    return start;
-  }
+  auto failed = [&](int error) {
+    start.failure = openFailed(OpenProblem::Other, OpenStep::CreateTemporary, path, error);
+    start.failure.otherPath = temp;
+    return std::move(start);
+  };
+  if (fd < 0) return failed(errno);
   // The creation mode went through the umask; a replaced file keeps its own.
   if ((current && ::fchmod(fd, mode) != 0) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    start.problem = OpenProblem::Other;
-    start.error = temp + ": " + errorText(errno);
+    const int e = errno;
     ::close(fd);
     ::unlink(temp.c_str());
-    return start;
+    return failed(e);
   }
   start.replacement =
       std::make_unique<PosixReplacement>(real, std::move(temp), fd, std::move(current));

@@ -69,8 +69,7 @@ ReplacementStart startReplacement(const std::string& path, bool create) {
   ReplacementStart start;
   std::wstring wide;
   if (!win32::fromUtf8(path, wide)) {
-    start.problem = OpenProblem::Other;
-    start.error = path + ": the path is not valid UTF-8";
+    start.failure = openFailed(OpenProblem::Other, OpenStep::PathNotUtf8, path);
     return start;
   }
   std::unique_ptr<TableFile> current;
@@ -97,8 +96,9 @@ ReplacementStart startReplacement(const std::string& path, bool create) {
     if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (file == INVALID_HANDLE_VALUE) {
-    start.problem = OpenProblem::Other;
-    start.error = path + suffix + ": " + errorText(win32::lastError().error);
+    start.failure =
+        openFailed(OpenProblem::Other, OpenStep::CreateTemporary, path, win32::lastError().error);
+    start.failure.otherPath = path + suffix;
     return start;
   }
   start.replacement = std::make_unique<Win32Replacement>(std::move(wide), std::move(temp), file,

@@ -220,35 +220,32 @@ OpenProblem openProblemOf(int error) {
 
 OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
   OpenResult result;
+  result.failure.path = path;
   int flags = (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
   // O_NONBLOCK so that opening a FIFO does not wait for a writer; it is
   // refused below as not a regular file.
   int fd = ::open(path.c_str(), flags | O_NONBLOCK);
-  if (fd < 0) {
-    const int e = errno;
-    result.error = path + ": " + errorText(e);
-    result.problem = openProblemOf(e);
-    return result;
-  }
-  auto fail = [&](std::string why, OpenProblem problem) {
-    ::close(fd);
-    result.error = path + ": " + std::move(why);
-    result.problem = problem;
+  auto fail = [&](OpenStep step, OpenProblem problem, int error) {
+    if (fd >= 0) ::close(fd);
+    result.failure.step = step;
+    result.failure.problem = problem;
+    result.failure.error = error;
     return std::move(result);
   };
-  auto failed = [&](int e) { return fail(errorText(e), openProblemOf(e)); };
+  auto failed = [&](int e) { return fail(OpenStep::OpenFile, openProblemOf(e), e); };
+  if (fd < 0) return failed(errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0) return failed(errno);
-  if (!S_ISREG(st.st_mode)) return fail("not a regular file", OpenProblem::NotRegular);
-  if (st.st_size >= format::kMaxFileSize)
-    return fail("file of 2 GiB or more", OpenProblem::TooLarge);
+  if (!S_ISREG(st.st_mode)) return fail(OpenStep::NotRegular, OpenProblem::NotRegular, 0);
+  if (st.st_size >= format::kMaxFileSize) return fail(OpenStep::TooLarge, OpenProblem::TooLarge, 0);
   int fl = ::fcntl(fd, F_GETFL);
   if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) return failed(errno);
   if (mode == OpenMode::ReadWrite && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int e = errno;
-    if (e == EWOULDBLOCK) return fail("held by another writer", OpenProblem::HeldByWriter);
+    if (e == EWOULDBLOCK) return fail(OpenStep::HeldByWriter, OpenProblem::HeldByWriter, 0);
     return failed(e);
   }
+  result.failure = {};
   result.file = std::make_unique<PosixTableFile>(fd);
   return result;
 }

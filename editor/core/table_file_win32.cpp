@@ -234,10 +234,12 @@ std::string fileNameOf(const std::string& path) {
 
 OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
   OpenResult result;
+  OpenFailure& failure = result.failure;
+  failure.path = path;
   std::wstring wide;
   if (!win32::fromUtf8(path, wide)) {
-    result.error = path + ": the path is not valid UTF-8";
-    result.problem = OpenProblem::Other;
+    failure.step = OpenStep::PathNotUtf8;
+    failure.problem = OpenProblem::Other;
     return result;
   }
   const DWORD access = mode == OpenMode::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
@@ -255,42 +257,46 @@ OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
     switch (e) {
       case ERROR_FILE_NOT_FOUND:
       case ERROR_PATH_NOT_FOUND:
-        result.problem = OpenProblem::Missing;
+        failure.problem = OpenProblem::Missing;
         break;
       case ERROR_ACCESS_DENIED:
       case ERROR_WRITE_PROTECT:
-        result.problem = folder ? OpenProblem::NotRegular : OpenProblem::NotPermitted;
+        failure.problem = folder ? OpenProblem::NotRegular : OpenProblem::NotPermitted;
         break;
       case ERROR_SHARING_VIOLATION:
-        result.problem = OpenProblem::HeldByWriter;
+        failure.problem = OpenProblem::HeldByWriter;
         break;
       default:
-        result.problem = OpenProblem::Other;
+        failure.problem = OpenProblem::Other;
         break;
     }
-    result.error = path + ": " +
-                   (e == ERROR_SHARING_VIOLATION ? "held by another writer"
-                    : folder                     ? "not a regular file"
-                                                 : errorText(static_cast<int>(e)));
+    if (e == ERROR_SHARING_VIOLATION) {
+      failure.step = OpenStep::HeldByWriter;
+    } else if (folder) {
+      failure.step = OpenStep::NotRegular;
+    } else {
+      failure.step = OpenStep::OpenFile;
+      failure.error = static_cast<int>(e);
+    }
     return result;
   }
   LARGE_INTEGER size;
-  std::string why;
   if (::GetFileType(file) != FILE_TYPE_DISK) {
-    why = "not a regular file";
-    result.problem = OpenProblem::NotRegular;
+    failure.step = OpenStep::NotRegular;
+    failure.problem = OpenProblem::NotRegular;
   } else if (!::GetFileSizeEx(file, &size)) {
-    why = errorText(static_cast<int>(::GetLastError()));
-    result.problem = OpenProblem::Other;
+    failure.step = OpenStep::OpenFile;
+    failure.error = static_cast<int>(::GetLastError());
+    failure.problem = OpenProblem::Other;
   } else if (size.QuadPart >= format::kMaxFileSize) {
-    why = "file of 2 GiB or more";
-    result.problem = OpenProblem::TooLarge;
+    failure.step = OpenStep::TooLarge;
+    failure.problem = OpenProblem::TooLarge;
   }
-  if (!why.empty()) {
+  if (failure.problem != OpenProblem::None) {
     ::CloseHandle(file);
-    result.error = path + ": " + why;
     return result;
   }
+  failure = {};
   result.file = std::make_unique<Win32TableFile>(file);
   return result;
 }

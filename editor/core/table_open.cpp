@@ -2,6 +2,7 @@
 // platform's open, then the locks and the journal (table_lock.h, journal.h).
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "journal.h"
@@ -14,23 +15,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string seconds(std::chrono::milliseconds wait) {
-  const auto tenths = (wait.count() + 50) / 100;
-  return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") +
-         " s";
-}
-
 std::chrono::milliseconds left(Clock::time_point deadline) {
   return std::max(std::chrono::milliseconds(0),
                   std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
 }
 
-// A failure after the platform's open: its words follow the path, as the
-// platform's do, and read after "cannot open".
-OpenResult failed(const std::string& path, const std::string& words, OpenProblem problem) {
+// A failure after the platform's open.
+OpenResult failed(const std::string& path, OpenStep step, OpenProblem problem) {
   OpenResult r;
-  r.error = path + ": " + words;
-  r.problem = problem;
+  r.failure = openFailed(problem, step, path);
   return r;
 }
 
@@ -39,8 +32,11 @@ OpenResult openForWriting(const std::string& path, std::chrono::milliseconds wai
   if (!opened.file) return opened;
   const auto place = journalPlaceFor(path);
   if (auto e = recoverTable(*opened.file, *place, &opened.recovered, wait)) {
-    return failed(path, "an interrupted change could not be rolled back: " + e->describe(),
-                  e->step == FileStep::WaitForReaders ? OpenProblem::Busy : OpenProblem::Other);
+    OpenResult r =
+        failed(path, OpenStep::RollBack,
+               e->step == FileStep::WaitForReaders ? OpenProblem::Busy : OpenProblem::Other);
+    r.failure.cause = e;
+    return r;
   }
   removeLeftoverTemporaries(realFilePath(path));
   return opened;
@@ -52,12 +48,14 @@ OpenResult heldForReading(const std::string& path, Clock::time_point deadline,
   if (!opened.file) return opened;
   const LockWait held = holdForReading(*opened.file, left(deadline));
   if (held.timedOut) {
-    return failed(path, "a change in progress did not end within " + seconds(wait),
-                  OpenProblem::Busy);
+    OpenResult r = failed(path, OpenStep::WaitForWriter, OpenProblem::Busy);
+    r.failure.waited = wait;
+    return r;
   }
   if (!held) {
-    return failed(path, "the readers' lock could not be taken: " + errorText(held.status.error),
-                  OpenProblem::Other);
+    OpenResult r = failed(path, OpenStep::LockForReading, OpenProblem::Other);
+    r.failure.error = held.status.error;
+    return r;
   }
   return opened;
 }
@@ -76,9 +74,10 @@ OpenResult openForReading(const std::string& path, std::chrono::milliseconds wai
     if (!opened.file) return opened;
     JournalState state = JournalState::None;
     if (auto e = judgeJournal(*opened.file, *journalPlaceFor(path), state)) {
-      return failed(path,
-                    "its journal " + journalPath(path) + " could not be read: " + e->describe(),
-                    OpenProblem::Other);
+      OpenResult r = failed(path, OpenStep::ReadJournal, OpenProblem::Other);
+      r.failure.otherPath = journalPath(path);
+      r.failure.cause = e;
+      return r;
     }
     // An empty or incomplete journal: the table was never touched after it.
     if (state != JournalState::Complete) {
@@ -88,24 +87,20 @@ OpenResult openForReading(const std::string& path, std::chrono::milliseconds wai
     opened.file.reset();  // lets go of the readers' lock, which the rollback needs
     OpenResult writer = openForWriting(path, left(deadline));
     if (!writer.file) {
-      if (writer.problem == OpenProblem::HeldByWriter) {
+      if (writer.failure.problem == OpenProblem::HeldByWriter) {
         // A live writer, and no change in progress while we read.
         OpenResult again = heldForReading(path, deadline, wait);
         if (again.file) again.recovered = recovered;
         return again;
       }
-      if (writer.problem == OpenProblem::Busy) return writer;
-      // The platform's words follow the path too.
-      const std::string why = writer.error.substr(std::min(writer.error.size(), path.size() + 2));
-      return failed(path,
-                    "an interrupted change must be rolled back before it is read, which needs "
-                    "the file for writing: " +
-                        why,
-                    OpenProblem::Other);
+      if (writer.failure.problem == OpenProblem::Busy) return writer;
+      OpenResult r = failed(path, OpenStep::RollBackToRead, OpenProblem::Other);
+      r.failure.inner = std::make_shared<const OpenFailure>(std::move(writer.failure));
+      return r;
     }
     recovered = writer.recovered;
     if (++rounds == kRounds) {
-      return failed(path, "writers keep leaving changes unfinished", OpenProblem::Busy);
+      return failed(path, OpenStep::WritersKeepFailing, OpenProblem::Busy);
     }
   }
 }

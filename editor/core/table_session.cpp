@@ -14,13 +14,20 @@ using format::kHeaderSize;
 using format::kMaxFileSize;
 using format::recordOffset;
 
-}  // namespace
-
-std::string OpResult::reason() const {
-  if (const TextRefusal* r = refusal()) return r->describe();
-  if (const FileFailure* f = fileFailure()) return f->describe();
-  return {};
+OpenFailure loadFailed(const std::string& path, const FileFailure& cause) {
+  OpenFailure failure = openFailed(OpenProblem::Unreadable, OpenStep::LoadRecords, path);
+  failure.cause = cause;
+  return failure;
 }
+
+// For a file handed over open: no path to name.
+OpenFailure rollBackFailed(const FileFailure& cause) {
+  OpenFailure failure = openFailed(OpenProblem::Other, OpenStep::RollBack, {});
+  failure.cause = cause;
+  return failure;
+}
+
+}  // namespace
 
 TableSession::TableSession(const TableLayout& layout)
     : layout_(layout), record_(static_cast<std::size_t>(layout.recordSize)), list_(layout) {}
@@ -31,9 +38,9 @@ bool TableSession::open(const std::string& path, OpenMode mode) {
   close();
   // Rolled back, or waited for, as every opener of a table does.
   OpenResult opened = openTableFile(path, mode);
-  if (!opened.file) return failOpen(opened.problem, std::move(opened.error));
+  if (!opened.file) return failOpen(std::move(opened.failure));
   if (auto e = load(std::move(opened.file), journalPlaceFor(path))) {
-    return failOpen(OpenProblem::Unreadable, path + ": " + e->describe());
+    return failOpen(loadFailed(path, *e));
   }
   recovered_ = opened.recovered;
   readOnly_ = mode == OpenMode::ReadOnly;
@@ -44,18 +51,17 @@ bool TableSession::open(std::unique_ptr<TableFile> file, std::unique_ptr<Journal
   close();
   Recovered recovered = Recovered::Nothing;
   if (auto e = recoverTable(*file, *journal, &recovered)) {
-    return failOpen(OpenProblem::Other,
-                    "an interrupted change could not be rolled back: " + e->describe());
+    return failOpen(rollBackFailed(*e));
   }
   if (auto e = load(std::move(file), std::move(journal))) {
-    return failOpen(OpenProblem::Unreadable, e->describe());
+    return failOpen(loadFailed({}, *e));
   }
   recovered_ = recovered;
   return true;
 }
 
-bool TableSession::failOpen(OpenProblem problem, std::string error) {
-  openFailure_ = {problem, std::move(error)};
+bool TableSession::failOpen(OpenFailure failure) {
+  openFailure_ = std::move(failure);
   return false;
 }
 

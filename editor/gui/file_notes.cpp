@@ -1,31 +1,37 @@
 #include "file_notes.h"
 
 #include "qt_text.h"
+#include "reasons.h"
 
 namespace tblgui {
 
-QString openProblemText(tbl::OpenProblem problem, const std::string& error) {
+QString openFailureReason(const tbl::OpenFailure& failure) {
   using P = tbl::OpenProblem;
-  switch (problem) {
+  switch (failure.problem) {
     case P::Missing:
-      return QStringLiteral("无法打开：文件不存在");
+      return QStringLiteral("文件不存在");
     case P::NotPermitted:
-      return QStringLiteral("无法打开：文件只读或没有写入权限");
+      return QStringLiteral("文件只读或没有写入权限");
     case P::NotRegular:
-      return QStringLiteral("无法打开：不是普通文件");
+      return QStringLiteral("不是普通文件");
     case P::TooLarge:
-      return QStringLiteral("无法打开：文件达到 2 GiB，太大");
+      return QStringLiteral("文件达到 2 GiB，太大");
     case P::HeldByWriter:
-      return QStringLiteral("无法打开：文件正被其他程序写入");
+      return QStringLiteral("文件正被其他程序写入");
     case P::Busy:
-      return QStringLiteral("无法打开：文件正被其他程序使用，请稍后再试");
-    case P::Unreadable:
-      return QStringLiteral("无法读取：") + toQString(error);
+      return QStringLiteral("文件正被其他程序使用，请稍后再试");
     case P::None:
+    case P::Unreadable:
     case P::Other:
       break;
   }
-  return QStringLiteral("无法打开：") + toQString(error);
+  return openFailureText(failure);
+}
+
+QString openProblemText(const tbl::OpenFailure& failure) {
+  const bool read = failure.problem == tbl::OpenProblem::Unreadable;
+  return (read ? QStringLiteral("无法读取：") : QStringLiteral("无法打开：")) +
+         openFailureReason(failure);
 }
 
 QString rolledBackNote() {

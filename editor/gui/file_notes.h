@@ -13,8 +13,11 @@
 
 namespace tblgui {
 
+// Why the file could not be opened or read, without the file's name:
+// "文件正被其他程序写入", "读取记录失败：磁盘读写出错", ...
+QString openFailureReason(const tbl::OpenFailure& failure);
 // One line per cause: "无法打开：文件正被其他程序写入", ...
-QString openProblemText(tbl::OpenProblem problem, const std::string& error);
+QString openProblemText(const tbl::OpenFailure& failure);
 
 // The note on a file whose change, interrupted last time, was rolled back
 // when it was opened.

@@ -130,6 +130,50 @@ QString fileFailureText(const tbl::FileFailure& failure) {
   return step;
 }
 
+QString openFailureText(const tbl::OpenFailure& failure) {
+  using Step = tbl::OpenStep;
+  const QString other = toQString(failure.otherPath);
+  QString cause = failure.cause ? fileFailureText(*failure.cause) : QString();
+  switch (failure.step) {
+    case Step::OpenFile:
+    case Step::ReadWhole:
+      return systemErrorText(failure.error);
+    case Step::PathNotUtf8:
+      return QStringLiteral("路径不是有效的 UTF-8");
+    case Step::NotRegular:
+      return QStringLiteral("不是普通文件");
+    case Step::TooLarge:
+      return QStringLiteral("文件达到 2 GiB，太大");
+    case Step::HeldByWriter:
+      return QStringLiteral("文件正被其他程序写入");
+    case Step::WaitForWriter:
+      return QStringLiteral("其他程序的修改在 %1 秒内没有结束")
+          .arg(static_cast<double>(failure.waited.count()) / 1000.0);
+    case Step::LockForReading:
+      return QStringLiteral("无法加读锁：") + systemErrorText(failure.error);
+    case Step::ReadJournal:
+      return QStringLiteral("日志文件 %1：%2").arg(other, cause);
+    case Step::RollBack:
+      return QStringLiteral("上次未完成的修改无法撤销：") + cause;
+    case Step::RollBackToRead:
+      return QStringLiteral("上次未完成的修改须先撤销，这需要写入文件：") +
+             (failure.inner ? openFailureText(*failure.inner) : QString());
+    case Step::WritersKeepFailing:
+      return QStringLiteral("其他程序的修改一再中断");
+    case Step::LoadRecords:
+      return cause;
+    case Step::MissingFolder:
+      return QStringLiteral("文件夹 %1 不存在").arg(other);
+    case Step::StrayJournal:
+      return QStringLiteral("%1 是已不存在的表留下的日志文件，请先删除它").arg(other);
+    case Step::OpenJournal:
+      return QStringLiteral("日志文件 %1：%2").arg(other, systemErrorText(failure.error));
+    case Step::CreateTemporary:
+      return QStringLiteral("无法创建临时文件 %1：%2").arg(other, systemErrorText(failure.error));
+  }
+  return systemErrorText(failure.error);
+}
+
 QString reasonText(const tbl::OpResult& result) {
   if (const tbl::TextRefusal* refusal = result.refusal()) {
     if (refusal->box.empty()) return refusalText(*refusal);

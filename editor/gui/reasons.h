@@ -19,6 +19,9 @@ QString unencodableText(char32_t character, std::size_t limit);
 QString systemErrorText(int error);
 // The failed file step and the system's error.
 QString fileFailureText(const tbl::FileFailure& failure);
+// Why a table file could not be opened or read, after the file's step:
+// "日志文件 …：读取日志文件失败：磁盘读写出错".
+QString openFailureText(const tbl::OpenFailure& failure);
 // The reason beneath a failure message: which box and what is wrong with
 // its text, or the failed file step. Empty when the result holds none.
 QString reasonText(const tbl::OpResult& result);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "file_notes.h"
 #include "qt_text.h"
 #include "table_file.h"
 #include "table_folder.h"
@@ -107,7 +108,7 @@ void RuleNotes::readOthers(const std::string& folder) {
   const auto files = rules::tableFilesIn(folder, error);
   const std::vector<const rules::Rule*> to = rules::rulesTo(*rules_, layout_);
   std::vector<const tbl::TableLayout*> seen;
-  std::map<const tbl::TableLayout*, std::string> failed;  // why a table could not be read
+  std::map<const tbl::TableLayout*, tbl::OpenFailure> failed;  // why a table could not be read
   for (std::size_t k = 0; files && k < files->size() && !stop_; ++k) {
     const rules::FolderFile& file = (*files)[k];
     // The first file of a table is the table's; this table's own records
@@ -134,9 +135,10 @@ void RuleNotes::readOthers(const std::string& folder) {
         into.push_back(&r);
     }
     if (from.empty() && into.empty()) continue;
-    const std::optional<tbl::WholeTable> whole = tbl::readWholeTable(file.path, error);
+    tbl::OpenFailure failure;
+    const std::optional<tbl::WholeTable> whole = tbl::readWholeTable(file.path, failure);
     if (!whole) {
-      failed[file.layout] = error;
+      failed[file.layout] = std::move(failure);
       continue;
     }
     const rules::TableBytes records{file.layout, whole->bytes};
@@ -164,7 +166,8 @@ void RuleNotes::readOthers(const std::string& folder) {
     const auto why = failed.find(r.to.table);
     unread << (why == failed.end()
                    ? QStringLiteral("未检查引用：文件夹中没有 %1").arg(table)
-                   : QStringLiteral("未检查引用：无法读取 %1").arg(toQString(why->second))) +
+                   : QStringLiteral("未检查引用：无法读取 %1：%2")
+                         .arg(toQString(why->second.path), openFailureReason(why->second))) +
                   place(*rules_, r);
   }
   // Sorted, the references to a key are counted at once for any record shown.

@@ -219,8 +219,7 @@ void TableWindow::FormCreate() {
   model_ = new RecordListModel(session_, this);
   list_->setModel(model_);
   if (!opened) {
-    const tbl::TableSession::OpenFailure& failure = session_.openFailure();
-    list_->setEmptyText(openProblemText(failure.problem, failure.error));
+    list_->setEmptyText(openProblemText(session_.openFailure()));
   }
   if (recovered == tbl::Recovered::RolledBack) recoveryNote_ = rolledBackNote();
   if (opened) {

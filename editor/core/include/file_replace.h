@@ -37,11 +37,10 @@ class FileReplacement {
 
 struct ReplacementStart {
   std::unique_ptr<FileReplacement> replacement;  // null when it could not start
-  // Why it could not, in the words of a table's open: Missing when the
+  // Why it could not, as a table's open fails: problem Missing when the
   // target (and create was false) or its folder does not exist,
   // HeldByWriter when another writer holds the target.
-  OpenProblem problem = OpenProblem::None;
-  std::string error;  // names the file and says why
+  OpenFailure failure;
 };
 
 // Starts replacing the file at path. An existing target is opened and

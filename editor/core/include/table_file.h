@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "file_step.h"
+
 namespace tbl {
 
 // Result of one file call: 0 on success, else the system's error code
@@ -109,23 +111,9 @@ enum class Recovered {
 // readers reading, before giving up.
 inline constexpr std::chrono::milliseconds kLockWait{5000};
 
-// Why a table file could not be opened, for a user who must act on it.
-enum class OpenProblem {
-  None,
-  Missing,       // no such file or folder
-  NotPermitted,  // read-only, or not ours to read or write
-  NotRegular,    // a folder, device or pipe
-  TooLarge,      // 2 GiB or more
-  HeldByWriter,  // another writer holds it
-  Busy,          // a change in progress, or the readers, did not finish in time
-  Unreadable,    // opened, but its records could not be read
-  Other,         // any other failure; the error says which
-};
-
 struct OpenResult {
-  std::unique_ptr<TableFile> file;  // null when the open failed
-  std::string error;                // why, when it failed
-  OpenProblem problem = OpenProblem::None;
+  std::unique_ptr<TableFile> file;           // null when the open failed
+  OpenFailure failure;                       // why, when it failed
   Recovered recovered = Recovered::Nothing;  // what was found beside the file
 };
 
@@ -151,7 +139,6 @@ std::filesystem::path nativePath(const std::string& path);
 // - ReadWrite keeps other writers out until the file is closed, rolls back
 //   a journal left by a writer that is gone and removes the temporary
 //   files of whole-file writes whose writer is gone.
-// error names the file and the step that failed.
 OpenResult openTableFile(const std::string& path, OpenMode mode,
                          std::chrono::milliseconds wait = kLockWait);
 

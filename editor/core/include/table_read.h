@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "file_step.h"
+
 namespace tbl {
 
 struct WholeTable {
@@ -17,8 +19,7 @@ struct WholeTable {
   std::span<const std::uint8_t> bytes;  // the whole file, in data
 };
 
-// nullopt with error set ("PATH: reason") when the file cannot be opened
-// or read.
-std::optional<WholeTable> readWholeTable(const std::string& path, std::string& error);
+// nullopt, with failure saying why, when the file cannot be opened or read.
+std::optional<WholeTable> readWholeTable(const std::string& path, OpenFailure& failure);
 
 }  // namespace tbl

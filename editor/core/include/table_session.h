@@ -37,8 +37,6 @@ struct OpResult {
 
   const TextRefusal* refusal() const { return std::get_if<TextRefusal>(&why); }
   const FileFailure* fileFailure() const { return std::get_if<FileFailure>(&why); }
-  // The reason in one English line; empty unless it failed.
-  std::string reason() const;
 };
 
 // Told about every change of the list, so a view can follow it.
@@ -74,12 +72,8 @@ class TableSession {
   bool open(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal);
   void close();
 
-  // Why the last open failed: the cause a user acts on (problem None when
-  // it did not fail), and the file and the step in English words.
-  struct OpenFailure {
-    OpenProblem problem = OpenProblem::None;
-    std::string error;
-  };
+  // Why the last open failed (problem None when it did not): the cause a
+  // user acts on, the file and the step.
   const OpenFailure& openFailure() const { return openFailure_; }
 
   // What the last open found beside the file.
@@ -121,7 +115,7 @@ class TableSession {
  private:
   std::optional<FileFailure> load(std::unique_ptr<TableFile> file,
                                   std::unique_ptr<JournalPlace> journal);
-  bool failOpen(OpenProblem problem, std::string error);
+  bool failOpen(OpenFailure failure);
   std::optional<TextRefusal> build(const std::vector<std::string>& texts);
   static OpResult fail(TextRefusal refusal);
   static OpResult fail(FileFailure failure);

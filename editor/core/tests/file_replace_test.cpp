@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
+#include "failure_print.h"
 #include "files.h"
 #include "temp_dir.h"
 
@@ -22,7 +24,9 @@ class Replace : public ::testing::Test {
   std::string commitNew(FileReplacement& replacement) {
     if (IoStatus s = replacement.write(kNew.data(), kNew.size()); !s) return errorText(s.error);
     const std::optional<FileFailure> failure = replacement.commit();
-    return failure ? failure->describe() : "";
+    std::ostringstream why;
+    if (failure) why << *failure;
+    return why.str();
   }
 
   test::TempDir dir_;
@@ -32,11 +36,11 @@ class Replace : public ::testing::Test {
 TEST_F(Replace, AMissingTargetIsRefusedUnlessItMayBeCreated) {
   ReplacementStart refused = beginReplacement(table_, false);
   EXPECT_FALSE(refused.replacement);
-  EXPECT_EQ(refused.problem, OpenProblem::Missing);
-  EXPECT_EQ(refused.error.rfind(table_ + ": ", 0), 0u) << refused.error;
+  EXPECT_EQ(refused.failure.problem, OpenProblem::Missing);
+  EXPECT_EQ(refused.failure.path, table_) << refused.failure;
 
   ReplacementStart created = beginReplacement(table_, true);
-  ASSERT_TRUE(created.replacement) << created.error;
+  ASSERT_TRUE(created.replacement) << created.failure;
   EXPECT_EQ(created.replacement->current(), nullptr);
   EXPECT_EQ(commitNew(*created.replacement), "");
   EXPECT_EQ(test::readFile(table_), kNew);
@@ -46,18 +50,17 @@ TEST_F(Replace, NoFolderIsCreated) {
   const std::string inMissingFolder = dir_.file("new/Pair.tbl");
   ReplacementStart start = beginReplacement(inMissingFolder, true);
   EXPECT_FALSE(start.replacement);
-  EXPECT_NE(start.error.find("the folder " + dir_.file("new") + " does not exist"),
-            std::string::npos)
-      << start.error;
+  EXPECT_EQ(start.failure.step, OpenStep::MissingFolder) << start.failure;
+  EXPECT_EQ(start.failure.otherPath, dir_.file("new"));
   EXPECT_FALSE(exists(dir_.file("new")));
 }
 
 TEST_F(Replace, AnExistingTargetIsHeldUntilTheNewFileTakesItsPlace) {
   ASSERT_TRUE(test::writeFile(table_, kOld));
   ReplacementStart start = beginReplacement(table_, false);
-  ASSERT_TRUE(start.replacement) << start.error;
+  ASSERT_TRUE(start.replacement) << start.failure;
   ASSERT_NE(start.replacement->current(), nullptr);
-  EXPECT_EQ(beginReplacement(table_, false).problem, OpenProblem::HeldByWriter);
+  EXPECT_EQ(beginReplacement(table_, false).failure.problem, OpenProblem::HeldByWriter);
   EXPECT_EQ(commitNew(*start.replacement), "");
   EXPECT_EQ(test::readFile(table_), kNew);
 }
@@ -68,7 +71,7 @@ TEST_F(Replace, ATargetAWriterHoldsIsRefused) {
   ASSERT_TRUE(writer.file);
   ReplacementStart start = beginReplacement(table_, false);
   EXPECT_FALSE(start.replacement);
-  EXPECT_EQ(start.problem, OpenProblem::HeldByWriter);
+  EXPECT_EQ(start.failure.problem, OpenProblem::HeldByWriter);
   writer.file.reset();
   EXPECT_EQ(test::readFile(table_), kOld);
 }

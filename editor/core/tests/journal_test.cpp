@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "failure_print.h"
 #include "fixture_layouts.h"
 #include "journal_format.h"
 #include "table_format.h"
@@ -83,10 +84,10 @@ TEST_F(Interrupted, TheNextOpenRollsBackReaderOrWriter) {
 TEST_F(Interrupted, AReaderWaitsForAChangeInProgress) {
   OpenResult busy = openTableFile(table_, OpenMode::ReadOnly, std::chrono::milliseconds(50));
   EXPECT_FALSE(busy.file);
-  EXPECT_EQ(busy.problem, OpenProblem::Busy);
-  EXPECT_NE(busy.error.find(table_ + ": a change in progress did not end within"),
-            std::string::npos)
-      << busy.error;
+  EXPECT_EQ(busy.failure.problem, OpenProblem::Busy);
+  EXPECT_EQ(busy.failure.step, OpenStep::WaitForWriter) << busy.failure;
+  EXPECT_EQ(busy.failure.path, table_);
+  EXPECT_EQ(busy.failure.waited, std::chrono::milliseconds(50));
   EXPECT_TRUE(journalThere());
   EXPECT_EQ(test::readFile(table_), kTorn);
 
@@ -126,11 +127,12 @@ TEST_F(Interrupted, AChangeWaitsForTheReaders) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   // The waiting change holds new readers off.
-  EXPECT_EQ(openTableFile(table_, OpenMode::ReadOnly, std::chrono::milliseconds(20)).problem,
-            OpenProblem::Busy);
+  EXPECT_EQ(
+      openTableFile(table_, OpenMode::ReadOnly, std::chrono::milliseconds(20)).failure.problem,
+      OpenProblem::Busy);
   reader.file.reset();
   changer.join();
-  EXPECT_FALSE(failure) << failure->describe();
+  EXPECT_FALSE(failure) << *failure;
   EXPECT_TRUE(openTableFile(table_, OpenMode::ReadOnly).file);
 }
 
@@ -190,7 +192,7 @@ TEST(JournalCheck, AJournalThatCouldNotHaveComeFromTheTableIsNotApplied) {
   ASSERT_EQ(::access(journalPath(table).c_str(), F_OK), 0);
   for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
     OpenResult opened = openTableFile(table, mode);
-    ASSERT_TRUE(opened.file) << opened.error;
+    ASSERT_TRUE(opened.file) << opened.failure;
     EXPECT_NE(opened.recovered, Recovered::RolledBack);
     EXPECT_EQ(test::readFile(table), kOld);
   }
@@ -235,7 +237,7 @@ TEST(JournalCheck, AnEntryThatDoesNotFitIsNotApplied) {
     test::writeFile(journalPath(table), journal);
 
     OpenResult opened = openTableFile(table, OpenMode::ReadWrite);
-    ASSERT_TRUE(opened.file) << opened.error;
+    ASSERT_TRUE(opened.file) << opened.failure;
     EXPECT_EQ(opened.recovered, Recovered::Discarded);
     EXPECT_EQ(test::readFile(table), kOld);
   }

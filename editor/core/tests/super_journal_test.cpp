@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "failure_print.h"
 #include "test_files.h"
 
 namespace tbl {
@@ -220,7 +221,7 @@ TEST(SuperJournal, EveryCallFailedOrKilledLeavesEveryTableOldOrEveryTableNew) {
       files.clear();
       const bool done = !failure;
       if (!plan.reached()) {
-        ASSERT_TRUE(done) << failure->describe();
+        ASSERT_TRUE(done) << *failure;
         EXPECT_EQ(s.state(folder), "new");
         for (const auto& [name, f] : folder.files) {
           EXPECT_FALSE(f.exists && !name.ends_with(".tbl")) << name << " left behind";

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "failure_print.h"
 #include "table_file_platform.h"
 #include "test_files.h"
 
@@ -113,7 +114,7 @@ TEST(TableFileOpen, OpensAPathWithChineseCharacters) {
   test::writeFile(p, {4, 0, 0, 0});
   for (OpenMode mode : {OpenMode::ReadWrite, OpenMode::ReadOnly}) {
     OpenResult r = openTableFile(p, mode);
-    ASSERT_TRUE(r.file) << r.error;
+    ASSERT_TRUE(r.file) << r.failure;
     std::int64_t length = 0;
     ASSERT_TRUE(r.file->length(length));
     EXPECT_EQ(length, 4);
@@ -121,7 +122,7 @@ TEST(TableFileOpen, OpensAPathWithChineseCharacters) {
   const std::string missing = folder + "/缺少.tbl";
   OpenResult r = openTableFile(missing, OpenMode::ReadWrite);
   EXPECT_FALSE(r.file);
-  EXPECT_EQ(r.error.rfind(missing, 0), 0u) << "the error names the path as given: " << r.error;
+  EXPECT_EQ(r.failure.path, missing) << "the failure names the path as given";
 }
 
 TEST(TableFileName, IsTheLastPartOfThePath) {

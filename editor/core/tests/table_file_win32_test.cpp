@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "failure_print.h"
 #include "fixture_layouts.h"
 #include "table_file.h"
 #include "table_session.h"
@@ -50,9 +51,9 @@ TEST(Win32Sharing, AReaderDoesNotKeepTheSessionOut) {
   const std::string p = dir.file("Pair.tbl");
   test::writeFile(p, Bytes(12, 1));
   OpenResult reader = openTableFile(p, OpenMode::ReadOnly);
-  ASSERT_TRUE(reader.file) << reader.error;
+  ASSERT_TRUE(reader.file) << reader.failure;
   TableSession session(test::pairLayout());
-  EXPECT_TRUE(session.open(p, OpenMode::ReadWrite)) << session.openFailure().error;
+  EXPECT_TRUE(session.open(p, OpenMode::ReadWrite)) << session.openFailure();
 }
 
 TEST(Win32Text, ErrorTextsComeFromTheSystemInUtf8) {
@@ -68,7 +69,7 @@ TEST(Win32Text, ErrorTextsComeFromTheSystemInUtf8) {
 TEST(Win32Text, APathThatIsNotUtf8IsRefused) {
   OpenResult r = openTableFile("bad\xff.tbl", OpenMode::ReadOnly);
   EXPECT_FALSE(r.file);
-  EXPECT_NE(r.error.find("UTF-8"), std::string::npos) << r.error;
+  EXPECT_EQ(r.failure.step, OpenStep::PathNotUtf8) << r.failure;
 }
 
 }  // namespace

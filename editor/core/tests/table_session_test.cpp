@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "failure_print.h"
 #include "file_chunks.h"
 #include "fixture_layouts.h"
 #include "record_codec.h"
@@ -207,7 +208,7 @@ TEST(SessionRefusal, TooLongTextWritesNothing) {
   texts[1] = std::string(64, 'n');  // the name holds 63 bytes and its zero
   OpResult r = session.add(texts);
   EXPECT_EQ(r.outcome, Outcome::Failed);
-  ASSERT_NE(r.refusal(), nullptr) << r.reason();
+  ASSERT_NE(r.refusal(), nullptr) << r;
   EXPECT_EQ(r.refusal()->box, "Edit2");
   EXPECT_EQ(r.refusal()->why, TextRefusal::Why::TooLong);
   EXPECT_EQ(r.refusal()->bytes, 64u);
@@ -364,7 +365,7 @@ TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
       const bool done = r.outcome == Outcome::Done;
       if (!done) {
         EXPECT_EQ(r.outcome, Outcome::Failed);
-        ASSERT_NE(r.fileFailure(), nullptr) << r.reason();
+        ASSERT_NE(r.fileFailure(), nullptr) << r;
         EXPECT_EQ(r.fileFailure()->error, EIO);
       }
       if (!crash) {
@@ -415,7 +416,8 @@ TEST(SessionFailure, OpenThatCannotReadTheRecordsHasNoFile) {
   EXPECT_FALSE(session.hasFile());
   EXPECT_EQ(session.count(), 0u);
   EXPECT_EQ(session.openFailure().problem, OpenProblem::Unreadable);
-  EXPECT_EQ(session.openFailure().error, (FileFailure{FileStep::ReadRecords, EIO}.describe()));
+  EXPECT_EQ(session.openFailure().step, OpenStep::LoadRecords);
+  EXPECT_EQ(session.openFailure().cause, (FileFailure{FileStep::ReadRecords, EIO}));
   EXPECT_EQ(session.add({"1", "1"}).outcome, Outcome::Nothing);
 }
 
@@ -440,7 +442,7 @@ TEST(SessionFailure, FileSizeLimitFailsAdd) {
   ::signal(SIGXFSZ, previous);
 
   EXPECT_EQ(r.outcome, Outcome::Failed);
-  ASSERT_NE(r.fileFailure(), nullptr) << r.reason();
+  ASSERT_NE(r.fileFailure(), nullptr) << r;
   EXPECT_EQ(r.fileFailure()->error, EFBIG);
   EXPECT_EQ(test::readFile(p), original);
   EXPECT_EQ(session.count(), 1u);
@@ -488,7 +490,7 @@ TEST(SessionOpen, RefusesWhatIsNotAWritableRegularTable) {
     TableSession session(test::pairLayout());
     EXPECT_FALSE(session.open(p, OpenMode::ReadWrite));
     EXPECT_NE(session.openFailure().problem, OpenProblem::None);
-    EXPECT_FALSE(session.openFailure().error.empty());
+    EXPECT_EQ(session.openFailure().path, p);
     EXPECT_FALSE(session.hasFile());
   }
 }
@@ -503,8 +505,7 @@ TEST(SessionOpen, KeepsOtherWritersOutButLetsReadersIn) {
   TableSession second(test::pairLayout());
   EXPECT_FALSE(second.open(p, OpenMode::ReadWrite));
   EXPECT_EQ(second.openFailure().problem, OpenProblem::HeldByWriter);
-  EXPECT_NE(second.openFailure().error.find("another writer"), std::string::npos)
-      << second.openFailure().error;
+  EXPECT_EQ(second.openFailure().step, OpenStep::HeldByWriter) << second.openFailure();
 
   TableSession reader(test::pairLayout());
   EXPECT_TRUE(reader.open(p, OpenMode::ReadOnly));

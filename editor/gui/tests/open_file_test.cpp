@@ -20,7 +20,7 @@ namespace {
 
 // Whether a writer holds the table: a second writer is refused.
 bool heldByWriter(const QString& path) {
-  return tbl::openTableFile(path.toStdString(), tbl::OpenMode::ReadWrite).problem ==
+  return tbl::openTableFile(path.toStdString(), tbl::OpenMode::ReadWrite).failure.problem ==
          tbl::OpenProblem::HeldByWriter;
 }
 

@@ -1,13 +1,32 @@
 // The window's words for a refused character: a byte that is not a whole
 // character is named as the byte, never as the private character that
-// stands for it. And its words for the system's errors.
+// stands for it. And its words for the system's errors and for a file that
+// could not be opened.
 #include "reasons.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <cerrno>
+#include <memory>
 
 #include "cp936.h"
+#include "file_notes.h"
 #include "table_file.h"
+
+Q_DECLARE_METATYPE(tbl::OpenFailure)
+
+namespace {
+
+tbl::OpenFailure failed(tbl::OpenProblem problem, tbl::OpenStep step, int error = 0) {
+  return tbl::openFailed(problem, step, "/d/t.tbl", error);
+}
+
+tbl::OpenFailure because(tbl::OpenFailure f, tbl::FileStep step, int error) {
+  f.cause = tbl::FileFailure{step, error};
+  return f;
+}
+
+}  // namespace
 
 class ReasonsTest : public QObject {
   Q_OBJECT
@@ -53,6 +72,54 @@ class ReasonsTest : public QObject {
     QFETCH(QString, shown);
     const tbl::FileFailure failure{tbl::FileStep::WriteRecord, error};
     QCOMPARE(tblgui::fileFailureText(failure), shown);
+  }
+
+  // A file that cannot be opened or read is told in Chinese throughout:
+  // the step, and the system's error beneath it.
+  void saysWhyAFileCannotBeOpened_data() {
+    using P = tbl::OpenProblem;
+    using S = tbl::OpenStep;
+    QTest::addColumn<tbl::OpenFailure>("failure");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("records unreadable")
+        << because(failed(P::Unreadable, S::LoadRecords), tbl::FileStep::ReadRecords, EIO)
+        << QStringLiteral("无法读取：读取记录失败：磁盘读写出错");
+    QTest::newRow("system error") << failed(P::Other, S::OpenFile, EIO)
+                                  << QStringLiteral("无法打开：磁盘读写出错");
+    QTest::newRow("not UTF-8") << failed(P::Other, S::PathNotUtf8)
+                               << QStringLiteral("无法打开：路径不是有效的 UTF-8");
+    QTest::newRow("readers' lock") << failed(P::Other, S::LockForReading, EIO)
+                                   << QStringLiteral("无法打开：无法加读锁：磁盘读写出错");
+    tbl::OpenFailure journal =
+        because(failed(P::Other, S::ReadJournal), tbl::FileStep::ReadJournal, EIO);
+    journal.otherPath = "/d/t.tbl-journal";
+    QTest::newRow("journal unreadable")
+        << journal
+        << QStringLiteral("无法打开：日志文件 /d/t.tbl-journal：读取日志文件失败：磁盘读写出错");
+    const tbl::OpenFailure rollBack =
+        because(failed(P::Other, S::RollBack), tbl::FileStep::PutBack, EACCES);
+    QTest::newRow("roll back")
+        << rollBack
+        << QStringLiteral("无法打开：上次未完成的修改无法撤销：恢复原文件失败：没有权限");
+    tbl::OpenFailure toRead = failed(P::Other, S::RollBackToRead);
+    toRead.inner = std::make_shared<const tbl::OpenFailure>(rollBack);
+    QTest::newRow("roll back to read")
+        << toRead
+        << QStringLiteral(
+               "无法打开：上次未完成的修改须先撤销，这需要写入文件：上次未完成的修改无法撤销："
+               "恢复原文件失败：没有权限");
+    QTest::newRow("whole read") << failed(P::Unreadable, S::ReadWhole, EIO)
+                                << QStringLiteral("无法读取：磁盘读写出错");
+    // The causes a user acts on keep their own words, whatever the step.
+    QTest::newRow("busy") << failed(P::Busy, S::WritersKeepFailing)
+                          << QStringLiteral("无法打开：文件正被其他程序使用，请稍后再试");
+    QTest::newRow("missing") << failed(P::Missing, S::OpenFile, ENOENT)
+                             << QStringLiteral("无法打开：文件不存在");
+  }
+  void saysWhyAFileCannotBeOpened() {
+    QFETCH(tbl::OpenFailure, failure);
+    QFETCH(QString, shown);
+    QCOMPARE(tblgui::openProblemText(failure), shown);
   }
 };
 
