@@ -1,7 +1,7 @@
 // The journals' bytes, laid out here and nowhere else: little-endian 64-bit
-// fields, the checksum that tells a whole journal from a torn one, and the
-// headers of the journal, of its entries and of the super-journal, each of
-// which encodes and decodes itself.
+// fields, the checksum that tells a whole journal from a torn one, the one
+// way a header's fields lie, and the headers of the journal, of its entries
+// and of the super-journal, each of which encodes and decodes itself.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <tuple>
+#include <type_traits>
 
 namespace tbl::journal_format {
 
@@ -108,6 +110,58 @@ inline std::uint64_t sumOf(const std::uint8_t* p, std::size_t n) {
   return sum.finish();
 }
 
+// How a header's bytes lie: a magic at 0, its 64-bit fields at their
+// offsets, and at sumAt the checksum of the header's other bytes; those
+// after the checksum count only when they are not all zero, so a header
+// that grew fields there kept, with them zero, the sum it had before.
+// Fields is a header's tie of its fields, in the order of the offsets.
+template <std::size_t Size, std::size_t Fields>
+struct HeaderLayout {
+  using Bytes = std::array<std::uint8_t, Size>;
+
+  std::array<std::uint8_t, 8> magic;
+  std::array<std::size_t, Fields> offsets;
+  std::size_t sumAt;
+
+  template <class Tie>
+  Bytes encode(const Tie& fields) const {
+    Bytes b{};
+    std::copy(magic.begin(), magic.end(), b.begin());
+    std::size_t i = 0;
+    std::apply([&](const auto&... f) { (put64(b.data() + offsets[i++], std::uint64_t(f)), ...); },
+               fields);
+    put64(b.data() + sumAt, sum(b));
+    return b;
+  }
+
+  // Fills the fields from b; false when b holds no such header (another
+  // file, or a header torn or never finished).
+  template <class Tie>
+  bool decode(const Bytes& b, Tie fields) const {
+    if (!std::equal(magic.begin(), magic.end(), b.begin())) return false;
+    if (get64(b.data() + sumAt) != sum(b)) return false;
+    std::size_t i = 0;
+    std::apply(
+        [&](auto&... f) {
+          ((f = static_cast<std::remove_reference_t<decltype(f)>>(get64(b.data() + offsets[i++]))),
+           ...);
+        },
+        fields);
+    return true;
+  }
+
+ private:
+  std::uint64_t sum(const Bytes& b) const {
+    Checksum s;
+    s.update(b.data(), sumAt);
+    const auto after = b.begin() + static_cast<std::ptrdiff_t>(sumAt + 8);
+    if (std::any_of(after, b.end(), [](std::uint8_t v) { return v != 0; })) {
+      s.update(b.data() + sumAt + 8, Size - sumAt - 8);
+    }
+    return s.finish();
+  }
+};
+
 // A table's journal begins with this header:
 //   0  8  magic
 //   8  8  the table's length before the change
@@ -122,7 +176,9 @@ inline std::uint64_t sumOf(const std::uint8_t* p, std::size_t n) {
 // bytes; then the super-journal's name (a file beside the journal).
 struct JournalHeader {
   static constexpr std::int64_t kSize = 64;
-  using Bytes = std::array<std::uint8_t, kSize>;
+  static constexpr HeaderLayout<kSize, 6> kLayout{
+      {'t', 'b', 'l', 'j', 'r', 'n', 'l', '1'}, {8, 16, 24, 32, 48, 56}, 40};
+  using Bytes = decltype(kLayout)::Bytes;
 
   std::int64_t originalLength = 0;
   std::uint64_t entries = 0;
@@ -131,46 +187,19 @@ struct JournalHeader {
   std::uint64_t superNameLength = 0;
   std::uint64_t superNameSum = 0;
 
-  Bytes encode() const {
-    Bytes b{};
-    std::copy(kMagic.begin(), kMagic.end(), b.begin());
-    put64(b.data() + 8, static_cast<std::uint64_t>(originalLength));
-    put64(b.data() + 16, entries);
-    put64(b.data() + 24, static_cast<std::uint64_t>(payload));
-    put64(b.data() + 32, payloadSum);
-    put64(b.data() + 48, superNameLength);
-    put64(b.data() + 56, superNameSum);
-    put64(b.data() + 40, headerSum(b));
-    return b;
-  }
-
-  // The header those bytes hold; none when they hold none (another file, or
-  // a header torn or never finished).
-  static std::optional<JournalHeader> decode(const Bytes& b) {
-    if (!std::equal(kMagic.begin(), kMagic.end(), b.begin())) return std::nullopt;
-    if (get64(b.data() + 40) != headerSum(b)) return std::nullopt;
-    JournalHeader h;
-    h.originalLength = static_cast<std::int64_t>(get64(b.data() + 8));
-    h.entries = get64(b.data() + 16);
-    h.payload = static_cast<std::int64_t>(get64(b.data() + 24));
-    h.payloadSum = get64(b.data() + 32);
-    h.superNameLength = get64(b.data() + 48);
-    h.superNameSum = get64(b.data() + 56);
-    return h;
-  }
-
  private:
-  static constexpr std::array<std::uint8_t, 8> kMagic = {'t', 'b', 'l', 'j', 'r', 'n', 'l', '1'};
+  template <class Self>
+  static auto fields(Self& h) {
+    return std::tie(h.originalLength, h.entries, h.payload, h.payloadSum, h.superNameLength,
+                    h.superNameSum);
+  }
 
-  // Bytes 48-63 are summed only when they are not zero, so a journal of one
-  // table has the header it had before changes spanned several tables.
-  static std::uint64_t headerSum(const Bytes& b) {
-    Checksum sum;
-    sum.update(b.data(), 40);
-    if (std::any_of(b.begin() + 48, b.end(), [](std::uint8_t v) { return v != 0; })) {
-      sum.update(b.data() + 48, 16);
-    }
-    return sum.finish();
+ public:
+  Bytes encode() const { return kLayout.encode(fields(*this)); }
+  static std::optional<JournalHeader> decode(const Bytes& b) {
+    JournalHeader h;
+    if (!kLayout.decode(b, fields(h))) return std::nullopt;
+    return h;
   }
 };
 
@@ -204,30 +233,27 @@ struct EntryHead {
 // The names follow: per journal its length (8) and its file name.
 struct SuperJournalHeader {
   static constexpr std::int64_t kSize = 40;
-  using Bytes = std::array<std::uint8_t, kSize>;
+  static constexpr HeaderLayout<kSize, 3> kLayout{
+      {'t', 'b', 'l', 's', 'u', 'p', 'r', '1'}, {8, 16, 24}, 32};
+  using Bytes = decltype(kLayout)::Bytes;
 
   std::uint64_t journals = 0;
   std::uint64_t namesSize = 0;
   std::uint64_t namesSum = 0;
 
-  Bytes encode() const {
-    Bytes b{};
-    std::copy(kMagic.begin(), kMagic.end(), b.begin());
-    put64(b.data() + 8, journals);
-    put64(b.data() + 16, namesSize);
-    put64(b.data() + 24, namesSum);
-    put64(b.data() + 32, sumOf(b.data(), 32));
-    return b;
-  }
-
-  static std::optional<SuperJournalHeader> decode(const Bytes& b) {
-    if (!std::equal(kMagic.begin(), kMagic.end(), b.begin())) return std::nullopt;
-    if (get64(b.data() + 32) != sumOf(b.data(), 32)) return std::nullopt;
-    return SuperJournalHeader{get64(b.data() + 8), get64(b.data() + 16), get64(b.data() + 24)};
-  }
-
  private:
-  static constexpr std::array<std::uint8_t, 8> kMagic = {'t', 'b', 'l', 's', 'u', 'p', 'r', '1'};
+  template <class Self>
+  static auto fields(Self& h) {
+    return std::tie(h.journals, h.namesSize, h.namesSum);
+  }
+
+ public:
+  Bytes encode() const { return kLayout.encode(fields(*this)); }
+  static std::optional<SuperJournalHeader> decode(const Bytes& b) {
+    SuperJournalHeader h;
+    if (!kLayout.decode(b, fields(h))) return std::nullopt;
+    return h;
+  }
 };
 
 }  // namespace tbl::journal_format
