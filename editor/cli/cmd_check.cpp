@@ -8,6 +8,7 @@
 
 #include "counted.h"
 #include "cp936.h"
+#include "failure_words.h"
 #include "field_codec.h"
 #include "hex_digits.h"
 #include "record_codec.h"
@@ -129,7 +130,7 @@ class Checker {
     std::fill(rebuilt_.begin(), rebuilt_.end(), 0);
     if (auto refusal = textsToRecord(layout_, texts, rebuilt_)) {
       add(Kind::Refused, i, nullptr, base,
-          "Save would refuse the record as it stands: " + refusal->describe());
+          "Save would refuse the record as it stands: " + describe(*refusal));
       return;
     }
     if (std::memcmp(rebuilt_.data(), record.data(), record.size()) == 0) return;

@@ -81,7 +81,7 @@ class RecordBuilder {
                  const Place auto& place) {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       if (!checked[i]) continue;
-      if (auto r = checkText(*rows_[i], texts[i])) problem(place(i), rows_[i], r->reason());
+      if (auto r = checkText(*rows_[i], texts[i])) problem(place(i), rows_[i], refusalReason(*r));
     }
   }
 
@@ -100,11 +100,11 @@ class RecordBuilder {
       bool named = false;
       for (std::size_t i = 0; i < rows_.size(); ++i) {
         if (auto r = checkText(*rows_[i], texts[i])) {
-          problem(place(i), rows_[i], r->reason());
+          problem(place(i), rows_[i], refusalReason(*r));
           named = true;
         }
       }
-      if (!named) problem(place(rows_.size()), nullptr, refusal->describe());
+      if (!named) problem(place(rows_.size()), nullptr, describe(*refusal));
       return;
     }
     for (std::size_t i = 0; i < rows_.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "failure_words.h"
 
+#include "cp936.h"
+#include "hex_digits.h"
 #include "table_file.h"
 
 namespace tbl::cli {
@@ -83,7 +85,44 @@ const std::string& namedFile(const OpenFailure& failure) {
   return failure.path;
 }
 
+std::string hexCodePoint(char32_t c) {
+  std::string s = "U+";
+  int width = c > 0xFFFFF ? 6 : c > 0xFFFF ? 5 : 4;  // U+XXXX, U+1F600
+  for (int i = width - 1; i >= 0; --i) s += hex::digit(static_cast<unsigned>(c >> (4 * i)));
+  return s;
+}
+
+std::string hexByte(unsigned byte) {
+  return std::string("\\x") + hex::digit(byte >> 4) + hex::digit(byte);
+}
+
 }  // namespace
+
+std::string refusalReason(const TextRefusal& refusal) {
+  using Why = TextRefusal::Why;
+  switch (refusal.why) {
+    case Why::TooLong:
+      return "text is " + std::to_string(refusal.bytes) +
+             " bytes in code page 936, the field holds at most " + std::to_string(refusal.limit);
+    case Why::Unencodable:
+      // A raw byte is named as the byte: its stand-in character is private.
+      if (const auto byte = cp936::rawByteOf(refusal.character)) {
+        return "byte " + hexByte(*byte) +
+               " would read back joined with the byte after it as another character";
+      }
+      return "character " + hexCodePoint(refusal.character) + " has no code page 936 form";
+    case Why::ZeroByte:
+      return "a text cannot hold a zero byte";
+    case Why::WrongTextCount:
+      return "wrong number of box texts";
+  }
+  return {};
+}
+
+std::string describe(const TextRefusal& refusal) {
+  if (refusal.why == TextRefusal::Why::WrongTextCount) return refusalReason(refusal);
+  return refusal.box + " (" + refusal.caption + "): " + refusalReason(refusal);
+}
 
 std::string_view stepName(FileStep step) {
   switch (step) {
@@ -148,7 +187,7 @@ std::string describe(const OpenFailure& failure) {
 }
 
 std::string describe(const OpResult& result) {
-  if (const TextRefusal* r = result.refusal()) return r->describe();
+  if (const TextRefusal* r = result.refusal()) return describe(*r);
   if (const FileFailure* f = result.fileFailure()) return describe(*f);
   return {};
 }

@@ -1,11 +1,13 @@
 // tblcli's English words for the failures the core reports as data: the
-// file step, the open that failed and why an operation did not happen.
+// file step, the open that failed, the text refused and why an operation
+// did not happen.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "file_step.h"
+#include "record_codec.h"
 #include "table_session.h"
 
 namespace tbl::cli {
@@ -17,6 +19,10 @@ std::string describe(const FileFailure& failure);
 // The file and why it could not be opened: "PATH: held by another writer";
 // read after "cannot open".
 std::string describe(const OpenFailure& failure);
+// Why a text was refused, alone ("text is 70 bytes ...") and with its box
+// in front ("Edit2 (名称): text is ...").
+std::string refusalReason(const TextRefusal& refusal);
+std::string describe(const TextRefusal& refusal);
 // Why an operation failed, in one line; empty unless it failed.
 std::string describe(const OpResult& result);
 

@@ -5,7 +5,6 @@
 
 #include "cp936.h"
 #include "field_codec.h"
-#include "hex_digits.h"
 
 namespace tbl {
 namespace {
@@ -43,43 +42,7 @@ std::optional<TextRefusal> encodeText(const FieldRow& row, std::string_view text
   return std::nullopt;
 }
 
-std::string hexCodePoint(char32_t c) {
-  std::string s = "U+";
-  int width = c > 0xFFFFF ? 6 : c > 0xFFFF ? 5 : 4;  // U+XXXX, U+1F600
-  for (int i = width - 1; i >= 0; --i) s += hex::digit(static_cast<unsigned>(c >> (4 * i)));
-  return s;
-}
-
-std::string hexByte(unsigned byte) {
-  return std::string("\\x") + hex::digit(byte >> 4) + hex::digit(byte);
-}
-
 }  // namespace
-
-std::string TextRefusal::reason() const {
-  switch (why) {
-    case Why::TooLong:
-      return "text is " + std::to_string(bytes) +
-             " bytes in code page 936, the field holds at most " + std::to_string(limit);
-    case Why::Unencodable:
-      // A raw byte is named as the byte: its stand-in character is private.
-      if (const auto byte = cp936::rawByteOf(character)) {
-        return "byte " + hexByte(*byte) +
-               " would read back joined with the byte after it as another character";
-      }
-      return "character " + hexCodePoint(character) + " has no code page 936 form";
-    case Why::ZeroByte:
-      return "a text cannot hold a zero byte";
-    case Why::WrongTextCount:
-      return "wrong number of box texts";
-  }
-  return {};
-}
-
-std::string TextRefusal::describe() const {
-  if (why == Why::WrongTextCount) return reason();
-  return box + " (" + caption + "): " + reason();
-}
 
 std::string fieldText(const FieldRow& row, std::span<const std::uint8_t> record) {
   const std::uint8_t* p = record.data() + row.offset;

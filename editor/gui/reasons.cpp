@@ -33,7 +33,7 @@ QString refusalText(const tbl::TextRefusal& refusal) {
     case Why::WrongTextCount:
       break;
   }
-  return toQString(refusal.describe());
+  return QStringLiteral("编辑框的文字数目不对");
 }
 
 QString systemErrorText(int error) {

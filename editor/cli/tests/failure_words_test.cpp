@@ -1,4 +1,5 @@
-// tblcli's words for every way an open can fail, as the core reports it.
+// tblcli's words for every way an open can fail and every refused text,
+// as the core reports them.
 #include "failure_words.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "catalogue.h"
+#include "record_codec.h"
 #include "table_file.h"
 
 namespace tbl::cli {
@@ -79,6 +82,39 @@ TEST(FailureWords, EveryOpenStepIsWordedAfterTheFileItConcerns) {
       {withOther(at(OpenStep::CreateTemporary, EIO), "t.tbl.new-7"), "t.tbl.new-7: " + io()},
   };
   for (const auto& c : cases) EXPECT_EQ(describe(c.failure), c.says);
+}
+
+TEST(FailureWords, RefusalsSayWhichBoxAndWhy) {
+  const FieldRow& name = *findTable("HairColour.tbl")->rowAt(4);  // Edit2, 31 bytes at most
+  struct Case {
+    std::string text;
+    TextRefusal::Why why;
+    std::string says;
+  };
+  const Case cases[] = {
+      {std::string(16, 'x') + "中文中文中文中文", TextRefusal::Why::TooLong,
+       "text is 32 bytes in code page 936, the field holds at most 31"},  // 16 + 16 bytes
+      {"emoji \xF0\x9F\x98\x80", TextRefusal::Why::Unencodable,
+       "character U+1F600 has no code page 936 form"},
+      // The raw byte D6 before D0 would read back as 中: named as the byte,
+      // never as the private character that stands for it.
+      {"\uF7D6\uF7D0", TextRefusal::Why::Unencodable,
+       "byte \\xD6 would read back joined with the byte after it as another character"},
+      // Private characters just outside the raw bytes' range are named as such.
+      {"\uF77F", TextRefusal::Why::Unencodable, "character U+F77F has no code page 936 form"},
+      {"\uF800", TextRefusal::Why::Unencodable, "character U+F800 has no code page 936 form"},
+      {std::string("a\0b", 3), TextRefusal::Why::ZeroByte, "a text cannot hold a zero byte"},
+  };
+  for (const auto& c : cases) {
+    auto r = checkText(name, c.text);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->why, c.why);
+    EXPECT_EQ(refusalReason(*r), c.says);
+    EXPECT_EQ(describe(*r), "Edit2 (名称): " + c.says);
+  }
+  EXPECT_FALSE(checkText(name, std::string(31, 'x')));
+  EXPECT_FALSE(
+      checkText(*findTable("HairColour.tbl")->rowAt(0), "anything"));  // integers never refuse
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "catalogue.h"
 #include "cli_run.h"
+#include "failure_words.h"
 #include "record_codec.h"
 #include "table_file.h"
 
@@ -56,7 +57,7 @@ Bytes canonicalFile(const TableLayout& layout, std::size_t n, std::mt19937& rng)
     }
     Bytes canonical(size, 0);
     auto refusal = textsToRecord(layout, recordToTexts(layout, record), canonical);
-    EXPECT_FALSE(refusal) << refusal->describe();
+    EXPECT_FALSE(refusal) << describe(*refusal);
     file.insert(file.end(), canonical.begin(), canonical.end());
   }
   return file;

@@ -31,10 +31,6 @@ struct TextRefusal {
   std::size_t bytes = 0;   // the text's size in code page 936 (TooLong)
   std::size_t limit = 0;   // the most bytes the field holds: width - 1
   char32_t character = 0;  // the character that has no code page 936 form (Unencodable)
-
-  // The reason alone ("text is 70 bytes ...") and with the box in front.
-  std::string reason() const;
-  std::string describe() const;
 };
 
 // Fills the record (which must be zero-filled, recordSize bytes) from the

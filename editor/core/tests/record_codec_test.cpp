@@ -25,7 +25,7 @@ Bytes build(const TableLayout& layout,
     texts[static_cast<std::size_t>(it - rows.begin())] = box.second;
   }
   Bytes record(static_cast<std::size_t>(layout.recordSize), 0);
-  if (auto r = textsToRecord(layout, texts, record)) throw std::runtime_error(r->describe());
+  if (auto r = textsToRecord(layout, texts, record)) throw std::runtime_error("refused: " + r->box);
   return record;
 }
 
@@ -91,39 +91,6 @@ TEST(RecordCodec, TextsFillTheirWidthMinusOne) {
   EXPECT_EQ(refused->why, TextRefusal::Why::TooLong);
   EXPECT_EQ(refused->bytes, 64u);
   EXPECT_EQ(refused->limit, 63u);
-}
-
-TEST(RecordCodec, RefusalsSayWhichBoxAndWhy) {
-  const TableLayout& wide = test::wideLayout();
-  const FieldRow& name = *wide.rowAt(4);
-  struct Case {
-    std::string text;
-    TextRefusal::Why why;
-    std::string says;
-  };
-  const Case cases[] = {
-      {std::string(32, 'x') + "中文中文中文中文中文中文中文中文", TextRefusal::Why::TooLong,
-       "64 bytes"},  // 32 + 32 bytes
-      {"emoji \xF0\x9F\x98\x80", TextRefusal::Why::Unencodable, "U+1F600"},
-      // The raw byte D6 before D0 would read back as 中: named as the byte,
-      // never as the private character that stands for it.
-      {"\uF7D6\uF7D0", TextRefusal::Why::Unencodable, "byte \\xD6"},
-      // Private characters just outside the raw bytes' range are named as such.
-      {"\uF77F", TextRefusal::Why::Unencodable, "character U+F77F has no"},
-      {"\uF800", TextRefusal::Why::Unencodable, "character U+F800 has no"},
-      {std::string("a\0b", 3), TextRefusal::Why::ZeroByte, "zero byte"},
-  };
-  for (const auto& c : cases) {
-    auto r = checkText(name, c.text);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->why, c.why);
-    EXPECT_EQ(r->box, "Edit2");
-    EXPECT_EQ(r->describe(), "Edit2 (名称): " + r->reason());
-    EXPECT_NE(r->reason().find(c.says), std::string::npos) << r->reason();
-    EXPECT_EQ(r->reason().find("\uF7D6"), std::string::npos);
-  }
-  EXPECT_FALSE(checkText(name, std::string(63, 'x')));
-  EXPECT_FALSE(checkText(*wide.rowAt(0), "anything"));  // integers never refuse
 }
 
 TEST(RecordCodec, UntouchedTextsKeepTheirBytesAndZeroWhatFollowed) {
