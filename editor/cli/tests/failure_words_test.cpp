@@ -84,6 +84,42 @@ TEST(FailureWords, EveryOpenStepIsWordedAfterTheFileItConcerns) {
   for (const auto& c : cases) EXPECT_EQ(describe(c.failure), c.says);
 }
 
+// The words of every file step, as tblcli has always printed them after
+// "tblcli: " and in its open failures.
+TEST(FailureWords, EveryFileStepKeepsItsWords) {
+  const struct {
+    FileStep step;
+    std::string_view says;
+  } cases[] = {
+      {FileStep::Length, "find the file's length"},
+      {FileStep::ReadRecords, "read the records"},
+      {FileStep::SetEnd, "set the file's end"},
+      {FileStep::WriteRecord, "write the record"},
+      {FileStep::WriteCount, "write the count"},
+      {FileStep::MoveRecords, "move the following records"},
+      {FileStep::SizeLimit, "the file would reach 2 GiB"},
+      {FileStep::CreateJournal, "create the journal"},
+      {FileStep::WriteJournal, "write the journal"},
+      {FileStep::SyncJournal, "sync the journal"},
+      {FileStep::SyncFolder, "sync the journal's folder"},
+      {FileStep::SyncTable, "sync the file"},
+      {FileStep::RemoveJournal, "remove the journal"},
+      {FileStep::ReadJournal, "read the journal"},
+      {FileStep::JournalDamaged, "the journal does not read back as written"},
+      {FileStep::PutBack, "put the file back"},
+      {FileStep::WaitForReaders, "wait for the file's readers: they did not let go of it in time"},
+      {FileStep::LockFile, "lock the file against readers"},
+      {FileStep::SyncNewFile, "sync the new file"},
+      {FileStep::PlaceNewFile, "put the new file in place"},
+      {FileStep::SyncNewFolder, "sync the folder"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(stepName(c.step), c.says);
+    EXPECT_EQ(describe(FileFailure{c.step, 0}), c.says);
+    EXPECT_EQ(describe(FileFailure{c.step, EIO}), std::string(c.says) + ": " + io());
+  }
+}
+
 TEST(FailureWords, RefusalsSayWhichBoxAndWhy) {
   const FieldRow& name = *findTable("HairColour.tbl")->rowAt(4);  // Edit2, 31 bytes at most
   struct Case {

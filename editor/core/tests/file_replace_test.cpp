@@ -46,6 +46,17 @@ TEST_F(Replace, AMissingTargetIsRefusedUnlessItMayBeCreated) {
   EXPECT_EQ(test::readFile(table_), kNew);
 }
 
+// It would be rolled back into the new file: the journal is named, to be
+// removed by hand.
+TEST_F(Replace, AJournalBesideAMissingTargetIsRefused) {
+  ASSERT_TRUE(test::writeFile(journalPath(table_), {}));
+  ReplacementStart start = beginReplacement(table_, true);
+  EXPECT_FALSE(start.replacement);
+  EXPECT_EQ(start.failure.step, OpenStep::StrayJournal) << start.failure;
+  EXPECT_EQ(start.failure.otherPath, journalPath(table_));
+  EXPECT_FALSE(exists(table_));
+}
+
 TEST_F(Replace, NoFolderIsCreated) {
   const std::string inMissingFolder = dir_.file("new/Pair.tbl");
   ReplacementStart start = beginReplacement(inMissingFolder, true);
