@@ -1,9 +1,7 @@
 #include "cmd_export.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "data_format.h"
 #include "failure_words.h"
 #include "file_chunks.h"
+#include "output_file.h"
 #include "record_codec.h"
 #include "table_choice.h"
 #include "table_file.h"
@@ -92,15 +91,15 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
   const auto recordSize = static_cast<std::size_t>(layout.recordSize);
   const std::int64_t count = format::recordCount(length, layout.recordSize);
 
-  std::ofstream file;
+  std::optional<OutputFile> file;
   std::ostream* dest = &out;
   if (!options.output.empty()) {
-    file.open(nativePath(options.output), std::ios::binary | std::ios::trunc);
-    if (!file) {
-      err << "tblcli: cannot write " << options.output << ": " << std::strerror(errno) << '\n';
+    std::string error;
+    if (!file.emplace(options.output).open(error)) {
+      err << "tblcli: cannot write " << error << '\n';
       return kFailed;
     }
-    dest = &file;
+    dest = &file->stream();
   }
 
   RowWriter writer(dataFormat, layout.editedRows());
@@ -127,10 +126,10 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
   }
   writer.end(buffer);
   dest->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-  if (file.is_open()) {
-    file.close();
-    if (!file) {
-      err << "tblcli: cannot write " << options.output << ": " << std::strerror(errno) << '\n';
+  if (file) {
+    std::string error;
+    if (!file->commit(error)) {
+      err << "tblcli: cannot write " << error << '\n';
       return kFailed;
     }
   }

@@ -302,6 +302,56 @@ TEST_F(Io, AWriterKilledBeforeItsRenameLeavesTheOldFile) {
     EXPECT_EQ(tblcli({"import", p, source}).code, kOk);
   }
 }
+
+// An export that fails part way (a record read or a write of the output
+// failing) leaves the file that was at -o as it was, and no other file; one
+// that succeeds replaces it and keeps who may read it.
+TEST_F(Io, AnExportThatFailsLeavesTheOldOutput) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  Bytes one;
+  for (int v : {1, 5, 6}) test::putInt32(one, v);
+  const std::string p = file("ObjectUp.tbl", one);
+  const std::string out = dir_.file("out.csv");
+  const std::string old = "what an earlier export wrote\n";
+  struct Case {
+    const char* before;  // what the shell runs tblcli under
+    int code;
+  };
+  const Case cases[] = {
+      // The table's reads fail, not the loader's. LeakSanitizer cannot run
+      // under ptrace.
+      {"ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -P {table} -e inject=pread64:error=EIO",
+       kCannotOpen},
+      // Every write to a file fails (EFBIG): the output's first.
+      {"ulimit -f 0; trap '' XFSZ;", kFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    writeText(out, old);
+    ::chmod(out.c_str(), 0640);
+    std::string command = c.before;
+    if (const auto at = command.find("{table}"); at != std::string::npos)
+      command.replace(at, 7, test::shellQuote(p));
+    command += ' ';
+    for (const std::string& arg :
+         {std::string(TBLCLI_PATH), std::string("export"), p, std::string("-o"), out}) {
+      command += test::shellQuote(arg);
+      command += ' ';
+    }
+    command += ">/dev/null 2>&1";
+    const int status = test::shell(command);
+    ASSERT_NE(status, -1) << "the shell did not exit";
+    EXPECT_EQ(status, c.code);
+    EXPECT_EQ(test::readText(out), old);
+    EXPECT_EQ(namesIn(dir_.path()), (std::vector<std::string>{"ObjectUp.tbl", "out.csv"}));
+  }
+  ASSERT_EQ(tblcli({"export", p, "-o", out}).code, kOk);
+  EXPECT_EQ(test::readText(out), "Edit1 编号,Edit2 名称\r\n5,6\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(namesIn(dir_.path()), (std::vector<std::string>{"ObjectUp.tbl", "out.csv"}));
+}
 #endif  // !_WIN32: POSIX permissions, strace
 
 }  // namespace
