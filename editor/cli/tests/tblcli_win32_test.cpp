@@ -187,6 +187,9 @@ TEST(TblcliExe, ChineseArgumentsAndUtf8OutputMatchTheRunInside) {
   ASSERT_TRUE(std::filesystem::create_directory(tbl::test::fsPath(folder + "/副本")));
   Result r = runExe({"export", p, "-o", csv});
   EXPECT_EQ(r.code, kOk) << r.err;
+  // A second export is renamed over the first.
+  r = runExe({"export", p, "-o", csv});
+  EXPECT_EQ(r.code, kOk) << r.err;
   r = runExe({"import", copy, csv});
   EXPECT_EQ(r.code, kOk) << r.err;
   EXPECT_EQ(tbl::test::readFile(copy), tbl::test::readFile(p));
