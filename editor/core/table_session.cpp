@@ -82,9 +82,10 @@ std::optional<FileFailure> TableSession::load(std::unique_ptr<TableFile> file,
   }
 
   // One pass over the records in large reads; only keys, list texts and the
-  // kept boxes' values stay.
-  RecordList fresh(layout_);
-  fresh.reserve(static_cast<std::size_t>(count));
+  // kept boxes' values stay. The records go into the list close() emptied,
+  // which keeps its room: a table opened again takes no fresh memory.
+  if (observer_) observer_->aboutToReset();
+  list_.reserve(static_cast<std::size_t>(count));
   std::vector<BoxValues> values;
   for (const FieldRow* row : keptRows_) {
     values.emplace_back(*row);
@@ -95,16 +96,18 @@ std::optional<FileFailure> TableSession::load(std::unique_ptr<TableFile> file,
   const std::optional<FileFailure> failure = readRecordsInChunks(
       *file, recordOffset(0, recordSize), count, size, FileStep::ReadRecords, buffer,
       [&](const std::uint8_t* records, std::size_t n) -> std::optional<FileFailure> {
-        fresh.appendRecords(records, n, size);
+        list_.appendRecords(records, n, size);
         for (BoxValues& v : values) v.appendRecords(records, n, size);
         return std::nullopt;
       });
-  if (failure) return failure;
+  if (failure) {
+    list_.clear();
+    if (observer_) observer_->reset();
+    return failure;
+  }
 
-  if (observer_) observer_->aboutToReset();
   file_ = std::move(file);
   journal_ = std::move(journal);
-  list_ = std::move(fresh);
   kept_ = std::move(values);
   shape_ = shapeOf(length, header, layout_.recordSize);
   length_ = length;
