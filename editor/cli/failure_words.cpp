@@ -3,6 +3,7 @@
 #include "cp936.h"
 #include "hex_digits.h"
 #include "table_file.h"
+#include "text_escape.h"
 
 namespace tbl::cli {
 namespace {
@@ -92,10 +93,6 @@ std::string hexCodePoint(char32_t c) {
   return s;
 }
 
-std::string hexByte(unsigned byte) {
-  return std::string("\\x") + hex::digit(byte >> 4) + hex::digit(byte);
-}
-
 }  // namespace
 
 std::string refusalReason(const TextRefusal& refusal) {
@@ -107,7 +104,7 @@ std::string refusalReason(const TextRefusal& refusal) {
     case Why::Unencodable:
       // A raw byte is named as the byte: its stand-in character is private.
       if (const auto byte = cp936::rawByteOf(refusal.character)) {
-        return "byte " + hexByte(*byte) +
+        return "byte " + escapedByte(*byte) +
                " would read back joined with the byte after it as another character";
       }
       return "character " + hexCodePoint(refusal.character) + " has no code page 936 form";

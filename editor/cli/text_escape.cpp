@@ -19,6 +19,10 @@ bool mayNeedEscapes(std::string_view text) {
 
 }  // namespace
 
+std::string escapedByte(std::uint8_t byte) {
+  return {'\\', 'x', hex::digit(byte >> 4u), hex::digit(byte)};
+}
+
 std::string escapeText(std::string_view text) {
   std::string out;
   escapeInto(text, out);
@@ -53,9 +57,7 @@ void escapeInto(std::string_view text, std::string& out) {
     const std::size_t length = c >= 0x80 ? utf8::read(text, i, cp) : 0;
     const auto byte = length > 0 ? cp936::rawByteOf(cp) : std::nullopt;
     if (byte) {
-      out += "\\x";
-      out += hex::digit(*byte >> 4);
-      out += hex::digit(*byte);
+      out += escapedByte(*byte);
       i += length - 1;
       continue;
     }

@@ -3,12 +3,15 @@
 // be given back: \\, \t, \r, \n and \xHH for a raw byte.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tbl::cli {
 
+// A raw byte as a text escapes it: \xFF.
+std::string escapedByte(std::uint8_t byte);
 // A box text (UTF-8 with raw-byte escapes) as printed.
 std::string escapeText(std::string_view text);
 // The same, appended to out.
