@@ -6,26 +6,8 @@
 namespace tblgui {
 
 QString openFailureReason(const tbl::OpenFailure& failure) {
-  using P = tbl::OpenProblem;
-  switch (failure.problem) {
-    case P::Missing:
-      return QStringLiteral("文件不存在");
-    case P::NotPermitted:
-      return QStringLiteral("文件只读或没有写入权限");
-    case P::NotRegular:
-      return QStringLiteral("不是普通文件");
-    case P::TooLarge:
-      return QStringLiteral("文件达到 2 GiB，太大");
-    case P::HeldByWriter:
-      return QStringLiteral("文件正被其他程序写入");
-    case P::Busy:
-      return QStringLiteral("文件正被其他程序使用，请稍后再试");
-    case P::None:
-    case P::Unreadable:
-    case P::Other:
-      break;
-  }
-  return openFailureText(failure);
+  const QString words = openProblemWords(failure.problem);
+  return words.isEmpty() ? openFailureText(failure) : words;
 }
 
 QString openProblemText(const tbl::OpenFailure& failure) {

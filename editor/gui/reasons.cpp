@@ -130,6 +130,29 @@ QString fileFailureText(const tbl::FileFailure& failure) {
   return step;
 }
 
+QString openProblemWords(tbl::OpenProblem problem) {
+  using P = tbl::OpenProblem;
+  switch (problem) {
+    case P::Missing:
+      return QStringLiteral("文件不存在");
+    case P::NotPermitted:
+      return QStringLiteral("文件只读或没有写入权限");
+    case P::NotRegular:
+      return QStringLiteral("不是普通文件");
+    case P::TooLarge:
+      return QStringLiteral("文件达到 2 GiB，太大");
+    case P::HeldByWriter:
+      return QStringLiteral("文件正被其他程序写入");
+    case P::Busy:
+      return QStringLiteral("文件正被其他程序使用，请稍后再试");
+    case P::None:
+    case P::Unreadable:
+    case P::Other:
+      break;
+  }
+  return {};
+}
+
 QString openFailureText(const tbl::OpenFailure& failure) {
   using Step = tbl::OpenStep;
   const QString other = toQString(failure.otherPath);
@@ -141,11 +164,11 @@ QString openFailureText(const tbl::OpenFailure& failure) {
     case Step::PathNotUtf8:
       return QStringLiteral("路径不是有效的 UTF-8");
     case Step::NotRegular:
-      return QStringLiteral("不是普通文件");
+      return openProblemWords(tbl::OpenProblem::NotRegular);
     case Step::TooLarge:
-      return QStringLiteral("文件达到 2 GiB，太大");
+      return openProblemWords(tbl::OpenProblem::TooLarge);
     case Step::HeldByWriter:
-      return QStringLiteral("文件正被其他程序写入");
+      return openProblemWords(tbl::OpenProblem::HeldByWriter);
     case Step::WaitForWriter:
       return QStringLiteral("其他程序的修改在 %1 秒内没有结束")
           .arg(static_cast<double>(failure.waited.count()) / 1000.0);

@@ -19,6 +19,9 @@ QString unencodableText(char32_t character, std::size_t limit);
 QString systemErrorText(int error);
 // The failed file step and the system's error.
 QString fileFailureText(const tbl::FileFailure& failure);
+// What a user must act on when a table file could not be opened (文件不存在,
+// 文件正被其他程序写入, ...); empty for a problem only the step explains.
+QString openProblemWords(tbl::OpenProblem problem);
 // Why a table file could not be opened or read, after the file's step:
 // "日志文件 …：读取日志文件失败：磁盘读写出错".
 QString openFailureText(const tbl::OpenFailure& failure);
