@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -194,6 +195,53 @@ TEST_F(TblcliFaults, EverySystemCallOfAddSaveAndDelete) {
           }
         }
       }
+    }
+  }
+}
+
+// A name that a journal or a new file gets or loses is durable only once
+// the folder that holds it is synced: the table's own folder, also when the
+// table is named through a link in another folder.
+TEST_F(TblcliFaults, TheFolderSyncedIsTheOneThatHoldsTheTable) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  const std::string real = dir_.file("real"), links = dir_.file("links");
+  ASSERT_EQ(::mkdir(real.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(links.c_str(), 0700), 0);
+  const std::string table = real + "/ObjectUp.tbl", link = links + "/ObjectUp.tbl";
+  ASSERT_EQ(::symlink(table.c_str(), link.c_str()), 0);
+  const std::string csv = dir_.write("records.csv", "Edit1,Edit2\n5,50\n");
+  const std::string realFolder = std::filesystem::canonical(real).string();
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // FILE is the table's name
+  };
+  const Case cases[] = {
+      {"add (journal)", {"add", "FILE", "Edit1=77", "Edit2=770"}},
+      {"delete (journal)", {"delete", "FILE", "0"}},
+      {"import (new file)", {"import", "FILE", csv}},
+  };
+  for (const std::string& name : {table, link}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << " on " << name);
+      test::writeFile(table, oldTable());
+      const std::string log = dir_.file("trace");
+      std::vector<std::string> argv = {
+          "strace", "-f", "-qqq", "-y", "-o", log, "-e", "trace=fsync,fdatasync", TBLCLI_PATH};
+      for (const auto& a : c.args) argv.push_back(a == "FILE" ? name : a);
+      ASSERT_EQ(run(argv, out_).exitCode(), 0) << out_;
+      // strace -y names each descriptor by the path it is open on.
+      const Bytes text = test::readFile(log);
+      std::istringstream lines(std::string(text.begin(), text.end()));
+      std::vector<std::string> folders;
+      for (std::string line; std::getline(lines, line);) {
+        const auto open = line.find('<'), close = line.find(">)");
+        if (open == std::string::npos || close == std::string::npos) continue;
+        const std::string synced = line.substr(open + 1, close - open - 1);
+        if (std::filesystem::is_directory(synced)) folders.push_back(synced);
+      }
+      EXPECT_FALSE(folders.empty()) << "no folder synced";
+      for (const std::string& f : folders) EXPECT_EQ(f, realFolder);
     }
   }
 }
