@@ -407,18 +407,36 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"DeleteLargeTail", test::wideLayout, Operation::Delete, 900, 5}),
     [](const ::testing::TestParamInfo<StepCase>& param) { return std::string(param.param.name); });
 
+// A read that fails at open, be it the count's, the first piece of records
+// or a later one, leaves no file and no record listed: not the records of
+// the pieces read before it.
 TEST(SessionFailure, OpenThatCannotReadTheRecordsHasNoFile) {
-  Bytes content = pairFile({{1, 10}});
-  auto file = std::make_unique<MemoryFile>(&content);
-  file->failAt(Op::Read, 1);
-  TableSession session(test::pairLayout());
-  EXPECT_FALSE(session.open(std::move(file), std::make_unique<test::MemoryJournalPlace>()));
-  EXPECT_FALSE(session.hasFile());
-  EXPECT_EQ(session.count(), 0u);
-  EXPECT_EQ(session.openFailure().problem, OpenProblem::Unreadable);
-  EXPECT_EQ(session.openFailure().step, OpenStep::LoadRecords);
-  EXPECT_EQ(session.openFailure().cause, (FileFailure{FileStep::ReadRecords, EIO}));
-  EXPECT_EQ(session.add({"1", "1"}).outcome, Outcome::Nothing);
+  const auto size = static_cast<std::size_t>(test::wideLayout().recordSize);
+  std::vector<test::Record> records;
+  for (std::size_t i = 0; i < 2 * kRecordChunkSize / size + 1; ++i) {
+    records.push_back(test::Record(size).i32(0, static_cast<int>(i)));
+  }
+  Bytes content = test::tableFile(records);
+  {
+    auto file = std::make_unique<MemoryFile>(&content);
+    MemoryFile* reads = file.get();
+    TableSession session(test::wideLayout());
+    ASSERT_TRUE(session.open(std::move(file), std::make_unique<test::MemoryJournalPlace>()));
+    ASSERT_EQ(reads->calls(Op::Read), 5);  // the count, three pieces, the record shown
+  }
+  for (int failingRead : {1, 2, 4}) {  // the count, the first piece, the last of three
+    SCOPED_TRACE(testing::Message() << "read " << failingRead << " fails");
+    auto file = std::make_unique<MemoryFile>(&content);
+    file->failAt(Op::Read, failingRead);
+    TableSession session(test::wideLayout());
+    EXPECT_FALSE(session.open(std::move(file), std::make_unique<test::MemoryJournalPlace>()));
+    EXPECT_FALSE(session.hasFile());
+    EXPECT_EQ(session.count(), 0u);
+    EXPECT_EQ(session.openFailure().problem, OpenProblem::Unreadable);
+    EXPECT_EQ(session.openFailure().step, OpenStep::LoadRecords);
+    EXPECT_EQ(session.openFailure().cause, (FileFailure{FileStep::ReadRecords, EIO}));
+    EXPECT_EQ(session.add({"1", "1"}).outcome, Outcome::Nothing);
+  }
 }
 
 #ifndef _WIN32
