@@ -17,7 +17,6 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "catalogue.h"
@@ -144,10 +143,8 @@ class TblcliFaults : public ::testing::Test {
     test::writeFile(table_, oldTable());
     const std::string log = dir_.file("trace");
     run(command(op, onTheFiles({"strace", "-f", "-qqq", "-o", log, "-e", "trace=" + call})), out_);
-    const Bytes text = test::readFile(log);
-    std::istringstream lines(std::string(text.begin(), text.end()));
     int n = 0;
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : test::lines(test::readText(log))) {
       if (line.find(call + "(") != std::string::npos) ++n;
     }
     return n;
@@ -209,32 +206,25 @@ TEST_F(TblcliFaults, TheFolderSyncedIsTheOneThatHoldsTheTable) {
   ASSERT_EQ(::mkdir(links.c_str(), 0700), 0);
   const std::string table = real + "/ObjectUp.tbl", link = links + "/ObjectUp.tbl";
   ASSERT_EQ(::symlink(table.c_str(), link.c_str()), 0);
-  const std::string csv = dir_.write("records.csv", "Edit1,Edit2\n5,50\n");
+  // The journal's changes, and import's whole new file.
+  std::vector<Op> ops(std::begin(kOps), std::end(kOps));
+  ops.push_back(
+      {"import", {"import", "FILE", dir_.write("records.csv", "Edit1,Edit2\n5,50\n")}, {}, {}});
   const std::string realFolder = std::filesystem::canonical(real).string();
 
-  struct Case {
-    const char* what;
-    std::vector<std::string> args;  // FILE is the table's name
-  };
-  const Case cases[] = {
-      {"add (journal)", {"add", "FILE", "Edit1=77", "Edit2=770"}},
-      {"delete (journal)", {"delete", "FILE", "0"}},
-      {"import (new file)", {"import", "FILE", csv}},
-  };
   for (const std::string& name : {table, link}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.what << " on " << name);
+    table_ = name;
+    for (const Op& op : ops) {
+      SCOPED_TRACE(testing::Message() << op.name << " on " << name);
       test::writeFile(table, oldTable());
       const std::string log = dir_.file("trace");
-      std::vector<std::string> argv = {
-          "strace", "-f", "-qqq", "-y", "-o", log, "-e", "trace=fsync,fdatasync", TBLCLI_PATH};
-      for (const auto& a : c.args) argv.push_back(a == "FILE" ? name : a);
-      ASSERT_EQ(run(argv, out_).exitCode(), 0) << out_;
+      const Exit r =
+          run(command(op, {"strace", "-f", "-qqq", "-y", "-o", log, "-e", "trace=fsync,fdatasync"}),
+              out_);
+      ASSERT_EQ(r.exitCode(), 0) << r.out;
       // strace -y names each descriptor by the path it is open on.
-      const Bytes text = test::readFile(log);
-      std::istringstream lines(std::string(text.begin(), text.end()));
       std::vector<std::string> folders;
-      for (std::string line; std::getline(lines, line);) {
+      for (const std::string& line : test::lines(test::readText(log))) {
         const auto open = line.find('<'), close = line.find(">)");
         if (open == std::string::npos || close == std::string::npos) continue;
         const std::string synced = line.substr(open + 1, close - open - 1);
