@@ -1,6 +1,6 @@
 // A whole table file in memory, for the read-only commands that look at
-// every byte of it (check, diff, merge), read whole under the readers' lock as
-// every reader reads a table.
+// every byte of it (check, diff, merge, the rules commands), read under the
+// readers' lock as every reader reads a table.
 #pragma once
 
 #include <cstdint>
