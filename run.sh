@@ -18,7 +18,7 @@ fi
 
 tools/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTBL_BUILD_TESTS=OFF -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_GUI=ON -DTBL_BUILD_SERVER=ON
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 echo "Built: $build/editor/gui/tbltool, $build/editor/cli/tblcli, $build/Server/base/xmlexpand"
 echo "To run tblcli and xmlexpand by name:  export PATH=\"$PWD/$build/editor/cli:$PWD/$build/Server/base:\$PATH\""

@@ -11,7 +11,7 @@ tools/install-deps.sh
 
 build=build-sanitize
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTBL_SANITIZE=ON -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_TESTS=ON -DTBL_BUILD_GUI=ON -DTBL_BUILD_SERVER=ON
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 # Formatting of every source, clang-tidy on the ones this branch changed.
 tools/lint.sh "$build"

@@ -27,7 +27,7 @@ targets=("$@")
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTBL_BUILD_FUZZ=ON -DTBL_SANITIZE=ON -DTBL_BUILD_TESTS=OFF -DTBL_BUILD_GUI=OFF \
   -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_SERVER=ON -DTBL_FUZZ_SECONDS="$seconds" >/dev/null
-cmake --build "$build" --target fuzz_targets --parallel "$(nproc)"
+cmake --build "$build" --target fuzz_targets --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -20,7 +20,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFI
   -DTBL_SANITIZE=OFF -DTBL_BUILD_TESTS=OFF -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_FUZZ=OFF \
   -DTBL_BUILD_GUI=ON -DTBL_BUILD_SERVER=ON \
   ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher} >&2
-cmake --build "$build" --parallel "$(nproc)" >&2
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >&2
 rm -f "$build"/tbltool_*.deb
 (cd "$build" && cpack -G DEB >&2)
 ls "$PWD/$build"/tbltool_*.deb
