@@ -27,7 +27,8 @@ wine wineboot -i >/dev/null 2>&1
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DTBL_SANITIZE=OFF -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_TESTS=ON \
-  -DTBL_BUILD_GUI=OFF -DTBL_BUILD_SERVER=OFF -DTBL_GTEST_SOURCE_DIR=/usr/src/googletest
+  -DTBL_BUILD_GUI=OFF -DTBL_BUILD_SERVER=OFF -DTBL_GTEST_SOURCE_DIR=/usr/src/googletest \
+  -DTBL_WARNINGS_AS_ERRORS=ON
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"

@@ -10,7 +10,8 @@ cd "$(dirname "$0")"
 tools/install-deps.sh
 
 build=build-sanitize
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTBL_SANITIZE=ON -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_TESTS=ON -DTBL_BUILD_GUI=ON -DTBL_BUILD_SERVER=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTBL_SANITIZE=ON -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_TESTS=ON -DTBL_BUILD_GUI=ON -DTBL_BUILD_SERVER=ON \
+  -DTBL_WARNINGS_AS_ERRORS=ON
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 # Formatting of every source, clang-tidy on the ones this branch changed.

@@ -26,7 +26,8 @@ targets=("$@")
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTBL_BUILD_FUZZ=ON -DTBL_SANITIZE=ON -DTBL_BUILD_TESTS=OFF -DTBL_BUILD_GUI=OFF \
-  -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_SERVER=ON -DTBL_FUZZ_SECONDS="$seconds" >/dev/null
+  -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_SERVER=ON -DTBL_FUZZ_SECONDS="$seconds" \
+  -DTBL_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" --target fuzz_targets --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
