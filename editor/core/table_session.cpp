@@ -232,6 +232,9 @@ OpResult TableSession::add(const std::vector<std::string>& texts) {
   list_.append(record_);
   for (BoxValues& v : kept_) v.appendRecords(record_.data(), 1, record_.size());
   if (observer_) observer_->appended(index);
+  // The new record is the selected one, so that the next Save goes to it
+  // and not over the record selected before; the buffer holds its bytes.
+  selection_ = index;
   return result;
 }
 

@@ -271,11 +271,10 @@ void TableWindow::spSkinXFormButton1Click() {
   const tbl::OpResult result = session_.add(typed);
   syncSelection();
   if (result.outcome == tbl::Outcome::Done) {
-    // The boxes keep their texts, which are now stored as the last record.
-    for (FieldBox* box : boxes_) box->keepAsStored();
-    shownIndex_ = session_.count() - 1;
-    markRules();
+    // The new record is selected: the boxes show what was stored, and the
+    // next Save goes to it.
     fileWasCut();
+    showRecord();
   }
   busy.reset();
   report(result, tbl::messages::kAddDone, tbl::messages::kAddFailed, storedDefaults(typed));
@@ -327,8 +326,7 @@ void TableWindow::showNotes() {
   for (const QString& note : {recoveryNote_, shapeNote_})
     if (!note.isEmpty()) lines << note;
   // What the rules file beside the table says: its fault, or the references
-  // to the record in the boxes once counted (after Add, the new record,
-  // while the list still selects the one before).
+  // to the record in the boxes once counted.
   if (rules_ && !rules_->fileNote().isEmpty()) lines << rules_->fileNote();
   if (rules_) lines << rules_->unreadNotes();
   if (rules_ && shownIndex_) {
@@ -430,6 +428,7 @@ void TableWindow::syncSelection() {
     const QModelIndex index = model_->index(static_cast<int>(*row), 0);
     selection->setCurrentIndex(index,
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list_->scrollTo(index);
   } else {
     selection->clear();
   }

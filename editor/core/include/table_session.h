@@ -106,6 +106,7 @@ class TableSession {
   const std::vector<std::uint8_t>& record() const { return record_; }
   std::vector<std::string> texts() const;
 
+  // Appends the record built from texts and selects it.
   OpResult add(const std::vector<std::string>& texts);
   OpResult remove();
   OpResult save(const std::vector<std::string>& texts);

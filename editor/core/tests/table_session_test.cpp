@@ -109,7 +109,7 @@ TEST_F(SessionOnFile, AddToAnEmptyFileWritesTheFirstRecord) {
   EXPECT_EQ(session_.count(), 0u);
   EXPECT_EQ(session_.add({"5", "6"}).outcome, Outcome::Done);
   EXPECT_EQ(bytes(), pairFile({{5, 6}}));
-  EXPECT_FALSE(session_.selection());
+  EXPECT_EQ(session_.selection(), 0u);
 }
 
 TEST_F(SessionOnFile, AddCutsStrayBytesAndWritesTheCount) {
@@ -122,14 +122,15 @@ TEST_F(SessionOnFile, AddCutsStrayBytesAndWritesTheCount) {
   EXPECT_EQ(session_.list().text(2), "0");
 }
 
-TEST_F(SessionOnFile, AddKeepsTheSelectionSoSaveHitsTheSelectedRecord) {
+TEST_F(SessionOnFile, AddSelectsTheNewRecordSoSaveHitsIt) {
   ASSERT_TRUE(session_.open(path(pairFile({{1, 10}, {2, 20}}))));
   ASSERT_TRUE(session_.select(1));
   EXPECT_EQ(session_.add({"1", "99"}).outcome, Outcome::Done);  // a repeated key is fine
-  EXPECT_EQ(session_.selection(), 1u);
+  EXPECT_EQ(session_.selection(), 2u);
+  EXPECT_EQ(session_.texts(), (std::vector<std::string>{"1", "99"}));
   EXPECT_EQ(session_.save({"4", "44"}).outcome, Outcome::Done);
-  EXPECT_EQ(bytes(), pairFile({{1, 10}, {4, 44}, {1, 99}}));
-  EXPECT_EQ(keys(session_), (std::vector<int>{1, 4, 1}));
+  EXPECT_EQ(bytes(), pairFile({{1, 10}, {2, 20}, {4, 44}}));
+  EXPECT_EQ(keys(session_), (std::vector<int>{1, 2, 4}));
 }
 
 TEST_F(SessionOnFile, DeleteMovesTheTailCutsTheFileAndWritesTheCount) {

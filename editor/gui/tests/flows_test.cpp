@@ -61,7 +61,7 @@ class FlowsTest : public QObject {
   void init();
   void cleanup();
   void openShowsFirstRecordAndSaveWritesOneRecord();
-  void addKeepsSelectionAndDeleteLeavesNone();
+  void addSelectsTheNewRecordAndDeleteLeavesNone();
   void deselectingKeepsTexts();
   void fileWithoutRecordsOrWithoutFile();
   void refusedTextIsMarkedUntilChanged();
@@ -189,33 +189,39 @@ void FlowsTest::openShowsFirstRecordAndSaveWritesOneRecord() {
   QCOMPARE(list()->model()->rowCount(), 0);
 }
 
-void FlowsTest::addKeepsSelectionAndDeleteLeavesNone() {
+void FlowsTest::addSelectsTheNewRecordAndDeleteLeavesNone() {
   const QString path = dir_.filePath("ObjectBase.tbl");
   const QByteArray a = object(1001, "青铜剑"), b = object(1002, "铁剑"), c = object(2001, "布衣");
   writeFile(path, tableBytes(3, {a, b, c}));
   open("TObjectBase", path);
 
-  // Add with a key another record has: appended, unselected.
+  // Add with a key another record has: appended and selected.
   selectRow(1);
   typeText(edit(1), "1001");
   click("spSkinXFormButton1");
   QCOMPARE(script_->messages, QStringList{"增加成功"});
-  const QByteArray added = object(1001, "铁剑");
-  QCOMPARE(readFile(path), tableBytes(4, {a, b, c, added}));
+  QCOMPARE(readFile(path), tableBytes(4, {a, b, c, object(1001, "铁剑")}));
   QCOMPARE(list()->model()->rowCount(), 4);
   QCOMPARE(list()->model()->index(3, 0).data().toString(), QString("1001"));
-  QCOMPARE(selectedRows(), QList<int>{1});
+  QCOMPARE(selectedRows(), QList<int>{3});
+  QCOMPARE(edit(1)->text(), QString("1001"));
 
-  // A Save right after the Add overwrites the entry still selected.
+  // A Save right after the Add goes to the record added, and the record
+  // selected before keeps its bytes.
   typeText(edit(2), "长剑");
   click("spSkinXFormButton3");
-  const QByteArray changed = object(1001, "长剑");
+  const QByteArray added = object(1001, "长剑");
+  QCOMPARE(readFile(path), tableBytes(4, {a, b, c, added}));
+  selectRow(1);
+  typeText(edit(2), "长剑");
+  click("spSkinXFormButton3");
+  const QByteArray changed = object(1002, "长剑");
   QCOMPARE(readFile(path), tableBytes(4, {a, changed, c, added}));
 
   // Delete of record 0: the rest moves down, nothing stays selected.
   selectRow(0);
   click("spSkinXFormButton2");
-  QCOMPARE(script_->messages, (QStringList{"增加成功", "保存成功", "删除成功"}));
+  QCOMPARE(script_->messages, (QStringList{"增加成功", "保存成功", "保存成功", "删除成功"}));
   QCOMPARE(readFile(path), tableBytes(3, {changed, c, added}));
   QVERIFY(selectedRows().isEmpty());
   QCOMPARE(edit(1)->text(), QString("1001"));
@@ -224,7 +230,7 @@ void FlowsTest::addKeepsSelectionAndDeleteLeavesNone() {
   // Save and Delete without a selection: nothing, not even a box.
   click("spSkinXFormButton3");
   click("spSkinXFormButton2");
-  QCOMPARE(script_->messages.size(), 3);
+  QCOMPARE(script_->messages.size(), 4);
   QCOMPARE(readFile(path), tableBytes(3, {changed, c, added}));
 
   // Delete of the last record: nothing moves, the file is cut.
@@ -275,10 +281,9 @@ void FlowsTest::fileWithoutRecordsOrWithoutFile() {
   const QByteArray first = int32le(7) + int32le(-3) + int32le(0) + int32le(0);
   QCOMPARE(readFile(empty), tableBytes(1, {first}));
   QCOMPARE(list()->model()->index(0, 1).data().toString(), QString("-3"));
-  QVERIFY(selectedRows().isEmpty());
+  QCOMPARE(selectedRows(), QList<int>{0});
 
   // Deleting the only record leaves the count alone in the file.
-  selectRow(0);
   click("spSkinXFormButton2");
   QCOMPARE(script_->messages.last(), QString("删除成功"));
   QCOMPARE(readFile(empty), int32le(0));
