@@ -40,6 +40,7 @@ QString FindBar::status() const {
 }
 
 void FindBar::open() {
+  origin_.reset();
   show();
   raise();
   edit_->setFocus(Qt::ShortcutFocusReason);
@@ -64,6 +65,26 @@ void FindBar::keyPressEvent(QKeyEvent* event) {
   QFrame::keyPressEvent(event);
 }
 
+int FindBar::selectedRow() const {
+  const QModelIndex current = list_.currentIndex();
+  const bool selected = current.isValid() && list_.selectionModel()->isRowSelected(current.row());
+  return selected ? current.row() : -1;
+}
+
+void FindBar::selectRow(int row) {
+  QItemSelectionModel* selection = list_.selectionModel();
+  if (row < 0) {
+    selection->clear();
+  } else {
+    // Selected as a click selects: the window shows the record.
+    const QModelIndex index = list_.model()->index(row, 0);
+    selection->setCurrentIndex(index,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list_.scrollTo(index);
+  }
+  selectedByFind_ = row;
+}
+
 void FindBar::search(bool includeCurrent) {
   const QString text = edit_->text();
   QPalette colours = edit_->palette();
@@ -72,23 +93,26 @@ void FindBar::search(bool includeCurrent) {
   status_->clear();
   if (text.isEmpty() || !list_.model()) return;
 
-  const QModelIndex current = list_.currentIndex();
-  const bool selected = current.isValid() && list_.selectionModel()->isRowSelected(current.row());
+  const int current = selectedRow();
+  // A search begins where the user left the selection: at the first letter
+  // typed after opening the box, going on, or choosing a record in the list.
+  if (!includeCurrent || !origin_ || current != selectedByFind_) origin_ = current;
   const std::size_t from =
-      !selected ? 0 : static_cast<std::size_t>(current.row()) + (includeCurrent ? 0 : 1);
+      current < 0 ? 0 : static_cast<std::size_t>(current) + (includeCurrent ? 0 : 1);
   const auto found = session_.list().find(text.toStdString(), from);
   if (!found) {
     status_->setText(QStringLiteral("未找到"));
     colours.setColor(QPalette::Base, QColor(0xFF, 0xE0, 0xE0));
     edit_->setPalette(colours);
+    // Nothing holds what was typed: the partial matches on the way were
+    // no choice of the user's.
+    if (current != *origin_) selectRow(*origin_);
     return;
   }
   if (*found < from) status_->setText(QStringLiteral("从头找起"));
-  // Selected as a click selects: the window shows the record.
-  const QModelIndex index = list_.model()->index(static_cast<int>(*found), 0);
-  list_.selectionModel()->setCurrentIndex(
-      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  list_.scrollTo(index);
+  selectRow(static_cast<int>(*found));
+  // Going on keeps the record found: the next search begins there.
+  if (!includeCurrent) origin_ = static_cast<int>(*found);
 }
 
 }  // namespace tblgui

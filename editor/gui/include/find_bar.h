@@ -2,10 +2,13 @@
 // the list, so the window's designed layout stays as it is. Typing selects
 // the first record from the current one whose list text contains the typed
 // text; Enter or F3 goes on to the next, going round past the end. Esc
-// hides it. A found record is selected as a click would select it.
+// hides it. A found record is selected as a click would select it; when
+// the text typed matches nothing, the selection goes back where the search
+// began.
 #pragma once
 
 #include <QFrame>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -40,6 +43,13 @@ class FindBar : public QFrame {
  private:
   // Searches from the current record, itself included or not.
   void search(bool includeCurrent);
+  int selectedRow() const;  // -1: none
+  void selectRow(int row);
+
+  // Where the current search began (the selected row, -1 for none), to go
+  // back to when it finds nothing; and the row it last selected itself.
+  std::optional<int> origin_;
+  int selectedByFind_ = -1;
 
   RecordListView& list_;
   const tbl::TableSession& session_;

@@ -826,9 +826,18 @@ void FlowsTest::findSelectsTheNextMatch() {
   typeText(find->edit(), "布");
   QCOMPARE(selectedRows(), QList<int>{2});
   QCOMPARE(edit(1)->text(), QString("3"));
-  typeText(find->edit(), "金");
+  // Nothing found: back where this search began, not on the partial match.
+  typeText(find->edit(), "布金");
   QCOMPARE(find->status(), QString("未找到"));
-  QCOMPARE(selectedRows(), QList<int>{2});
+  QCOMPARE(selectedRows(), QList<int>{0});
+  QCOMPARE(edit(2)->text(), QString("青铜剑"));
+  // A record chosen in the list begins the next search.
+  selectRow(1);
+  typeText(find->edit(), "青");
+  QCOMPARE(selectedRows(), QList<int>{3});
+  typeText(find->edit(), "青铜金");
+  QCOMPARE(selectedRows(), QList<int>{1});
+  QCOMPARE(edit(2)->text(), QString("铁剑"));
 
   QTest::keyClick(find->edit(), Qt::Key_Escape);
   QVERIFY(find->isHidden());

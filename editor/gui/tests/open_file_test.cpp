@@ -35,7 +35,8 @@ class OpenFileTest : public QObject {
   void nameOfNoTableShowsTheTablesThatFit_data();
   void nameOfNoTableShowsTheTablesThatFit();
   void programHoldsTheTableUntilToldToQuit();
-  void programVersion();
+  void versionAndHelpNeedNoDisplay_data();
+  void versionAndHelpNeedNoDisplay();
 
  private:
   QTemporaryDir dir_;
@@ -148,12 +149,30 @@ void OpenFileTest::programHoldsTheTableUntilToldToQuit() {
   QVERIFY(!heldByWriter(path));
 }
 
-void OpenFileTest::programVersion() {
+void OpenFileTest::versionAndHelpNeedNoDisplay_data() {
+  QTest::addColumn<QString>("option");
+  QTest::addColumn<QByteArray>("output");  // how the output starts
+  QTest::newRow("--version") << "--version" << QByteArray("tbltool " TBL_VERSION "\n");
+  QTest::newRow("-v") << "-v" << QByteArray("tbltool " TBL_VERSION "\n");
+  QTest::newRow("--help") << "--help" << QByteArray("Usage: ");
+  QTest::newRow("-h") << "-h" << QByteArray("Usage: ");
+}
+
+// Printed and done with status 0 where no display can be opened, as on a
+// server reached by ssh.
+void OpenFileTest::versionAndHelpNeedNoDisplay() {
+  QFETCH(QString, option);
+  QFETCH(QByteArray, output);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
   QProcess program;
-  program.start(TBLTOOL_PATH, {"--version"});
+  program.setProcessEnvironment(env);
+  program.start(TBLTOOL_PATH, {option});
   QVERIFY(program.waitForFinished(60000));
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
   QCOMPARE(program.exitCode(), 0);
-  QCOMPARE(program.readAllStandardOutput().trimmed(), QByteArray("tbltool " TBL_VERSION));
+  const QByteArray printed = program.readAllStandardOutput();
+  QVERIFY2(printed.startsWith(output), printed.constData());
 }
 
 QTEST_MAIN(OpenFileTest)
