@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "layout.h"
-#include "table_image.h"
+#include "loaded_table.h"
 
 namespace tbl::cli {
 

@@ -6,16 +6,20 @@
 
 #include "catalogue.h"
 #include "counted.h"
+#include "loaded_table.h"
 #include "record_codec.h"
 #include "record_list.h"
 #include "record_pairing.h"
 #include "table_choice.h"
-#include "table_image.h"
 #include "tblcli_app.h"
 #include "text_escape.h"
 
 namespace tbl::cli {
 namespace {
+
+using team::kNoRecord;
+using team::Pairing;
+using team::pairRecords;
 
 // Both files are read as one table: --table, else the one their names name.
 const TableLayout& diffTable(const std::string& tableName, const std::string& a,

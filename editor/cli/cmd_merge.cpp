@@ -17,33 +17,26 @@
 #include "failure_words.h"
 #include "field_codec.h"
 #include "file_replace.h"
+#include "loaded_table.h"
 #include "record_codec.h"
-#include "record_merge.h"
-#include "record_pairing.h"
 #include "record_sink.h"
 #include "table_choice.h"
 #include "table_format.h"
+#include "table_merge.h"
 #include "tblcli_app.h"
 #include "text_escape.h"
 
 namespace tbl::cli {
 namespace {
 
-enum class ConflictKind { BothChanged, ChangedDeleted, DeletedChanged, BothAdded };
-
-std::string_view kindName(ConflictKind kind) {
-  switch (kind) {
-    case ConflictKind::BothChanged:
-      return "both-changed";
-    case ConflictKind::ChangedDeleted:
-      return "changed-deleted";
-    case ConflictKind::DeletedChanged:
-      return "deleted-changed";
-    case ConflictKind::BothAdded:
-      return "both-added";
-  }
-  return "";
-}
+using team::Conflict;
+using team::ConflictKind;
+using team::kBase;
+using team::kNoRecord;
+using team::kOurs;
+using team::kTheirs;
+using team::RecordPart;
+using Inputs = team::MergeInputs;
 
 std::string_view kindWords(ConflictKind kind) {
   switch (kind) {
@@ -59,142 +52,15 @@ std::string_view kindWords(ConflictKind kind) {
   return "";
 }
 
-struct Conflict {
-  std::int32_t key = 0;
-  std::uint32_t occurrence = 0;      // from 0
-  const RecordPart* part = nullptr;  // null: the whole record
-  ConflictKind kind = ConflictKind::BothChanged;
-  std::array<std::uint32_t, 3> records{};  // base, ours, theirs; kNoRecord where a side has none
+// The merged records go straight into the new file.
+class SinkOutput : public team::MergeOutput {
+ public:
+  explicit SinkOutput(RecordSink& sink) : sink_(sink) {}
+  std::uint8_t* next() override { return sink_.next(); }
+
+ private:
+  RecordSink& sink_;
 };
-
-enum Side : std::size_t { kBase, kOurs, kTheirs };
-
-struct Inputs {
-  std::array<TableImage, 3> files;  // base, ours, theirs
-  std::size_t recordSize = 0;
-  const std::uint8_t* record(std::size_t side, std::uint32_t index) const {
-    return index == kNoRecord ? nullptr : files[side].record(index).data();
-  }
-  bool same(std::size_t a, std::uint32_t i, std::size_t b, std::uint32_t j) const {
-    return std::memcmp(record(a, i), record(b, j), recordSize) == 0;
-  }
-};
-
-// What the walk through the keys decides; the records are then written in
-// ours' order, then theirs'.
-struct Plan {
-  std::vector<std::uint32_t> oursBase, oursTheirs;  // each ours record's partners
-  std::vector<bool> theirsFollow;                   // theirs' records written after ours'
-  // Only the records that need it: an ours record's occurrence when not
-  // its key's first, and the pairing of a record deleted in ours that
-  // theirs changed.
-  std::unordered_map<std::uint32_t, std::uint32_t> oursOccurrence;
-  std::unordered_map<std::uint32_t, Pairing<3>> deletedInOurs;
-  std::vector<std::pair<std::int32_t, std::size_t>> repeatedKeys;  // key, records holding it
-};
-
-Plan planMerge(const Inputs& in) {
-  Plan plan;
-  plan.oursBase.resize(in.files[kOurs].count());
-  plan.oursTheirs.resize(in.files[kOurs].count());
-  plan.theirsFollow.assign(in.files[kTheirs].count(), false);
-  std::int32_t runKey = 0;
-  std::size_t held = 0;  // records of the merged file with runKey
-  const auto endRun = [&] {
-    if (held > 1) plan.repeatedKeys.emplace_back(runKey, held);
-  };
-  pairRecords<3>({&in.files[kBase], &in.files[kOurs], &in.files[kTheirs]},
-                 [&](const Pairing<3>& p) {
-                   const auto [b, o, t] = p.records;
-                   bool kept = false;
-                   if (o != kNoRecord) {
-                     plan.oursBase[o] = b;
-                     plan.oursTheirs[o] = t;
-                     if (p.occurrence) plan.oursOccurrence.emplace(o, p.occurrence);
-                     // Deleted in theirs and unchanged in ours: gone.
-                     kept = !(t == kNoRecord && b != kNoRecord && in.same(kOurs, o, kBase, b));
-                   } else if (t != kNoRecord) {
-                     // Added in theirs, or deleted in ours and changed in theirs.
-                     kept = b == kNoRecord || !in.same(kTheirs, t, kBase, b);
-                     plan.theirsFollow[t] = kept;
-                     if (kept && b != kNoRecord) plan.deletedInOurs.emplace(t, p);
-                   }
-                   if (p.occurrence == 0) {
-                     endRun();
-                     runKey = p.key;
-                     held = 0;
-                   }
-                   held += kept;
-                 });
-  endRun();
-  return plan;
-}
-
-struct Tally {
-  std::size_t fromTheirs = 0;  // records that differ from ours' because of theirs
-  std::size_t deleted = 0;     // ours' records deleted by theirs
-  std::vector<Conflict> conflicts;
-};
-
-// Writes the merged records, ours' in ours' order, then those theirs adds.
-Tally writeMerged(const Inputs& in, const Plan& plan, std::span<const RecordPart> parts,
-                  RecordSink& sink) {
-  Tally tally;
-  std::vector<std::size_t> conflicting;
-  const TableImage& ours = in.files[kOurs];
-  const std::size_t oursCount = ours.count();
-  for (std::uint32_t o = 0; o < oursCount; ++o) {
-    // Ours' partners stand anywhere in their files when the keys are in no order.
-    if (o + kFetchAhead < oursCount) {
-      for (auto [side, partners] :
-           {std::pair{kBase, &plan.oursBase}, {kTheirs, &plan.oursTheirs}}) {
-        if (const auto* r = in.record(side, (*partners)[o + kFetchAhead])) prefetch(r);
-      }
-    }
-    const std::uint32_t b = plan.oursBase[o], t = plan.oursTheirs[o];
-    const auto occurrence = plan.oursOccurrence.find(o);
-    Conflict c{ours.key(o),
-               occurrence == plan.oursOccurrence.end() ? 0 : occurrence->second,
-               nullptr,
-               ConflictKind::BothChanged,
-               {b, o, t}};
-    if (t == kNoRecord) {
-      if (b != kNoRecord) {
-        if (in.same(kOurs, o, kBase, b)) {
-          ++tally.deleted;
-          continue;
-        }
-        c.kind = ConflictKind::ChangedDeleted;
-        tally.conflicts.push_back(c);
-      }
-      sink.put(in.record(kOurs, o));
-      continue;
-    }
-    conflicting.clear();
-    if (mergeRecord(parts, in.recordSize, in.record(kBase, b), in.record(kOurs, o),
-                    in.record(kTheirs, t), sink.next(), conflicting)) {
-      ++tally.fromTheirs;
-    }
-    c.kind = b == kNoRecord ? ConflictKind::BothAdded : ConflictKind::BothChanged;
-    for (std::size_t i : conflicting) {
-      c.part = &parts[i];
-      tally.conflicts.push_back(c);
-    }
-  }
-  const TableImage& theirs = in.files[kTheirs];
-  const std::size_t theirsCount = theirs.count();
-  for (std::uint32_t t = 0; t < theirsCount; ++t) {
-    if (!plan.theirsFollow[t]) continue;
-    sink.put(in.record(kTheirs, t));
-    ++tally.fromTheirs;
-    if (auto d = plan.deletedInOurs.find(t); d != plan.deletedInOurs.end()) {
-      tally.conflicts.push_back({d->second.key, d->second.occurrence, nullptr,
-                                 ConflictKind::DeletedChanged, d->second.records});
-    }
-  }
-  sink.flush();
-  return tally;
-}
 
 // A side's text of a conflict, as show prints it: a box's text; the bytes
 // no box covers in hex; a whole record as show's lines (BOX, caption, text).
@@ -235,7 +101,7 @@ class ConflictTexts {
 
  private:
   std::string partText(const RecordPart& part, const std::uint8_t* record) const {
-    if (!part.row) return hexBytes(partBytes(part, record));
+    if (!part.row) return hexBytes(team::partBytes(part, record));
     return escapeText(fieldText(*part.row, {record, in_.recordSize}));
   }
 
@@ -287,7 +153,7 @@ bool writeReport(const std::string& path, const std::vector<Conflict>& conflicts
       o["box"] = "-";
       o["caption"] = nullptr;
     }
-    o["kind"] = kindName(c.kind);
+    o["kind"] = team::kindName(c.kind);
     for (auto [name, side] : {std::pair{"base", kBase}, {"ours", kOurs}, {"theirs", kTheirs}}) {
       const auto text = texts.json(c, side);
       o[name] = text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
@@ -357,7 +223,7 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
   Inputs in;
   if (auto code = readInputs(layout, options, in, err)) return *code;
 
-  const Plan plan = planMerge(in);
+  const team::MergePlan plan = team::planMerge(in);
   const std::string& target = options.output.empty() ? options.ours : options.output;
   std::error_code ec;
   if (!options.report.empty() &&
@@ -379,9 +245,11 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
   if (IoStatus s = replacement.write(header, sizeof header); !s) {
     return failed("write the new file: " + errorText(s.error));
   }
-  const std::vector<RecordPart> parts = recordParts(layout);
+  const std::vector<RecordPart> parts = team::recordParts(layout);
   RecordSink sink(replacement, in.recordSize);
-  const Tally tally = writeMerged(in, plan, parts, sink);
+  SinkOutput output(sink);
+  const team::MergeTally tally = team::writeMerged(in, plan, parts, output);
+  sink.flush();
   if (!sink.status()) return failed("write the new file: " + errorText(sink.status().error));
   if (format::recordOffset(static_cast<std::int64_t>(sink.count()), layout.recordSize) >=
       format::kMaxFileSize) {

@@ -10,7 +10,7 @@
 #include "rule_check.h"
 #include "rules.h"
 #include "table_folder.h"
-#include "table_image.h"
+#include "loaded_table.h"
 
 namespace tbl::cli {
 

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "failure_words.h"
 #include "field_codec.h"
-#include "hex_digits.h"
 #include "table_read.h"
 
-namespace tbl::cli {
+namespace tbl {
 
 std::size_t TableImage::count() const {
   return static_cast<std::size_t>(format::recordCount(static_cast<std::int64_t>(bytes.size()),
@@ -55,31 +53,19 @@ std::vector<std::uint32_t> keyOrder(const TableImage& image) {
   return order;
 }
 
-std::string fieldName(const FieldRow& row) {
-  if (!row.box.empty()) return std::string(row.box) + " " + std::string(row.caption);
-  return "bytes " + std::to_string(row.offset) + "-" + std::to_string(row.offset + row.width - 1) +
-         " (no box)";
-}
-
-std::string hexBytes(std::span<const std::uint8_t> bytes, std::size_t shown) {
-  std::string s;
-  for (std::size_t k = 0; k < bytes.size() && k < shown; ++k) {
-    if (k) s += ' ';
-    s += hex::digit(bytes[k] >> 4);
-    s += hex::digit(bytes[k]);
-  }
-  if (bytes.size() > shown) s += " …";
-  return s;
+TableImage imageOf(std::span<const std::uint8_t> bytes, const TableLayout& layout) {
+  TableImage image;
+  image.recordSize = static_cast<std::size_t>(layout.recordSize);
+  image.data = std::make_unique<std::uint8_t[]>(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), image.data.get());
+  image.bytes = {image.data.get(), bytes.size()};
+  return image;
 }
 
 std::optional<TableImage> loadTableImage(const std::string& path, const TableLayout& layout,
-                                         std::string& error) {
-  OpenFailure failure;
+                                         OpenFailure& failure) {
   std::optional<WholeTable> whole = readWholeTable(path, failure);
-  if (!whole) {
-    error = describe(failure);
-    return std::nullopt;
-  }
+  if (!whole) return std::nullopt;
   TableImage image;
   image.recordSize = static_cast<std::size_t>(layout.recordSize);
   image.data = std::move(whole->data);
@@ -87,4 +73,4 @@ std::optional<TableImage> loadTableImage(const std::string& path, const TableLay
   return image;
 }
 
-}  // namespace tbl::cli
+}  // namespace tbl

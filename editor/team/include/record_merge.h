@@ -10,7 +10,7 @@
 
 #include "layout.h"
 
-namespace tbl::cli {
+namespace tbl::team {
 
 struct ByteRange {
   std::size_t offset = 0;
@@ -39,4 +39,4 @@ bool mergeRecord(std::span<const RecordPart> parts, std::size_t recordSize,
                  const std::uint8_t* base, const std::uint8_t* ours, const std::uint8_t* theirs,
                  std::uint8_t* out, std::vector<std::size_t>& conflicts);
 
-}  // namespace tbl::cli
+}  // namespace tbl::team

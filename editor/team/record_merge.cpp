@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace tbl::cli {
+namespace tbl::team {
 namespace {
 
 bool samePart(const RecordPart& part, const std::uint8_t* a, const std::uint8_t* b) {
@@ -70,4 +70,4 @@ bool mergeRecord(std::span<const RecordPart> parts, std::size_t recordSize,
   return fromTheirs;
 }
 
-}  // namespace tbl::cli
+}  // namespace tbl::team

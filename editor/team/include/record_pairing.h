@@ -12,7 +12,7 @@
 
 #include "table_image.h"
 
-namespace tbl::cli {
+namespace tbl::team {
 
 inline constexpr std::uint32_t kNoRecord = std::numeric_limits<std::uint32_t>::max();
 
@@ -80,4 +80,4 @@ void pairRecords(const std::array<const TableImage*, N>& files, Visit&& visit) {
   }
 }
 
-}  // namespace tbl::cli
+}  // namespace tbl::team

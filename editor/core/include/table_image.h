@@ -1,6 +1,6 @@
-// A whole table file in memory, for the read-only commands that look at
-// every byte of it (check, diff, merge, the rules commands), read under the
-// readers' lock as every reader reads a table.
+// A whole table file in memory, for what looks at every byte of it (check,
+// diff, merge, the rules across tables), read under the readers' lock as
+// every reader reads a table.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "field_codec.h"
+#include "file_step.h"
 #include "layout.h"
 #include "table_format.h"
 #include "table_shape.h"
 
-namespace tbl::cli {
+namespace tbl {
 
 struct TableImage {
   std::size_t recordSize = 0;
@@ -42,22 +43,16 @@ struct TableImage {
   }
 };
 
+// A copy of bytes held as a table's image (a file git keeps, say).
+TableImage imageOf(std::span<const std::uint8_t> bytes, const TableLayout& layout);
+
 // Record indices ordered by key, the records of one key in file order;
 // empty when the records already stand in that order.
 std::vector<std::uint32_t> keyOrder(const TableImage& image);
 
-// A field as the commands name it: `Edit2 名称`, or `bytes 100-107 (no box)`
-// for bytes no box shows (offsets within the record).
-std::string fieldName(const FieldRow& row);
-
-// Bytes as upper-case hex pairs with spaces between; " …" after the first
-// `shown` when there are more.
-std::string hexBytes(std::span<const std::uint8_t> bytes,
-                     std::size_t shown = static_cast<std::size_t>(-1));
-
-// Reads the file as the table's; nullopt with error set ("PATH: reason")
-// when it cannot be opened or read.
+// Reads the file as the table's; nullopt with failure set when it cannot
+// be opened or read.
 std::optional<TableImage> loadTableImage(const std::string& path, const TableLayout& layout,
-                                         std::string& error);
+                                         OpenFailure& failure);
 
-}  // namespace tbl::cli
+}  // namespace tbl

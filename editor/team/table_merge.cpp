@@ -1,0 +1,142 @@
+#include "table_merge.h"
+
+#include <unordered_set>
+
+namespace tbl::team {
+
+std::string_view kindName(ConflictKind kind) {
+  switch (kind) {
+    case ConflictKind::BothChanged:
+      return "both-changed";
+    case ConflictKind::ChangedDeleted:
+      return "changed-deleted";
+    case ConflictKind::DeletedChanged:
+      return "deleted-changed";
+    case ConflictKind::BothAdded:
+      return "both-added";
+  }
+  return "";
+}
+
+MergePlan planMerge(const MergeInputs& in) {
+  MergePlan plan;
+  plan.oursBase.resize(in.files[kOurs].count());
+  plan.oursTheirs.resize(in.files[kOurs].count());
+  plan.theirsFollow.assign(in.files[kTheirs].count(), false);
+  std::int32_t runKey = 0;
+  std::size_t held = 0;  // records of the merged file with runKey
+  const auto endRun = [&] {
+    if (held > 1) plan.repeatedKeys.emplace_back(runKey, held);
+  };
+  pairRecords<3>({&in.files[kBase], &in.files[kOurs], &in.files[kTheirs]},
+                 [&](const Pairing<3>& p) {
+                   const auto [b, o, t] = p.records;
+                   bool kept = false;
+                   if (o != kNoRecord) {
+                     plan.oursBase[o] = b;
+                     plan.oursTheirs[o] = t;
+                     // Deleted in theirs and unchanged in ours: gone.
+                     kept = !(t == kNoRecord && b != kNoRecord && in.same(kOurs, o, kBase, b));
+                   } else if (t != kNoRecord) {
+                     // Added in theirs, or deleted in ours and changed in theirs.
+                     kept = b == kNoRecord || !in.same(kTheirs, t, kBase, b);
+                     plan.theirsFollow[t] = kept;
+                     if (kept && b != kNoRecord) plan.deletedInOurs.emplace(t, p);
+                   }
+                   if (p.occurrence == 0) {
+                     endRun();
+                     runKey = p.key;
+                     held = 0;
+                   }
+                   held += kept;
+                 });
+  endRun();
+  return plan;
+}
+
+namespace {
+
+// Counts the merged file's records of the keys it holds more than once, so
+// that a conflict names its record as the file holds it: the key and how
+// many records of that key stand before it.
+class Occurrences {
+ public:
+  explicit Occurrences(const MergePlan& plan) {
+    for (const auto& [key, held] : plan.repeatedKeys) seen_.emplace(key, 0);
+  }
+  // The occurrence of the record with key that is written next.
+  std::uint32_t next(std::int32_t key) {
+    if (seen_.empty()) return 0;
+    const auto found = seen_.find(key);
+    return found == seen_.end() ? 0 : found->second++;
+  }
+
+ private:
+  std::unordered_map<std::int32_t, std::uint32_t> seen_;
+};
+
+}  // namespace
+
+MergeTally writeMerged(const MergeInputs& in, const MergePlan& plan,
+                       std::span<const RecordPart> parts, MergeOutput& out) {
+  MergeTally tally;
+  Occurrences occurrences(plan);
+  std::vector<std::size_t> conflicting;
+  const TableImage& ours = in.files[kOurs];
+  const std::size_t oursCount = ours.count();
+  for (std::uint32_t o = 0; o < oursCount; ++o) {
+    // Ours' partners stand anywhere in their files when the keys are in no order.
+    if (o + kFetchAhead < oursCount) {
+      for (auto [side, partners] :
+           {std::pair{kBase, &plan.oursBase}, {kTheirs, &plan.oursTheirs}}) {
+        if (const auto* r = in.record(side, (*partners)[o + kFetchAhead])) prefetch(r);
+      }
+    }
+    const std::uint32_t b = plan.oursBase[o], t = plan.oursTheirs[o];
+    Conflict c{ours.key(o), 0, nullptr, ConflictKind::BothChanged, {b, o, t}};
+    if (t == kNoRecord) {
+      if (b != kNoRecord) {
+        if (in.same(kOurs, o, kBase, b)) {
+          ++tally.deleted;
+          continue;
+        }
+        c.kind = ConflictKind::ChangedDeleted;
+        c.occurrence = occurrences.next(c.key);
+        tally.conflicts.push_back(c);
+      } else {
+        occurrences.next(c.key);
+      }
+      out.put(in.record(kOurs, o), in.recordSize);
+      ++tally.records;
+      continue;
+    }
+    conflicting.clear();
+    if (mergeRecord(parts, in.recordSize, in.record(kBase, b), in.record(kOurs, o),
+                    in.record(kTheirs, t), out.next(), conflicting)) {
+      ++tally.fromTheirs;
+    }
+    ++tally.records;
+    c.occurrence = occurrences.next(c.key);
+    c.kind = b == kNoRecord ? ConflictKind::BothAdded : ConflictKind::BothChanged;
+    for (std::size_t i : conflicting) {
+      c.part = &parts[i];
+      tally.conflicts.push_back(c);
+    }
+  }
+  const TableImage& theirs = in.files[kTheirs];
+  const std::size_t theirsCount = theirs.count();
+  for (std::uint32_t t = 0; t < theirsCount; ++t) {
+    if (!plan.theirsFollow[t]) continue;
+    out.put(in.record(kTheirs, t), in.recordSize);
+    ++tally.records;
+    ++tally.fromTheirs;
+    const std::uint32_t occurrence = occurrences.next(theirs.key(t));
+    if (auto d = plan.deletedInOurs.find(t); d != plan.deletedInOurs.end()) {
+      tally.conflicts.push_back(
+          {d->second.key, occurrence, nullptr, ConflictKind::DeletedChanged, d->second.records});
+    }
+  }
+  return tally;
+}
+
+}  // namespace tbl::team
