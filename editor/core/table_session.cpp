@@ -259,6 +259,73 @@ OpResult TableSession::save(const std::vector<std::string>& texts) {
   return result;
 }
 
+bool TableSession::readRecords(std::size_t first, std::size_t count,
+                               std::vector<std::uint8_t>& out) {
+  if (!file_ || first > list_.size() || count > list_.size() - first) return false;
+  const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
+  out.resize(count * record_.size());
+  if (count == 0) return true;
+  return static_cast<bool>(file_->readAt(recordOffset(static_cast<std::int64_t>(first), recordSize),
+                                         out.data(), out.size()));
+}
+
+OpResult TableSession::writeRecords(std::vector<RecordWrite> writes) {
+  if (!writable() || writes.empty()) return {};
+  std::sort(writes.begin(), writes.end(),
+            [](const RecordWrite& a, const RecordWrite& b) { return a.index < b.index; });
+  for (std::size_t k = 0; k < writes.size(); ++k) {
+    if (writes[k].index >= list_.size() || writes[k].bytes.size() != record_.size()) return {};
+    if (k > 0 && writes[k].index == writes[k - 1].index) return {};
+  }
+  const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
+  // Records next to each other are one range of the journal and one write,
+  // in pieces of at most kChunkSize.
+  struct Run {
+    std::size_t first;  // into writes
+    std::size_t end;
+  };
+  std::vector<Run> runs;
+  const std::size_t perPiece = std::max<std::size_t>(1, kChunkSize / record_.size());
+  for (std::size_t k = 0; k < writes.size(); ++k) {
+    if (!runs.empty() && writes[k].index == writes[k - 1].index + 1 &&
+        k - runs.back().first < perPiece) {
+      runs.back().end = k + 1;
+    } else {
+      runs.push_back({k, k + 1});
+    }
+  }
+  JournaledChange change(*file_, *journal_);
+  for (const Run& run : runs) {
+    change.keep(recordOffset(static_cast<std::int64_t>(writes[run.first].index), recordSize),
+                static_cast<std::int64_t>(run.end - run.first) * recordSize);
+  }
+  std::vector<std::uint8_t> piece;
+  OpResult result = journaled(change, [&]() -> std::optional<FileFailure> {
+    for (const Run& run : runs) {
+      piece.clear();
+      for (std::size_t k = run.first; k < run.end; ++k) {
+        piece.insert(piece.end(), writes[k].bytes.begin(), writes[k].bytes.end());
+      }
+      const std::int64_t at =
+          recordOffset(static_cast<std::int64_t>(writes[run.first].index), recordSize);
+      if (IoStatus s = file_->writeAt(at, piece.data(), piece.size()); !s) {
+        return stepFailed(FileStep::WriteRecord, s);
+      }
+    }
+    return std::nullopt;
+  });
+  if (result.outcome != Outcome::Done) return result;
+  for (const RecordWrite& w : writes) {
+    list_.set(w.index, w.bytes);
+    for (BoxValues& v : kept_) v.set(w.index, w.bytes);
+    if (selection_ == w.index) record_ = w.bytes;
+  }
+  if (observer_) {
+    for (const RecordWrite& w : writes) observer_->changed(w.index);
+  }
+  return result;
+}
+
 OpResult TableSession::remove() {
   if (!selection_ || !writable()) return {};
   const auto i = static_cast<std::int64_t>(*selection_);

@@ -39,6 +39,12 @@ struct OpResult {
   const FileFailure* fileFailure() const { return std::get_if<FileFailure>(&why); }
 };
 
+// New bytes for one record of the list, for a change of many records.
+struct RecordWrite {
+  std::size_t index = 0;
+  std::vector<std::uint8_t> bytes;  // the table's record size
+};
+
 // Told about every change of the list, so a view can follow it.
 class ListObserver {
  public:
@@ -106,10 +112,20 @@ class TableSession {
   const std::vector<std::uint8_t>& record() const { return record_; }
   std::vector<std::string> texts() const;
 
+  // Reads count records from first into out (count times the record size
+  // bytes), without touching the record buffer. False when they are not all
+  // in the list or cannot be read.
+  bool readRecords(std::size_t first, std::size_t count, std::vector<std::uint8_t>& out);
+
   // Appends the record built from texts and selects it.
   OpResult add(const std::vector<std::string>& texts);
   OpResult remove();
   OpResult save(const std::vector<std::string>& texts);
+  // Overwrites many records in one change, under one journal: every record
+  // is written or none is. Each write names a different record of the list
+  // and holds a whole record; otherwise nothing is done. The list, the kept
+  // values and, for the selected record, the record buffer follow.
+  OpResult writeRecords(std::vector<RecordWrite> writes);
 
   void setObserver(ListObserver* observer) { observer_ = observer; }
 

@@ -187,6 +187,41 @@ TEST_F(SessionOnFile, SaveTouchesNeitherLengthNorCount) {
   EXPECT_EQ(session_.list().text(1), "-1");
 }
 
+// Many records in one change: only their bytes change, the list and the
+// selected record's buffer follow, and a batch that names a record twice,
+// one past the list or a record of the wrong size does nothing at all.
+TEST_F(SessionOnFile, WriteRecordsChangesOnlyThoseRecords) {
+  Bytes content = pairFile({{1, 10}, {2, 20}, {3, 30}, {4, 40}}, 9);
+  content.push_back(0x55);
+  ASSERT_TRUE(session_.open(path(content)));
+  ASSERT_TRUE(session_.select(2));
+  auto record = [](int key, int value) { return test::Record(8).i32(0, key).i32(4, value).bytes; };
+  const std::vector<std::vector<RecordWrite>> refused = {
+      {{1, record(5, 5)}, {1, record(6, 6)}},
+      {{0, record(5, 5)}, {4, record(6, 6)}},
+      {{0, Bytes(7, 0)}},
+      {},
+  };
+  for (const auto& writes : refused) {
+    EXPECT_EQ(session_.writeRecords(writes).outcome, Outcome::Nothing);
+    EXPECT_EQ(bytes(), content);
+  }
+  EXPECT_EQ(session_.writeRecords({{3, record(-4, 44)}, {0, record(-1, 11)}, {2, record(-3, 33)}})
+                .outcome,
+            Outcome::Done);
+  Bytes expected = pairFile({{-1, 11}, {2, 20}, {-3, 33}, {-4, 44}}, 9);
+  expected.push_back(0x55);
+  EXPECT_EQ(bytes(), expected);
+  EXPECT_EQ(keys(session_), (std::vector<int>{-1, 2, -3, -4}));
+  EXPECT_EQ(session_.list().text(3), "44");
+  EXPECT_EQ(session_.texts(), (std::vector<std::string>{"-3", "33"}));
+  std::vector<std::uint8_t> read;
+  ASSERT_TRUE(session_.readRecords(1, 2, read));
+  EXPECT_EQ(read, (Bytes{2, 0, 0, 0, 20, 0, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF, 33, 0, 0, 0}));
+  EXPECT_FALSE(session_.readRecords(3, 2, read));
+  EXPECT_FALSE(std::filesystem::exists(test::fsPath(journalPath(dir_.file("Pair.tbl")))));
+}
+
 TEST_F(SessionOnFile, WithoutFileNothingHappens) {
   EXPECT_FALSE(session_.open(dir_.file("missing.tbl")));
   EXPECT_FALSE(session_.hasFile());
@@ -228,14 +263,14 @@ TEST(SessionRefusal, TooLongTextWritesNothing) {
 // whichever the operation reported, and a session that lived through a
 // failure must go on matching its file. A power cut at that moment, which
 // may lose what was not synced, must leave the old table or the new one too.
-enum class Operation { Add, Save, Delete };
+enum class Operation { Add, Save, Delete, Batch };
 
 struct StepCase {
   const char* name;
   const TableLayout& (*layout)();
   Operation operation;
   std::size_t records;  // the table: records keyed 0, 1, ..., plus three stray bytes
-  std::size_t index;    // the record saved or deleted
+  std::size_t index;    // the record saved or deleted; a batch's first
 };
 
 // Test names and failures show the case's name, not its bytes.
@@ -281,6 +316,18 @@ struct StepTable {
     return k;
   }
 
+  // A batch writes the record at index, the one after it and every third
+  // record from there on: records next to each other and apart. In a large
+  // table it writes every record from index, more than one write takes
+  // (4 MiB: 804 records of 5212 bytes).
+  std::vector<std::size_t> batch(const StepCase& c) const {
+    const std::size_t apart = c.records > 100 ? 1 : 3;
+    std::vector<std::size_t> indexes;
+    for (std::size_t i = c.index; i < c.records; i += (i == c.index ? 1 : apart))
+      indexes.push_back(i);
+    return indexes;
+  }
+
   // The table after the operation ran without a fault.
   Bytes after(const StepCase& c, const Bytes& before) const {
     const Bytes r = record();
@@ -288,6 +335,12 @@ struct StepTable {
     const auto at = static_cast<std::ptrdiff_t>(4 + c.index * size);
     if (c.operation == Operation::Save) {
       std::copy(r.begin(), r.end(), out.begin() + at);
+      return out;
+    }
+    if (c.operation == Operation::Batch) {
+      for (std::size_t i : batch(c)) {
+        std::copy(r.begin(), r.end(), out.begin() + static_cast<std::ptrdiff_t>(4 + i * size));
+      }
       return out;
     }
     out.resize(4 + c.records * size);  // the stray bytes go
@@ -305,14 +358,19 @@ struct StepTable {
     return out;
   }
 
-  OpResult run(TableSession& session, Operation operation) const {
-    switch (operation) {
+  OpResult run(TableSession& session, const StepCase& c) const {
+    switch (c.operation) {
       case Operation::Add:
         return session.add(texts());
       case Operation::Save:
         return session.save(texts());
       case Operation::Delete:
         return session.remove();
+      case Operation::Batch: {
+        std::vector<RecordWrite> writes;
+        for (std::size_t i : batch(c)) writes.push_back({i, record()});
+        return session.writeRecords(std::move(writes));
+      }
     }
     return {};
   }
@@ -356,7 +414,7 @@ TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
       }
       plan.failAt = plan.calls + step;
       plan.crash = crash;
-      const OpResult r = t.run(session, c.operation);
+      const OpResult r = t.run(session, c);
       if (!plan.reached()) {
         EXPECT_EQ(r.outcome, Outcome::Done);
         EXPECT_TRUE(disk.table == after);
@@ -404,6 +462,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"DeleteFirst", test::pairLayout, Operation::Delete, 3, 0},
                       StepCase{"DeleteLast", test::pairLayout, Operation::Delete, 3, 2},
                       StepCase{"DeleteOnly", test::pairLayout, Operation::Delete, 1, 0},
+                      StepCase{"Batch", test::pairLayout, Operation::Batch, 9, 1},
+                      // more records next to each other than one write takes
+                      StepCase{"LargeBatch", test::wideLayout, Operation::Batch, 900, 2},
                       // a tail of 894 records of 5212 bytes (4.66 MB), moved in several pieces
                       StepCase{"DeleteLargeTail", test::wideLayout, Operation::Delete, 900, 5}),
     [](const ::testing::TestParamInfo<StepCase>& param) { return std::string(param.param.name); });
