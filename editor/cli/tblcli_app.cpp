@@ -148,8 +148,10 @@ int execute(const Request& rq, std::ostream& out, std::ostream& err) {
 
   // Then the file.
   const bool writes = rq.command == "add" || rq.command == "save" || rq.command == "delete";
+  // Only list reads every record; the others touch one, or none.
+  const Listing listing = rq.command == "list" ? Listing::Records : Listing::CountOnly;
   TableSession session(layout);
-  if (!session.open(rq.file, writes ? OpenMode::ReadWrite : OpenMode::ReadOnly)) {
+  if (!session.open(rq.file, writes ? OpenMode::ReadWrite : OpenMode::ReadOnly, listing)) {
     const OpenFailure& failure = session.openFailure();
     err << "tblcli: "
         << (failure.problem == OpenProblem::Unreadable ? "cannot read " : "cannot open ")

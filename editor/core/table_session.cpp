@@ -34,12 +34,12 @@ TableSession::TableSession(const TableLayout& layout)
 
 TableSession::~TableSession() = default;
 
-bool TableSession::open(const std::string& path, OpenMode mode) {
+bool TableSession::open(const std::string& path, OpenMode mode, Listing listing) {
   close();
   // Rolled back, or waited for, as every opener of a table does.
   OpenResult opened = openTableFile(path, mode);
   if (!opened.file) return failOpen(std::move(opened.failure));
-  if (auto e = load(std::move(opened.file), journalPlaceFor(path))) {
+  if (auto e = load(std::move(opened.file), journalPlaceFor(path), listing)) {
     return failOpen(loadFailed(path, *e));
   }
   recovered_ = opened.recovered;
@@ -47,13 +47,14 @@ bool TableSession::open(const std::string& path, OpenMode mode) {
   return true;
 }
 
-bool TableSession::open(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal) {
+bool TableSession::open(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal,
+                        Listing listing) {
   close();
   Recovered recovered = Recovered::Nothing;
   if (auto e = recoverTable(*file, *journal, &recovered)) {
     return failOpen(rollBackFailed(*e));
   }
-  if (auto e = load(std::move(file), std::move(journal))) {
+  if (auto e = load(std::move(file), std::move(journal), listing)) {
     return failOpen(loadFailed({}, *e));
   }
   recovered_ = recovered;
@@ -66,7 +67,8 @@ bool TableSession::failOpen(OpenFailure failure) {
 }
 
 std::optional<FileFailure> TableSession::load(std::unique_ptr<TableFile> file,
-                                              std::unique_ptr<JournalPlace> journal) {
+                                              std::unique_ptr<JournalPlace> journal,
+                                              Listing listing) {
   close();
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   std::int64_t length = 0;
@@ -79,6 +81,15 @@ std::optional<FileFailure> TableSession::load(std::unique_ptr<TableFile> file,
       return stepFailed(FileStep::ReadRecords, s);
     }
     header = loadInt32(bytes);
+  }
+
+  if (listing == Listing::CountOnly) {
+    file_ = std::move(file);
+    journal_ = std::move(journal);
+    shape_ = shapeOf(length, header, layout_.recordSize);
+    length_ = length;
+    count_ = static_cast<std::size_t>(count);
+    return std::nullopt;
   }
 
   // One pass over the records in large reads; only keys, list texts and the
@@ -111,6 +122,8 @@ std::optional<FileFailure> TableSession::load(std::unique_ptr<TableFile> file,
   kept_ = std::move(values);
   shape_ = shapeOf(length, header, layout_.recordSize);
   length_ = length;
+  listed_ = true;
+  count_ = list_.size();
   if (observer_) observer_->reset();
   if (!list_.empty()) select(0);
   return std::nullopt;
@@ -122,6 +135,8 @@ void TableSession::close() {
   shape_ = {};
   length_ = 0;
   readOnly_ = false;
+  listed_ = false;
+  count_ = 0;
   if (!file_ && list_.empty()) return;
   if (observer_) observer_->aboutToReset();
   file_.reset();
@@ -133,13 +148,13 @@ void TableSession::close() {
 }
 
 bool TableSession::select(std::optional<std::size_t> index) {
-  if (index && *index >= list_.size()) return false;
+  if (index && *index >= count_) return false;
   selection_ = index;
   return index ? read(*index) : true;
 }
 
 bool TableSession::read(std::size_t index) {
-  if (!file_ || index >= list_.size()) return false;
+  if (!file_ || index >= count_) return false;
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   std::vector<std::uint8_t> bytes(record_.size());
   if (!file_->readAt(recordOffset(static_cast<std::int64_t>(index), recordSize), bytes.data(),
@@ -203,7 +218,7 @@ OpResult TableSession::add(const std::vector<std::string>& texts) {
   if (!writable()) return {};
   if (auto refused = build(texts)) return fail(*refused);
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
-  const auto c = static_cast<std::int64_t>(list_.size());
+  const auto c = static_cast<std::int64_t>(count_);
   const std::int64_t at = recordOffset(c, recordSize);
   const std::int64_t end = recordOffset(c + 1, recordSize);
   if (end >= kMaxFileSize) return fail(FileFailure{FileStep::SizeLimit});
@@ -227,10 +242,13 @@ OpResult TableSession::add(const std::vector<std::string>& texts) {
     return std::nullopt;
   });
   if (result.outcome != Outcome::Done) return result;
-  const std::size_t index = list_.size();
+  const std::size_t index = count_;
   if (observer_) observer_->aboutToAppend(index);
-  list_.append(record_);
-  for (BoxValues& v : kept_) v.appendRecords(record_.data(), 1, record_.size());
+  ++count_;
+  if (listed_) {
+    list_.append(record_);
+    for (BoxValues& v : kept_) v.appendRecords(record_.data(), 1, record_.size());
+  }
   if (observer_) observer_->appended(index);
   // The new record is the selected one, so that the next Save goes to it
   // and not over the record selected before; the buffer holds its bytes.
@@ -253,15 +271,17 @@ OpResult TableSession::save(const std::vector<std::string>& texts) {
     return std::nullopt;
   });
   if (result.outcome != Outcome::Done) return result;
-  list_.set(i, record_);
-  for (BoxValues& v : kept_) v.set(i, record_);
+  if (listed_) {
+    list_.set(i, record_);
+    for (BoxValues& v : kept_) v.set(i, record_);
+  }
   if (observer_) observer_->changed(i);
   return result;
 }
 
 bool TableSession::readRecords(std::size_t first, std::size_t count,
                                std::vector<std::uint8_t>& out) {
-  if (!file_ || first > list_.size() || count > list_.size() - first) return false;
+  if (!file_ || first > count_ || count > count_ - first) return false;
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   out.resize(count * record_.size());
   if (count == 0) return true;
@@ -274,7 +294,7 @@ OpResult TableSession::writeRecords(std::vector<RecordWrite> writes) {
   std::sort(writes.begin(), writes.end(),
             [](const RecordWrite& a, const RecordWrite& b) { return a.index < b.index; });
   for (std::size_t k = 0; k < writes.size(); ++k) {
-    if (writes[k].index >= list_.size() || writes[k].bytes.size() != record_.size()) return {};
+    if (writes[k].index >= count_ || writes[k].bytes.size() != record_.size()) return {};
     if (k > 0 && writes[k].index == writes[k - 1].index) return {};
   }
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
@@ -316,8 +336,10 @@ OpResult TableSession::writeRecords(std::vector<RecordWrite> writes) {
   });
   if (result.outcome != Outcome::Done) return result;
   for (const RecordWrite& w : writes) {
-    list_.set(w.index, w.bytes);
-    for (BoxValues& v : kept_) v.set(w.index, w.bytes);
+    if (listed_) {
+      list_.set(w.index, w.bytes);
+      for (BoxValues& v : kept_) v.set(w.index, w.bytes);
+    }
     if (selection_ == w.index) record_ = w.bytes;
   }
   if (observer_) {
@@ -329,7 +351,7 @@ OpResult TableSession::writeRecords(std::vector<RecordWrite> writes) {
 OpResult TableSession::remove() {
   if (!selection_ || !writable()) return {};
   const auto i = static_cast<std::int64_t>(*selection_);
-  const auto c = static_cast<std::int64_t>(list_.size());
+  const auto c = static_cast<std::int64_t>(count_);
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   const std::int64_t at = recordOffset(i, recordSize);
 
@@ -355,8 +377,11 @@ OpResult TableSession::remove() {
   const auto index = static_cast<std::size_t>(i);
   selection_.reset();
   if (observer_) observer_->aboutToRemove(index);
-  list_.erase(index);
-  for (BoxValues& v : kept_) v.erase(index);
+  --count_;
+  if (listed_) {
+    list_.erase(index);
+    for (BoxValues& v : kept_) v.erase(index);
+  }
   if (observer_) observer_->removed(index);
   return result;
 }

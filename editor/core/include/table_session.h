@@ -58,6 +58,14 @@ class ListObserver {
   virtual void reset() {}
 };
 
+// What an open builds beside the file. A command that changes or shows one
+// record needs only the count, which the file's length gives; the editor's
+// window lists every record.
+enum class Listing {
+  Records,    // the list of every record (and the kept boxes' values)
+  CountOnly,  // the count alone: no record is read at open
+};
+
 class TableSession {
  public:
   explicit TableSession(const TableLayout& layout);
@@ -71,11 +79,14 @@ class TableSession {
   // back first, also for a reader; a reader waits for a change in progress
   // and holds the readers' lock until close), builds the list and selects
   // entry 0 (reading it). On failure the session has no file and the list
-  // is empty; openFailure() says why.
-  bool open(const std::string& path, OpenMode mode = OpenMode::ReadWrite);
+  // is empty; openFailure() says why. With Listing::CountOnly the list stays
+  // empty and nothing is selected: count() follows the file all the same.
+  bool open(const std::string& path, OpenMode mode = OpenMode::ReadWrite,
+            Listing listing = Listing::Records);
   // The same over an already opened file held for writing and its journal's
   // place (tests inject failing files here).
-  bool open(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal);
+  bool open(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal,
+            Listing listing = Listing::Records);
   void close();
 
   // Why the last open failed (problem None when it did not): the cause a
@@ -93,8 +104,10 @@ class TableSession {
   // Whether Add, Save and Delete may change the file: it is open, and not
   // for reading only.
   bool writable() const { return file_ != nullptr && !readOnly_; }
+  // Empty when opened with Listing::CountOnly.
   const RecordList& list() const { return list_; }
-  std::size_t count() const { return list_.size(); }
+  // The records of the file, which Add and Delete use.
+  std::size_t count() const { return count_; }
 
   // Keeps, beside the list, the values these boxes hold over every record,
   // for checks of one record against the others; from the next open on.
@@ -131,7 +144,7 @@ class TableSession {
 
  private:
   std::optional<FileFailure> load(std::unique_ptr<TableFile> file,
-                                  std::unique_ptr<JournalPlace> journal);
+                                  std::unique_ptr<JournalPlace> journal, Listing listing);
   bool failOpen(OpenFailure failure);
   std::optional<TextRefusal> build(const std::vector<std::string>& texts);
   static OpResult fail(TextRefusal refusal);
@@ -150,6 +163,8 @@ class TableSession {
   bool readOnly_ = false;
   std::vector<std::uint8_t> record_;
   RecordList list_;
+  bool listed_ = false;  // whether list_ and kept_ follow the file
+  std::size_t count_ = 0;
   std::vector<const FieldRow*> keptRows_;
   std::vector<BoxValues> kept_;  // as keptRows_ once open
   std::optional<std::size_t> selection_;

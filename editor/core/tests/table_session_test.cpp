@@ -271,6 +271,7 @@ struct StepCase {
   Operation operation;
   std::size_t records;  // the table: records keyed 0, 1, ..., plus three stray bytes
   std::size_t index;    // the record saved or deleted; a batch's first
+  Listing listing = Listing::Records;
 };
 
 // Test names and failures show the case's name, not its bytes.
@@ -377,9 +378,19 @@ struct StepTable {
 };
 
 // A session on the disk, failing as the plan says.
-bool openOnDisk(TableSession& session, test::MemoryDisk& disk, test::FaultPlan* plan) {
+bool openOnDisk(TableSession& session, test::MemoryDisk& disk, test::FaultPlan* plan,
+                Listing listing = Listing::Records) {
   return session.open(std::make_unique<MemoryFile>(&disk.table, plan, &disk.tableStates),
-                      std::make_unique<test::MemoryJournalPlace>(&disk, plan));
+                      std::make_unique<test::MemoryJournalPlace>(&disk, plan), listing);
+}
+
+// What a session knows of its records: their keys when it lists them, else
+// their count.
+void expectFollows(const TableSession& session, Listing listing, const std::vector<int>& keysOf) {
+  EXPECT_EQ(session.count(), keysOf.size());
+  if (listing == Listing::Records) {
+    EXPECT_EQ(keys(session), keysOf);
+  }
 }
 
 class EveryStep : public ::testing::TestWithParam<StepCase> {};
@@ -408,7 +419,7 @@ TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
       test::MemoryDisk disk = test::MemoryDisk::holding(before);
       test::FaultPlan plan;
       TableSession session(t.layout);
-      ASSERT_TRUE(openOnDisk(session, disk, &plan));
+      ASSERT_TRUE(openOnDisk(session, disk, &plan, c.listing));
       if (c.records > 0) {
         ASSERT_TRUE(session.select(c.index));
       }
@@ -431,7 +442,7 @@ TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
         // The process lives on: the file is already what was reported, and
         // the session's list follows it.
         EXPECT_TRUE(disk.table == (done ? after : before));
-        EXPECT_EQ(keys(session), t.keysOf(done ? after : before));
+        expectFollows(session, c.listing, t.keysOf(done ? after : before));
       }
       // A failure reported is put back for good. A success after a failing
       // call may still go back to the old table: the journal's removal is
@@ -456,17 +467,24 @@ TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     AddSaveDelete, EveryStep,
-    ::testing::Values(StepCase{"AddToEmpty", test::pairLayout, Operation::Add, 0, 0},
-                      StepCase{"Add", test::pairLayout, Operation::Add, 3, 0},
-                      StepCase{"Save", test::pairLayout, Operation::Save, 3, 1},
-                      StepCase{"DeleteFirst", test::pairLayout, Operation::Delete, 3, 0},
-                      StepCase{"DeleteLast", test::pairLayout, Operation::Delete, 3, 2},
-                      StepCase{"DeleteOnly", test::pairLayout, Operation::Delete, 1, 0},
-                      StepCase{"Batch", test::pairLayout, Operation::Batch, 9, 1},
-                      // more records next to each other than one write takes
-                      StepCase{"LargeBatch", test::wideLayout, Operation::Batch, 900, 2},
-                      // a tail of 894 records of 5212 bytes (4.66 MB), moved in several pieces
-                      StepCase{"DeleteLargeTail", test::wideLayout, Operation::Delete, 900, 5}),
+    ::testing::Values(
+        StepCase{"AddToEmpty", test::pairLayout, Operation::Add, 0, 0},
+        StepCase{"Add", test::pairLayout, Operation::Add, 3, 0},
+        StepCase{"Save", test::pairLayout, Operation::Save, 3, 1},
+        StepCase{"DeleteFirst", test::pairLayout, Operation::Delete, 3, 0},
+        StepCase{"DeleteLast", test::pairLayout, Operation::Delete, 3, 2},
+        StepCase{"DeleteOnly", test::pairLayout, Operation::Delete, 1, 0},
+        StepCase{"Batch", test::pairLayout, Operation::Batch, 9, 1},
+        // more records next to each other than one write takes
+        StepCase{"LargeBatch", test::wideLayout, Operation::Batch, 900, 2},
+        // a tail of 894 records of 5212 bytes (4.66 MB), moved in several pieces
+        StepCase{"DeleteLargeTail", test::wideLayout, Operation::Delete, 900, 5},
+        // as tblcli opens: the count alone
+        StepCase{"AddCountOnly", test::pairLayout, Operation::Add, 3, 0, Listing::CountOnly},
+        StepCase{"SaveCountOnly", test::pairLayout, Operation::Save, 3, 1, Listing::CountOnly},
+        StepCase{"DeleteFirstCountOnly", test::pairLayout, Operation::Delete, 3, 0,
+                 Listing::CountOnly},
+        StepCase{"BatchCountOnly", test::pairLayout, Operation::Batch, 9, 1, Listing::CountOnly}),
     [](const ::testing::TestParamInfo<StepCase>& param) { return std::string(param.param.name); });
 
 // A read that fails at open, be it the count's, the first piece of records
@@ -485,6 +503,21 @@ TEST(SessionFailure, OpenThatCannotReadTheRecordsHasNoFile) {
     TableSession session(test::wideLayout());
     ASSERT_TRUE(session.open(std::move(file), std::make_unique<test::MemoryJournalPlace>()));
     ASSERT_EQ(reads->calls(Op::Read), 5);  // the count, three pieces, the record shown
+  }
+  {
+    // Counting alone reads the count header and no record.
+    auto file = std::make_unique<MemoryFile>(&content);
+    MemoryFile* reads = file.get();
+    TableSession session(test::wideLayout());
+    ASSERT_TRUE(session.open(std::move(file), std::make_unique<test::MemoryJournalPlace>(),
+                             Listing::CountOnly));
+    EXPECT_EQ(reads->calls(Op::Read), 1);
+    EXPECT_EQ(session.count(), records.size());
+    EXPECT_FALSE(session.selection());
+    EXPECT_TRUE(session.list().empty());
+    ASSERT_TRUE(session.select(records.size() - 1));
+    EXPECT_EQ(session.texts()[0], std::to_string(records.size() - 1));
+    EXPECT_FALSE(session.select(records.size()));
   }
   for (int failingRead : {1, 2, 4}) {  // the count, the first piece, the last of three
     SCOPED_TRACE(testing::Message() << "read " << failingRead << " fails");
