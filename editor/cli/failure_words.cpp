@@ -49,6 +49,8 @@ std::string openWords(const OpenFailure& failure) {
              (failure.inner ? openWords(*failure.inner) : std::string());
     case OpenStep::WritersKeepFailing:
       return "writers keep leaving changes unfinished";
+    case OpenStep::KeptReplaced:
+      return "another program kept putting another file in its place while it was opened";
     case OpenStep::LoadRecords:
       return causeWords(failure);
     case OpenStep::MissingFolder:
@@ -78,6 +80,7 @@ const std::string& namedFile(const OpenFailure& failure) {
     case OpenStep::RollBack:
     case OpenStep::RollBackToRead:
     case OpenStep::WritersKeepFailing:
+    case OpenStep::KeptReplaced:
     case OpenStep::LoadRecords:
     case OpenStep::ReadWhole:
     case OpenStep::MissingFolder:
@@ -165,6 +168,9 @@ std::string_view stepName(FileStep step) {
       return "put the new file in place";
     case FileStep::SyncNewFolder:
       return "sync the folder";
+    case FileStep::FileReplaced:
+      return "the path no longer leads to the file opened: another file was put in its place, or "
+             "it was moved or removed";
   }
   return "file step";
 }

@@ -64,6 +64,10 @@ class PosixReplacement final : public FileReplacement {
 
   std::optional<FileFailure> commit() override {
     if (IoStatus s = posix::sync(fd_); !s) return stepFailed(FileStep::SyncNewFile, s);
+    // Another program's file at the path is not ours to replace.
+    if (current_) {
+      if (auto e = checkStillAtPath(*current_)) return e;
+    }
     if (current_) {
       if (::rename(temp_.c_str(), path_.c_str()) != 0) {
         return FileFailure{FileStep::PlaceNewFile, errno};

@@ -17,4 +17,11 @@ OpenFailure openFailed(OpenProblem problem, OpenStep step, const std::string& pa
   return failure;
 }
 
+std::optional<FileFailure> checkStillAtPath(TableFile& file) {
+  bool same = false;
+  if (IoStatus s = file.stillAtPath(same); !s) return stepFailed(FileStep::FileReplaced, s);
+  if (!same) return FileFailure{FileStep::FileReplaced};
+  return std::nullopt;
+}
+
 }  // namespace tbl

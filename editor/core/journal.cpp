@@ -269,6 +269,9 @@ void JournaledChange::keep(std::int64_t offset, std::int64_t size) {
 }
 
 std::optional<FileFailure> JournaledChange::begin() {
+  // A file no path leads to any more takes no change: it would be lost, and
+  // its journal would lie beside another file.
+  if (auto e = checkStillAtPath(table_)) return e;
   if (IoStatus s = table_.length(originalLength_); !s) return stepFailed(FileStep::Length, s);
   std::vector<Range> kept;
   for (const Range& r : ranges_) {

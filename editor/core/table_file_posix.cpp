@@ -15,6 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "posix_io.h"
 #include "table_file.h"
@@ -27,7 +29,8 @@ namespace {
 
 class PosixTableFile final : public TableFile {
  public:
-  explicit PosixTableFile(int fd) : fd_(fd) {}
+  // path, when given, is the one the file was opened by.
+  explicit PosixTableFile(int fd, std::string path = {}) : fd_(fd), path_(std::move(path)) {}
   ~PosixTableFile() override { ::close(fd_); }
   PosixTableFile(const PosixTableFile&) = delete;
   PosixTableFile& operator=(const PosixTableFile&) = delete;
@@ -61,6 +64,21 @@ class PosixTableFile final : public TableFile {
   }
   void unlock(LockSlot slot) override { setLock(slot, F_UNLCK); }
 
+  IoStatus stillAtPath(bool& same) override {
+    same = true;
+    if (path_.empty()) return {};
+    struct stat held {
+    }, named{};
+    if (::fstat(fd_, &held) != 0) return {errno};
+    if (::stat(path_.c_str(), &named) != 0) {
+      if (errno != ENOENT && errno != ENOTDIR) return {errno};
+      same = false;  // removed, or moved away
+      return {};
+    }
+    same = named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    return {};
+  }
+
  private:
   IoStatus setLock(LockSlot slot, short type) {
     struct flock range {};
@@ -76,6 +94,7 @@ class PosixTableFile final : public TableFile {
   }
 
   int fd_;
+  std::string path_;
 };
 
 class PosixJournalPlace final : public JournalPlace {
@@ -218,7 +237,9 @@ OpenProblem openProblemOf(int error) {
 
 }  // namespace
 
-OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
+namespace {
+
+OpenResult openOnce(const std::string& path, OpenMode mode) {
   OpenResult result;
   result.failure.path = path;
   int flags = (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
@@ -246,8 +267,33 @@ OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
     return failed(e);
   }
   result.failure = {};
-  result.file = std::make_unique<PosixTableFile>(fd);
+  result.file = std::make_unique<PosixTableFile>(fd, path);
   return result;
+}
+
+}  // namespace
+
+OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
+  // Another program may rename a file over the path (an import, git)
+  // between the open and the lock: the file then held is one no path
+  // names, and a writer opens the path again.
+  constexpr int kTries = 8;
+  for (int tries = 1;; ++tries) {
+    OpenResult opened = openOnce(path, mode);
+    if (!opened.file || mode != OpenMode::ReadWrite) return opened;
+    bool same = false;
+    if (IoStatus s = opened.file->stillAtPath(same); !s) {
+      OpenResult r;
+      r.failure = openFailed(openProblemOf(s.error), OpenStep::OpenFile, path, s.error);
+      return r;
+    }
+    if (same) return opened;
+    if (tries == kTries) {
+      OpenResult r;
+      r.failure = openFailed(OpenProblem::Replaced, OpenStep::KeptReplaced, path);
+      return r;
+    }
+  }
 }
 
 void removeLeftoverTemporaries(const std::string& realPath) {

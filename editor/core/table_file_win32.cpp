@@ -7,7 +7,9 @@
 #ifdef _WIN32
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "table_file.h"
 #include "table_file_platform.h"
@@ -22,9 +24,17 @@ namespace {
 using win32::at;
 using win32::lastError;
 
+// The volume's serial number and the file's index on it: what names one
+// file, whatever path reaches it.
+bool fileIdOf(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
+  return ::GetFileInformationByHandle(file, &info) != 0;
+}
+
 class Win32TableFile final : public TableFile {
  public:
-  explicit Win32TableFile(HANDLE file) : file_(file) {}
+  // path, when given, is the one the file was opened by.
+  explicit Win32TableFile(HANDLE file, std::wstring path = {})
+      : file_(file), path_(std::move(path)) {}
   ~Win32TableFile() override { ::CloseHandle(file_); }
   Win32TableFile(const Win32TableFile&) = delete;
   Win32TableFile& operator=(const Win32TableFile&) = delete;
@@ -71,8 +81,37 @@ class Win32TableFile final : public TableFile {
     ::UnlockFileEx(file_, 0, 1, 0, &o);
   }
 
+  // The table is open without delete sharing, so nothing can rename over
+  // it or remove it meanwhile; the check still holds a writer to the file
+  // its path names.
+  IoStatus stillAtPath(bool& same) override {
+    same = true;
+    if (path_.empty()) return {};
+    BY_HANDLE_FILE_INFORMATION held{}, named{};
+    if (!fileIdOf(file_, held)) return lastError();
+    // No access asked: only the file's identity is read, which no sharing
+    // mode keeps out.
+    HANDLE other =
+        ::CreateFileW(path_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (other == INVALID_HANDLE_VALUE) {
+      const DWORD e = ::GetLastError();
+      if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND) return {static_cast<int>(e)};
+      same = false;
+      return {};
+    }
+    const bool read = fileIdOf(other, named);
+    const DWORD e = ::GetLastError();
+    ::CloseHandle(other);
+    if (!read) return {static_cast<int>(e)};
+    same = held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+           held.nFileIndexHigh == named.nFileIndexHigh && held.nFileIndexLow == named.nFileIndexLow;
+    return {};
+  }
+
  private:
   HANDLE file_;
+  std::wstring path_;
 };
 
 // The journal beside a table. It is opened with the table's sharing (other
@@ -296,8 +335,26 @@ OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
     ::CloseHandle(file);
     return result;
   }
+  result.file = std::make_unique<Win32TableFile>(file, wide);
+  // A writer holds the file its path names: the open shares no deletion,
+  // so nothing can take the path from it after this.
+  bool same = true;
+  if (mode == OpenMode::ReadWrite) {
+    if (IoStatus s = result.file->stillAtPath(same); !s) {
+      result.file.reset();
+      failure.step = OpenStep::OpenFile;
+      failure.problem = OpenProblem::Other;
+      failure.error = s.error;
+      return result;
+    }
+  }
+  if (!same) {
+    result.file.reset();
+    failure.step = OpenStep::KeptReplaced;
+    failure.problem = OpenProblem::Replaced;
+    return result;
+  }
   failure = {};
-  result.file = std::make_unique<Win32TableFile>(file);
   return result;
 }
 

@@ -147,6 +147,10 @@ void TableSession::close() {
   if (observer_) observer_->reset();
 }
 
+bool TableSession::pathLeadsToFile() const {
+  return !file_ || !checkStillAtPath(*file_);
+}
+
 bool TableSession::select(std::optional<std::size_t> index) {
   if (index && *index >= count_) return false;
   selection_ = index;

@@ -124,6 +124,11 @@ QString fileFailureText(const tbl::FileFailure& failure) {
     case Step::SyncNewFolder:
       step = QStringLiteral("文件夹写入磁盘失败");
       break;
+    case Step::FileReplaced:
+      step = failure.error != 0 ? QStringLiteral("无法确认文件仍在原处")
+                                : openProblemWords(tbl::OpenProblem::Replaced) +
+                                      QStringLiteral("，未写入；请重新打开");
+      break;
   }
   if (failure.error != 0) step += QStringLiteral("：") + systemErrorText(failure.error);
   if (failure.restoreFailed) step += QStringLiteral("；文件未能立即恢复原状，下次打开时将自动恢复");
@@ -145,6 +150,8 @@ QString openProblemWords(tbl::OpenProblem problem) {
       return QStringLiteral("文件正被其他程序写入");
     case P::Busy:
       return QStringLiteral("文件正被其他程序使用，请稍后再试");
+    case P::Replaced:
+      return QStringLiteral("文件已被其他程序替换、移走或删除");
     case P::None:
     case P::Unreadable:
     case P::Other:
@@ -183,6 +190,8 @@ QString openFailureText(const tbl::OpenFailure& failure) {
              (failure.inner ? openFailureText(*failure.inner) : QString());
     case Step::WritersKeepFailing:
       return QStringLiteral("其他程序的修改一再中断");
+    case Step::KeptReplaced:
+      return QStringLiteral("打开时文件一再被其他程序替换");
     case Step::LoadRecords:
       return cause;
     case Step::MissingFolder:

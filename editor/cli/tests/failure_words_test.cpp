@@ -72,6 +72,8 @@ TEST(FailureWords, EveryOpenStepIsWordedAfterTheFileItConcerns) {
        "for writing: an interrupted change could not be rolled back: put the file back: " +
            io()},
       {at(OpenStep::WritersKeepFailing), "t.tbl: writers keep leaving changes unfinished"},
+      {at(OpenStep::KeptReplaced),
+       "t.tbl: another program kept putting another file in its place while it was opened"},
       {withCause(at(OpenStep::LoadRecords), {FileStep::ReadRecords, EIO}),
        "t.tbl: read the records: " + io()},
       {at(OpenStep::ReadWhole, EIO), "t.tbl: " + io()},
@@ -112,6 +114,9 @@ TEST(FailureWords, EveryFileStepKeepsItsWords) {
       {FileStep::SyncNewFile, "sync the new file"},
       {FileStep::PlaceNewFile, "put the new file in place"},
       {FileStep::SyncNewFolder, "sync the folder"},
+      {FileStep::FileReplaced,
+       "the path no longer leads to the file opened: another file was put in its place, or it was "
+       "moved or removed"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(stepName(c.step), c.says);

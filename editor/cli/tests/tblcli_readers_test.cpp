@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "cli_run.h"
+#include "messages.h"
 #include "table_file.h"
 
 namespace tbl::cli {
@@ -306,6 +308,61 @@ TEST_F(Readers, TheNextWriterRemovesLeftoverTemporaryFiles) {
   EXPECT_EQ(temporaries(), 1);
   EXPECT_EQ(tblcliRun({"import", p, dir_.file("rows.csv")}).code, kOk);
   EXPECT_EQ(temporaries(), 0);
+}
+
+// Whether a process other than this one holds the file open: /proc's
+// descriptors name it by device and inode.
+bool openedElsewhere(const struct stat& file) {
+  std::error_code error;
+  const std::string self = std::to_string(::getpid());
+  for (const auto& proc : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string pid = proc.path().filename().string();
+    if (pid == self || !std::isdigit(static_cast<unsigned char>(pid[0]))) continue;
+    std::error_code denied;
+    for (const auto& fd : std::filesystem::directory_iterator(proc.path() / "fd", denied)) {
+      struct stat st {};
+      if (::stat(fd.path().c_str(), &st) == 0 && st.st_dev == file.st_dev &&
+          st.st_ino == file.st_ino) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// An import (or git) may rename another file over a table between a
+// writer's open and its lock: the writer opens the path again, so that
+// what it reports as written is in the file the path names. The first lock
+// is held back until the file is replaced.
+TEST_F(Readers, AWriterOpensAgainAFileReplacedBeforeItsLock) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  const std::string p = honorBase("HonorBase.tbl", {1});
+  const std::string held = dir_.file("held.tbl");  // a second name for the file first opened
+  ASSERT_EQ(::link(p.c_str(), held.c_str()), 0);
+  struct stat first {};
+  ASSERT_EQ(::stat(p.c_str(), &first), 0);
+  const std::string replacement = honorBase("new.tbl", {2});
+
+  const pid_t pid = test::startProcess(
+      {"strace", "-f", "-qqq", "-o", "/dev/null", "-e", "trace=flock", "-e",
+       "inject=flock:delay_enter=1500000:when=1", TBLCLI_PATH, "add", p, "Edit1=3", "Edit2=30"},
+      dir_.file("add.out"), dir_.file("add.err"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!openedElsewhere(first) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(::rename(replacement.c_str(), p.c_str()), 0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kOk) << test::readText(dir_.file("add.err"));
+  EXPECT_EQ(test::readText(dir_.file("add.out")), std::string(messages::kAddDone) + "\n");
+  Bytes added;
+  for (int v : {2, 2, 20, 3, 30}) test::putInt32(added, v);
+  EXPECT_EQ(test::readFile(p), added) << "the record is not in the file at the path";
+  Bytes untouched;
+  for (int v : {1, 1, 10}) test::putInt32(untouched, v);
+  EXPECT_EQ(test::readFile(held), untouched);
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ enum class FileStep {
   SyncNewFile,
   PlaceNewFile,  // the new file takes the target's name
   SyncNewFolder,
+  // The path leads to another file now, or to none: the file was replaced,
+  // moved or removed since it was opened. error is set only when the path
+  // could not be looked at.
+  FileReplaced,
 };
 
 struct FileFailure {
@@ -63,6 +67,7 @@ enum class OpenProblem {
   HeldByWriter,  // another writer holds it
   Busy,          // a change in progress, or the readers, did not finish in time
   Unreadable,    // opened, but its records could not be read
+  Replaced,      // another file was put at its path, again and again, as it was opened
   Other,         // any other failure; the step says which
 };
 
@@ -83,6 +88,7 @@ enum class OpenStep {
   // for writing; inner says why that open failed.
   RollBackToRead,
   WritersKeepFailing,  // writers kept leaving changes unfinished
+  KeptReplaced,        // each time it was locked, another file had taken its path
   LoadRecords,         // opened, but its records could not be read; cause says how
   ReadWhole,           // opened, but reading it whole failed; error says why
   // The start of a replacement.

@@ -43,7 +43,8 @@ class JournaledChange {
   // the part that lies inside the table now is saved.
   void keep(std::int64_t offset, std::int64_t size);
 
-  // Writes the journal, makes it durable and waits for the readers. On
+  // Makes sure the table's path still leads to it (FileReplaced if not),
+  // writes the journal, makes it durable and waits for the readers. On
   // failure the table is untouched and the journal is gone or incomplete.
   std::optional<FileFailure> begin();
 

@@ -57,7 +57,20 @@ class TableFile {
   // program can see (memory, a test's) needs none.
   virtual IoStatus tryLock(LockSlot /*slot*/, bool /*exclusive*/) { return {}; }
   virtual void unlock(LockSlot /*slot*/) {}
+  // Whether the path the file was opened by still leads to this file:
+  // another program may have renamed a file over it, moved or removed it
+  // (device and inode, or the volume and file ID on Windows, differ). A
+  // file opened without a path (a journal, a test's) stays where it is.
+  virtual IoStatus stillAtPath(bool& same) {
+    same = true;
+    return {};
+  }
 };
+
+// Fails with FileReplaced when the path no longer leads to file: what a
+// writer makes sure of before every change, so that nothing it reports as
+// written lies in a file no path names.
+std::optional<FileFailure> checkStillAtPath(TableFile& file);
 
 // The journal's place beside its table: the few folder operations a write
 // journal needs. The journal itself is opened as a plain TableFile (no lock:

@@ -101,6 +101,12 @@ class TableSession {
   std::int64_t lengthAtOpen() const { return length_; }
 
   bool hasFile() const { return file_ != nullptr; }
+  // Whether the path the table was opened by still leads to the file the
+  // session holds: false once another program put another file in its
+  // place (an import, a git checkout), moved or removed it; every Add, Save
+  // and Delete then fails with FileReplaced and writes nothing. True
+  // without a file and for a file handed over open. Cheap: two stats.
+  bool pathLeadsToFile() const;
   // Whether Add, Save and Delete may change the file: it is open, and not
   // for reading only.
   bool writable() const { return file_ != nullptr && !readOnly_; }

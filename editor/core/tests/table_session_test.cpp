@@ -222,6 +222,60 @@ TEST_F(SessionOnFile, WriteRecordsChangesOnlyThoseRecords) {
   EXPECT_FALSE(std::filesystem::exists(test::fsPath(journalPath(dir_.file("Pair.tbl")))));
 }
 
+#ifndef _WIN32
+// Another program can put another file at the path of a table the session
+// holds (an import, a git checkout renames over it), move it or remove it:
+// Windows keeps that out with the share mode, POSIX cannot. A change then
+// writes nothing, to the file held or the one at the path, and says why.
+TEST_F(SessionOnFile, RefusesEveryChangeOnceThePathLeadsElsewhere) {
+  const Bytes old = pairFile({{1, 10}, {2, 20}});
+  const Bytes other = pairFile({{7, 70}});
+  const std::string held = dir_.file("held.tbl");  // a second name for the file held
+  struct Way {
+    const char* name;
+    bool pathHasOther;
+  };
+  const Way ways[] = {{"renamed over", true}, {"moved away", false}, {"removed", false}};
+  const char* ops[] = {"add", "save", "delete", "write records"};
+  for (const Way& way : ways) {
+    for (const char* op : ops) {
+      SCOPED_TRACE(std::string(way.name) + ", " + op);
+      const std::string p = path(old);
+      std::filesystem::remove(test::fsPath(held));
+      std::filesystem::create_hard_link(test::fsPath(p), test::fsPath(held));
+      ASSERT_TRUE(session_.open(p));
+      EXPECT_TRUE(session_.pathLeadsToFile());
+      if (way.pathHasOther) {
+        test::writeFile(dir_.file("other.tbl"), other);
+        std::filesystem::rename(test::fsPath(dir_.file("other.tbl")), test::fsPath(p));
+      } else if (std::string_view(way.name) == "moved away") {
+        std::filesystem::rename(test::fsPath(p), test::fsPath(dir_.file("moved.tbl")));
+      } else {
+        std::filesystem::remove(test::fsPath(p));
+      }
+      EXPECT_FALSE(session_.pathLeadsToFile());
+
+      const std::string_view o(op);
+      const OpResult r = o == "add"    ? session_.add({"3", "30"})
+                         : o == "save" ? session_.save({"3", "30"})
+                         : o == "write records"
+                             ? session_.writeRecords({{1, test::Record(8).i32(0, 3).bytes}})
+                             : session_.remove();
+      EXPECT_EQ(r.outcome, Outcome::Failed);
+      ASSERT_TRUE(r.fileFailure());
+      EXPECT_EQ(*r.fileFailure(), (FileFailure{FileStep::FileReplaced}));
+      EXPECT_EQ(keys(session_), (std::vector<int>{1, 2})) << "the list changed";
+      EXPECT_EQ(test::readFile(held), old) << "the file held was written";
+      EXPECT_EQ(test::readFile(p), way.pathHasOther ? other : Bytes{});
+      EXPECT_FALSE(std::filesystem::exists(test::fsPath(journalPath(p))));
+      EXPECT_FALSE(std::filesystem::exists(test::fsPath(journalPath(held))));
+      session_.close();
+      std::filesystem::remove(test::fsPath(dir_.file("moved.tbl")));
+    }
+  }
+}
+#endif
+
 TEST_F(SessionOnFile, WithoutFileNothingHappens) {
   EXPECT_FALSE(session_.open(dir_.file("missing.tbl")));
   EXPECT_FALSE(session_.hasFile());

@@ -74,6 +74,15 @@ class ReasonsTest : public QObject {
     QCOMPARE(tblgui::fileFailureText(failure), shown);
   }
 
+  // A change refused because the path leads to another file now says so
+  // in Chinese, and that nothing was written.
+  void saysTheFileWasReplaced() {
+    QCOMPARE(tblgui::fileFailureText({tbl::FileStep::FileReplaced, 0}),
+             QStringLiteral("文件已被其他程序替换、移走或删除，未写入；请重新打开"));
+    QCOMPARE(tblgui::fileFailureText({tbl::FileStep::FileReplaced, EACCES}),
+             QStringLiteral("无法确认文件仍在原处：没有权限"));
+  }
+
   // A file that cannot be opened or read is told in Chinese throughout:
   // the step, and the system's error beneath it.
   void saysWhyAFileCannotBeOpened_data() {
@@ -115,6 +124,8 @@ class ReasonsTest : public QObject {
                           << QStringLiteral("无法打开：文件正被其他程序使用，请稍后再试");
     QTest::newRow("missing") << failed(P::Missing, S::OpenFile, ENOENT)
                              << QStringLiteral("无法打开：文件不存在");
+    QTest::newRow("replaced") << failed(P::Replaced, S::KeptReplaced)
+                              << QStringLiteral("无法打开：文件已被其他程序替换、移走或删除");
   }
   void saysWhyAFileCannotBeOpened() {
     QFETCH(tbl::OpenFailure, failure);
