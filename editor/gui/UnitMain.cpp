@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -101,10 +102,14 @@ void TMainForm::TableButtonClick(const tbl::TableLayout& layout) {
   // The name box holds this table's file name, never the path chosen for
   // the table before: one Enter must not open another table's file. The
   // folder stays the last one used.
+  // It starts in the folder of the table opened last, wherever the user
+  // looked around in it since.
+  if (!lastFolder_.isEmpty()) openDialog_->setDirectory(lastFolder_);
   offerName(*openDialog_, fileName);
   if (runModal(*openDialog_) != QDialog::Accepted) return;
   const QStringList chosen = openDialog_->selectedFiles();
   if (chosen.isEmpty()) return;
+  lastFolder_ = QFileInfo(chosen.first()).absolutePath();
 
   ShowAgain showAgain(*this);
   hide();
@@ -120,6 +125,7 @@ void TMainForm::showTableWindow(const tbl::TableLayout& layout, const QString& p
 }
 
 bool TMainForm::openFile(const QString& path) {
+  lastFolder_ = QFileInfo(path).absolutePath();
   if (const tbl::TableLayout* layout = tableNamedBy(path)) {
     hide();
     showTableWindow(*layout, path);

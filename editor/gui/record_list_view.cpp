@@ -151,15 +151,25 @@ void RecordListView::updateGeometries() {
   layingOut_ = true;
   const int headerHeight = this->headerHeight();
   const QRect inside = contentsRect();
-  const int noteHeight = note_ && !note_->isHidden()
-                             ? std::min(note_->heightForWidth(inside.width()),
-                                        std::max(0, inside.height() - headerHeight) / 2)
-                             : 0;
-  setViewportMargins(0, headerHeight, 0, noteHeight);
+  const int placeHeight = place_ ? place_->sizeHint().height() : 0;
+  const int noteHeight =
+      note_ && !note_->isHidden()
+          ? std::min(note_->heightForWidth(inside.width()),
+                     std::max(0, inside.height() - headerHeight - placeHeight) / 2)
+          : 0;
+  setViewportMargins(0, headerHeight, 0, noteHeight + placeHeight);
   const QRect place = viewport()->geometry();
   header_->setGeometry(place.left(), place.top() - headerHeight, place.width(), headerHeight);
   if (noteHeight > 0)
-    note_->setGeometry(inside.left(), inside.bottom() + 1 - noteHeight, inside.width(), noteHeight);
+    note_->setGeometry(inside.left(), inside.bottom() + 1 - noteHeight - placeHeight,
+                       inside.width(), noteHeight);
+  if (place_) {
+    place_->setGeometry(inside.left(), inside.bottom() + 1 - placeHeight, inside.width(),
+                        placeHeight);
+    // The end of a path tells most: its start goes when it does not fit.
+    const int room = place_->contentsRect().width() - 2 * place_->margin();
+    place_->setText(place_->fontMetrics().elidedText(placeText_, Qt::ElideLeft, room));
+  }
 
   const int page = fullRows();
   QScrollBar* vertical = verticalScrollBar();
@@ -338,6 +348,19 @@ void RecordListView::setNote(const QString& text, const QString& toolTip) {
   note_->setText(text);
   note_->setToolTip(toolTip);
   note_->setVisible(!text.isEmpty());
+  relayout();
+}
+
+void RecordListView::setPlace(const QString& text, const QString& toolTip) {
+  if (!place_) {
+    place_ = new QLabel(this);
+    place_->setObjectName("ListView1Place");
+    place_->setMargin(1);
+    place_->setForegroundRole(QPalette::PlaceholderText);
+    place_->show();
+  }
+  placeText_ = text;
+  place_->setToolTip(toolTip);
   relayout();
 }
 

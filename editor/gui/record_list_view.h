@@ -47,6 +47,10 @@ class RecordListView : public QAbstractItemView {
   // it room. An empty text removes it.
   void setNote(const QString& text, const QString& toolTip = {});
   QLabel* note() const { return note_; }
+  // One line at the very bottom saying where the table's file is: text
+  // loses its start when it does not fit, the tooltip has it all.
+  void setPlace(const QString& text, const QString& toolTip);
+  QLabel* place() const { return place_; }
 
  protected:
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -77,6 +81,8 @@ class RecordListView : public QAbstractItemView {
 
   QHeaderView* header_;
   QLabel* note_ = nullptr;
+  QLabel* place_ = nullptr;
+  QString placeText_;
   QString emptyText_;
   QMetaObject::Connection rowsRemoved_;
   int rowHeight_ = 0;

@@ -1,6 +1,8 @@
 #include "table_window.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -236,6 +238,9 @@ void TableWindow::FormCreate() {
     rules_ = nullptr;
   }
   showNotes();
+  // Two tables of one name in two folders must not look alike.
+  const QString folder = QDir::toNativeSeparators(QFileInfo(path_).absolutePath());
+  list_->setPlace(folder, QStringLiteral("文件所在文件夹：%1").arg(folder));
   setWritable(session_.writable());
   list_->horizontalHeader()->resizeSection(0, 60);
   list_->horizontalHeader()->resizeSection(1, 100);

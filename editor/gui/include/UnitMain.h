@@ -22,7 +22,7 @@ class TMainForm : public QWidget {
   Q_OBJECT
 
  public:
-  // examplesDir: where the file dialog starts.
+  // examplesDir: where the file dialog starts until a table was opened.
   explicit TMainForm(const QString& examplesDir, QWidget* parent = nullptr);
 
   QFileDialog* OpenDialog1() const { return openDialog_; }
@@ -48,6 +48,9 @@ class TMainForm : public QWidget {
  private:
   QFileDialog* openDialog_ = nullptr;
   QLabel* note_ = nullptr;
+  // The folder of the table opened last in this run, where the dialog
+  // starts; empty until one was opened.
+  QString lastFolder_;
 };
 
 // Where the sample tables are: the installed samples (share/tbltool/examples

@@ -157,6 +157,16 @@ void FlowsTest::openShowsFirstRecordAndSaveWritesOneRecord() {
   QCOMPARE(edit(3)->text(), QString("99"));
   QCOMPARE(list()->model()->index(1, 1).data().toString(), QString("铁剑"));
   QVERIFY(script_->messages.isEmpty());
+  // Beneath the rows, the folder the file is in: its end at least, all of
+  // it in the tooltip.
+  const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+  QLabel* place = list()->place();
+  QVERIFY(place && place->isVisible());
+  QVERIFY2(place->text() == folder ||
+               (place->text().startsWith(QChar(0x2026)) && folder.endsWith(place->text().mid(1))),
+           qPrintable(place->text()));
+  QVERIFY(place->toolTip().contains(folder));
+  QVERIFY(list()->rect().contains(place->geometry()));
 
   selectRow(1);
   QCOMPARE(edit(1)->text(), QString("1002"));

@@ -95,6 +95,7 @@ class LauncherTest : public QObject {
   void fileDialogSpeaksChinese();
   void nextTableStartsFromItsOwnName();
   void fileDialogIsReadable();
+  void dialogStartsInTheFolderOfTheLastTable();
 
  private:
   std::unique_ptr<tblgui::TMainForm> launcher_;
@@ -372,6 +373,39 @@ void LauncherTest::fileDialogIsReadable() {
   child<QPushButton>(launcher_.get(), "Button16")->click();
   QCOMPARE(type, QString("TBL格式文件"));
   QVERIFY(roomy);
+}
+
+// The dialog starts where the samples are only until a table was opened;
+// then in that table's folder, wherever the dialog was taken since, and
+// after a file given to the program in that file's folder.
+void LauncherTest::dialogStartsInTheFolderOfTheLastTable() {
+  QDir base(dir_.path());
+  for (const char* folder : {"samples", "team", "elsewhere", "given"}) QVERIFY(base.mkpath(folder));
+  const QString team = base.filePath("team"), elsewhere = base.filePath("elsewhere");
+  const QString table = team + "/ObjectBase.tbl";
+  tbltest::writeFile(table, tbltest::tableBytes(0, {}));
+  tblgui::TMainForm launcher(base.filePath("samples"));
+  tbltest::ModalScript script;
+  QStringList started;
+  // Each answer: the file to open, or a folder to go to before cancelling.
+  QStringList answers{table, elsewhere, ""};
+  script.onFileDialog = [&](QFileDialog& dialog) {
+    started << dialog.directory().absolutePath();
+    const QString answer = answers.takeFirst();
+    if (answer.endsWith(".tbl")) {
+      dialog.selectFile(answer);
+      return int(QDialog::Accepted);
+    }
+    if (!answer.isEmpty()) dialog.setDirectory(answer);
+    return int(QDialog::Rejected);
+  };
+  for (int i = 0; i < 3; ++i) child<QPushButton>(&launcher, "Button16")->click();
+  QCOMPARE(started, (QStringList{base.filePath("samples"), team, team}));
+
+  QVERIFY(!launcher.openFile(base.filePath("given/items.dat")));
+  answers = QStringList{""};
+  child<QPushButton>(&launcher, "Button16")->click();
+  QCOMPARE(started.last(), base.filePath("given"));
 }
 
 QTEST_MAIN(LauncherTest)
