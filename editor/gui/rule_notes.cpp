@@ -65,6 +65,66 @@ bool needsOther(const rules::Rule& rule, const tbl::TableLayout& table) {
 
 }  // namespace
 
+QString rulesErrorText(const rules::RulesError& e) {
+  using P = rules::RulesProblem;
+  const auto q = [](const std::string& text) { return toQString(text); };
+  QString why;
+  switch (e.problem) {
+    case P::None:
+      break;
+    case P::Unreadable:
+      why = QStringLiteral("无法读取");
+      break;
+    case P::Syntax:
+      why = QStringLiteral("不是正确的 TOML 写法");
+      break;
+    case P::UnknownRule:
+      why = QStringLiteral("没有“%1”这种规则；可用的规则：%2").arg(q(e.name), q(e.known));
+      break;
+    case P::NotRuleTables:
+      why = QStringLiteral("每条 %1 规则应写作 [[%1]]").arg(q(e.rule));
+      break;
+    case P::UnknownKey:
+      why = QStringLiteral("[[%1]] 中没有“%2”一项；可用的项：%3")
+                .arg(q(e.rule), q(e.key), q(e.known));
+      break;
+    case P::BadSeverity:
+      why = QStringLiteral("severity 只能是 \"error\" 或 \"warning\"");
+      break;
+    case P::BoxNotText:
+      why = QStringLiteral("%1 应是“表.框”形式的文字，如 \"ObjectBase.Edit1\"").arg(q(e.key));
+      break;
+    case P::BoxNotNamed:
+      why = QStringLiteral("%1 应写出表和框，如 \"ObjectBase.Edit1\"，而不是 \"%2\"")
+                .arg(q(e.key), q(e.name));
+      break;
+    case P::NoTable:
+      why = QStringLiteral("没有名为“%1”的表").arg(q(e.name));
+      break;
+    case P::NoBox:
+      why = QStringLiteral("%1 中没有“%2”框").arg(q(e.table), q(e.name));
+      break;
+    case P::NotInteger:
+      why = QStringLiteral("%1 应是整数").arg(q(e.key));
+      break;
+    case P::NotIntegers:
+      why = QStringLiteral("%1 应是整数列表").arg(q(e.key));
+      break;
+    case P::TextBox:
+      why = QStringLiteral("%1 规则只用于整数框，%2 的 %3 是文字框")
+                .arg(q(e.rule), q(e.table), q(e.name));
+      break;
+    case P::MissingKey:
+      why = QStringLiteral("[[%1]] 缺少 %2").arg(q(e.rule), q(e.key));
+      break;
+    case P::MinAboveMax:
+      why = QStringLiteral("min %1 大于 max %2").arg(e.min).arg(e.max);
+      break;
+  }
+  if (e.line <= 0) return QStringLiteral("%1：%2").arg(q(e.path), why);
+  return QStringLiteral("%1:%2:%3：%4").arg(q(e.path)).arg(e.line).arg(e.column).arg(why);
+}
+
 RuleNotes::RuleNotes(const tbl::TableLayout& layout, const QString& path, QObject* parent)
     : QObject(parent), layout_(layout) {
   const std::filesystem::path table = tbl::nativePath(path.toStdString());
@@ -75,7 +135,11 @@ RuleNotes::RuleNotes(const tbl::TableLayout& layout, const QString& path, QObjec
   if (!tbl::regularFileSize(rulesPath)) return;
   rules::RulesError error;
   rules_ = rules::loadRules(rulesPath, std::string(rules::kRulesFileName), error);
-  if (!rules_) fileNote_ = QStringLiteral("规则文件无法使用：%1").arg(toQString(error.describe()));
+  if (!rules_) {
+    fileNote_ = QStringLiteral("规则文件无法使用：%1").arg(rulesErrorText(error));
+    // TOML's own words are English: for whoever wants them.
+    if (error.problem == rules::RulesProblem::Syntax) fileTip_ = toQString(error.detail);
+  }
 }
 
 RuleNotes::~RuleNotes() {

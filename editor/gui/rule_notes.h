@@ -26,6 +26,10 @@ class TableSession;
 
 namespace tblgui {
 
+// Why a rules file cannot be used, in Chinese, after its place
+// ("./tblrules.toml:19:7：HairColour.tbl 中没有“Edit99”框").
+QString rulesErrorText(const tbl::rules::RulesError& error);
+
 class RuleNotes : public QObject {
   Q_OBJECT
 
@@ -46,6 +50,8 @@ class RuleNotes : public QObject {
 
   // The one-line note when the rules file cannot be used; empty otherwise.
   const QString& fileNote() const { return fileNote_; }
+  // Its tooltip: the TOML reader's own words on a syntax fault.
+  const QString& fileTip() const { return fileTip_; }
 
   // The boxes session's record buffer breaks, it being the stored record at
   // index, each with what to tell about it ("超出范围 0–100（tblrules.toml:7）").
@@ -69,6 +75,7 @@ class RuleNotes : public QObject {
   const tbl::TableLayout& layout_;
   std::optional<tbl::rules::Rules> rules_;
   QString fileNote_;
+  QString fileTip_;
   std::string folder_;
   std::thread worker_;
   std::atomic<bool> stop_{false};

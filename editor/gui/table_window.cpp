@@ -338,7 +338,10 @@ void TableWindow::showNotes() {
     const QString references = rules_->referenceLine(session_.list().key(*shownIndex_));
     if (!references.isEmpty()) lines << references;
   }
-  list_->setNote(lines.join(u'\n'), shapeTip_);
+  QString tip = shapeTip_;
+  if (rules_ && !rules_->fileTip().isEmpty())
+    tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + rules_->fileTip();
+  list_->setNote(lines.join(u'\n'), tip);
 }
 
 // One line per integer box whose text broke the integer rule: the default

@@ -11,11 +11,26 @@
 namespace tbl::rules {
 namespace {
 
-// A fault in the rules, at a place in the file.
+// A fault in the rules, at a place in the file: the error without its
+// path and place.
 struct Fault {
   toml::source_position at;
-  std::string reason;
+  RulesError error;
 };
+
+// The fault's words, and what it names, set by fill.
+template <class Fill>
+Fault fault(const toml::source_position& at, RulesProblem problem, std::string reason, Fill fill) {
+  Fault f{at, {}};
+  f.error.problem = problem;
+  f.error.reason = std::move(reason);
+  fill(f.error);
+  return f;
+}
+
+Fault fault(const toml::source_position& at, RulesProblem problem, std::string reason) {
+  return fault(at, problem, std::move(reason), [](RulesError&) {});
+}
 
 struct KindInfo {
   std::string_view name;
@@ -43,35 +58,57 @@ std::string knownNames(const std::vector<std::string_view>& names) {
 
 BoxRef parseBox(const toml::node& node, std::string_view key) {
   const auto* text = node.as_string();
-  if (!text) throw Fault{node.source().begin, std::string(key) + " must be a text TABLE.BOX"};
+  if (!text) {
+    throw fault(node.source().begin, RulesProblem::BoxNotText,
+                std::string(key) + " must be a text TABLE.BOX",
+                [&](RulesError& e) { e.key = key; });
+  }
   const std::string& name = text->get();
   const auto dot = name.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
-    throw Fault{node.source().begin,
+    throw fault(node.source().begin, RulesProblem::BoxNotNamed,
                 std::string(key) + " must name a table and a box, as \"ObjectBase.Edit1\", not \"" +
-                    name + "\""};
+                    name + "\"",
+                [&](RulesError& e) {
+                  e.key = key;
+                  e.name = name;
+                });
   }
   const std::string tableName = name.substr(0, dot);
   const std::string boxName = name.substr(dot + 1);
   const TableLayout* table = findTable(tableName + ".tbl");
-  if (!table) throw Fault{node.source().begin, "no table \"" + tableName + "\""};
+  if (!table) {
+    throw fault(node.source().begin, RulesProblem::NoTable, "no table \"" + tableName + "\"",
+                [&](RulesError& e) { e.name = tableName; });
+  }
   const FieldRow* row = table->boxRow(boxName);
   if (!row) {
-    throw Fault{node.source().begin,
-                "no box \"" + boxName + "\" in " + std::string(table->fileName)};
+    throw fault(node.source().begin, RulesProblem::NoBox,
+                "no box \"" + boxName + "\" in " + std::string(table->fileName),
+                [&](RulesError& e) {
+                  e.name = boxName;
+                  e.table = table->fileName;
+                });
   }
   return {table, row};
 }
 
 std::int64_t parseInteger(const toml::node& node, std::string_view key) {
   const auto* value = node.as_integer();
-  if (!value) throw Fault{node.source().begin, std::string(key) + " must be an integer"};
+  if (!value) {
+    throw fault(node.source().begin, RulesProblem::NotInteger,
+                std::string(key) + " must be an integer", [&](RulesError& e) { e.key = key; });
+  }
   return value->get();
 }
 
 std::vector<std::int64_t> parseIntegers(const toml::node& node, std::string_view key) {
   const auto* array = node.as_array();
-  if (!array) throw Fault{node.source().begin, std::string(key) + " must be a list of integers"};
+  if (!array) {
+    throw fault(node.source().begin, RulesProblem::NotIntegers,
+                std::string(key) + " must be a list of integers",
+                [&](RulesError& e) { e.key = key; });
+  }
   std::vector<std::int64_t> values;
   for (const toml::node& item : *array) values.push_back(parseInteger(item, key));
   std::sort(values.begin(), values.end());
@@ -81,9 +118,14 @@ std::vector<std::int64_t> parseIntegers(const toml::node& node, std::string_view
 
 void requireInteger(const BoxRef& box, const toml::node& node, std::string_view what) {
   if (box.isInteger()) return;
-  throw Fault{node.source().begin, std::string(what) + " takes integer boxes; " +
-                                       std::string(box.row->box) + " of " +
-                                       std::string(box.table->fileName) + " holds text"};
+  throw fault(node.source().begin, RulesProblem::TextBox,
+              std::string(what) + " takes integer boxes; " + std::string(box.row->box) + " of " +
+                  std::string(box.table->fileName) + " holds text",
+              [&](RulesError& e) {
+                e.rule = what;
+                e.name = box.row->box;
+                e.table = box.table->fileName;
+              });
 }
 
 Rule parseRule(const KindInfo& info, const toml::table& table) {
@@ -95,9 +137,14 @@ Rule parseRule(const KindInfo& info, const toml::table& table) {
   for (auto&& [key, node] : table) {
     const std::string_view k = key.str();
     if (std::find(info.keys.begin(), info.keys.end(), k) == info.keys.end() && k != "severity") {
-      throw Fault{key.source().begin, "unknown key \"" + std::string(k) + "\" in [[" +
-                                          std::string(info.name) +
-                                          "]]; its keys: " + knownNames(info.keys) + ", severity"};
+      throw fault(key.source().begin, RulesProblem::UnknownKey,
+                  "unknown key \"" + std::string(k) + "\" in [[" + std::string(info.name) +
+                      "]]; its keys: " + knownNames(info.keys) + ", severity",
+                  [&](RulesError& e) {
+                    e.rule = info.name;
+                    e.key = k;
+                    e.known = knownNames(info.keys) + ", severity";
+                  });
     }
     if (k == "severity") {
       const auto* text = node.as_string();
@@ -106,7 +153,8 @@ Rule parseRule(const KindInfo& info, const toml::table& table) {
       } else if (text && text->get() == "warning") {
         rule.severity = Severity::Warning;
       } else {
-        throw Fault{node.source().begin, "severity must be \"error\" or \"warning\""};
+        throw fault(node.source().begin, RulesProblem::BadSeverity,
+                    "severity must be \"error\" or \"warning\"");
       }
     } else if (k == "from" || k == "box") {
       rule.box = parseBox(node, k);
@@ -126,10 +174,20 @@ Rule parseRule(const KindInfo& info, const toml::table& table) {
   }
   const std::string_view boxKey = info.kind == Kind::Ref ? "from" : "box";
   if (!hasBox) {
-    throw Fault{table.source().begin,
-                "[[" + std::string(info.name) + "]] needs " + std::string(boxKey)};
+    throw fault(table.source().begin, RulesProblem::MissingKey,
+                "[[" + std::string(info.name) + "]] needs " + std::string(boxKey),
+                [&](RulesError& e) {
+                  e.rule = info.name;
+                  e.key = boxKey;
+                });
   }
-  if (info.kind == Kind::Ref && !hasTo) throw Fault{table.source().begin, "[[ref]] needs to"};
+  if (info.kind == Kind::Ref && !hasTo) {
+    throw fault(table.source().begin, RulesProblem::MissingKey, "[[ref]] needs to",
+                [](RulesError& e) {
+                  e.rule = "ref";
+                  e.key = "to";
+                });
+  }
   switch (info.kind) {
     case Kind::Ref:
       requireInteger(rule.box, *table.get("from"), "ref");
@@ -138,14 +196,24 @@ Rule parseRule(const KindInfo& info, const toml::table& table) {
     case Kind::Range:
       requireInteger(rule.box, *table.get("box"), "range");
       if (rule.min && rule.max && *rule.min > *rule.max) {
-        throw Fault{
-            table.get("min")->source().begin,
-            "min " + std::to_string(*rule.min) + " is above max " + std::to_string(*rule.max)};
+        throw fault(
+            table.get("min")->source().begin, RulesProblem::MinAboveMax,
+            "min " + std::to_string(*rule.min) + " is above max " + std::to_string(*rule.max),
+            [&](RulesError& e) {
+              e.min = *rule.min;
+              e.max = *rule.max;
+            });
       }
       break;
     case Kind::Set:
       requireInteger(rule.box, *table.get("box"), "set");
-      if (!table.get("values")) throw Fault{table.source().begin, "[[set]] needs values"};
+      if (!table.get("values")) {
+        throw fault(table.source().begin, RulesProblem::MissingKey, "[[set]] needs values",
+                    [](RulesError& e) {
+                      e.rule = "set";
+                      e.key = "values";
+                    });
+      }
       break;
     case Kind::Unique:
     case Kind::Required:
@@ -163,13 +231,20 @@ std::vector<Rule> parseDocument(const toml::table& document) {
     const auto info = std::find_if(kinds().begin(), kinds().end(),
                                    [name](const KindInfo& i) { return i.name == name; });
     if (info == kinds().end()) {
-      throw Fault{key.source().begin, "unknown rule \"" + std::string(key.str()) +
-                                          "\"; the rules: " + knownNames(names)};
+      throw fault(
+          key.source().begin, RulesProblem::UnknownRule,
+          "unknown rule \"" + std::string(key.str()) + "\"; the rules: " + knownNames(names),
+          [&](RulesError& e) {
+            e.name = name;
+            e.known = knownNames(names);
+          });
     }
     const auto* array = node.as_array();
     if (!array || !array->is_array_of_tables()) {
-      throw Fault{node.source().begin, "write each " + std::string(info->name) + " rule as [[" +
-                                           std::string(info->name) + "]]"};
+      throw fault(
+          node.source().begin, RulesProblem::NotRuleTables,
+          "write each " + std::string(info->name) + " rule as [[" + std::string(info->name) + "]]",
+          [&](RulesError& e) { e.rule = info->name; });
     }
     for (const toml::node& item : *array) list.push_back(parseRule(*info, *item.as_table()));
   }
@@ -198,7 +273,8 @@ std::string RulesError::describe() const {
 
 std::optional<Rules> parseRules(std::string_view text, const std::string& name,
                                 const std::string& path, RulesError& error) {
-  error = {path, 0, 0, {}};
+  error = {};
+  error.path = path;
   try {
     const toml::table document = toml::parse(text, std::string_view(path));
     return Rules{name, parseDocument(document)};
@@ -206,10 +282,13 @@ std::optional<Rules> parseRules(std::string_view text, const std::string& name,
     error.line = static_cast<int>(e.source().begin.line);
     error.column = static_cast<int>(e.source().begin.column);
     error.reason = std::string(e.description());
+    error.problem = RulesProblem::Syntax;
+    error.detail = error.reason;
   } catch (const Fault& f) {
+    error = f.error;
+    error.path = path;
     error.line = static_cast<int>(f.at.line);
     error.column = static_cast<int>(f.at.column);
-    error.reason = f.reason;
   }
   return std::nullopt;
 }
@@ -219,7 +298,10 @@ std::optional<Rules> loadRules(const std::string& path, const std::string& name,
   std::ifstream in(nativePath(path), std::ios::binary);
   std::string text(std::istreambuf_iterator<char>(in), {});
   if (!in && !in.eof()) {
-    error = {path, 0, 0, "cannot be read"};
+    error = {};
+    error.path = path;
+    error.reason = "cannot be read";
+    error.problem = RulesProblem::Unreadable;
     return std::nullopt;
   }
   return parseRules(text, name, path, error);

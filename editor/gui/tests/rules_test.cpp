@@ -46,6 +46,7 @@ class RulesTest : public QObject {
 
  private slots:
   void brokenBoxesAreMarkedAndReferencesCounted();
+  void aRulesFileThatCannotBeUsedIsOneLine_data();
   void aRulesFileThatCannotBeUsedIsOneLine();
   void aRefToATableNotInTheFolderIsNoted();
   void aBoxTwoRulesNameCountsOnce();
@@ -152,19 +153,39 @@ void RulesTest::brokenBoxesAreMarkedAndReferencesCounted() {
   window->reject();
 }
 
+void RulesTest::aRulesFileThatCannotBeUsedIsOneLine_data() {
+  QTest::addColumn<QByteArray>("rules");
+  QTest::addColumn<QString>("why");  // after the place
+  QTest::newRow("no box") << QByteArray("[[range]]\nbox = \"HairColour.Edit99\"\n")
+                          << QStringLiteral("tblrules.toml:2:7：HairColour.tbl 中没有“Edit99”框");
+  QTest::newRow("TOML") << QByteArray("[[range]\nbox = 1\n")
+                        << QStringLiteral("tblrules.toml:1:9：不是正确的 TOML 写法");
+  QTest::newRow("needs a box") << QByteArray("[[range]]\nmin = 1\n")
+                               << QStringLiteral("tblrules.toml:1:1：[[range]] 缺少 box");
+  QTest::newRow("text box") << QByteArray("[[range]]\nbox = \"HairColour.Edit2\"\n")
+                            << QStringLiteral(
+                                   "tblrules.toml:2:7：range 规则只用于整数框，HairColour.tbl 的 "
+                                   "Edit2 是文字框");
+}
+
+// In Chinese, also where the TOML reader words the fault: its words go to
+// the tooltip.
 void RulesTest::aRulesFileThatCannotBeUsedIsOneLine() {
+  QFETCH(QByteArray, rules);
+  QFETCH(QString, why);
   ModalScript script;
   QTemporaryDir dir;
-  writeFile(dir.filePath("tblrules.toml"), "[[range]]\nbox = \"HairColour.Edit2\"\n");
+  writeFile(dir.filePath("tblrules.toml"), rules);
   const QString path = dir.filePath("HairColour.tbl");
   writeFile(path, tableBytes(1, {colour(10, 150)}));
   auto window = open(path);
   auto* list = child<tblgui::RecordListView>(window.get(), "ListView1");
   QVERIFY(list->note() && list->note()->isVisible());
-  QVERIFY2(list->note()->text().startsWith(QStringLiteral("规则文件无法使用：")),
-           qPrintable(list->note()->text()));
-  QVERIFY(list->note()->text().contains("tblrules.toml:2:7"));
-  QVERIFY(!list->note()->text().contains('\n'));
+  const QString note = list->note()->text();
+  QVERIFY2(note.startsWith(QStringLiteral("规则文件无法使用：")), qPrintable(note));
+  QVERIFY2(note.endsWith(why), qPrintable(note));
+  QVERIFY(!note.contains('\n'));
+  if (rules.startsWith("[[range]\n")) QVERIFY(!list->note()->toolTip().isEmpty());
   QVERIFY(script.messages.isEmpty());
   window->reject();
 }

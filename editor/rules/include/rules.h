@@ -58,12 +58,35 @@ struct Rules {
   std::string where(const Rule& rule) const;
 };
 
+// What is wrong with a rules file, for a front to word in its language.
+enum class RulesProblem {
+  None,
+  Unreadable,     // the file cannot be read
+  Syntax,         // not TOML; detail holds toml++'s words
+  UnknownRule,    // name: the heading; known: the rules
+  NotRuleTables,  // rule: written other than as [[rule]]
+  UnknownKey,     // rule, key; known: its keys
+  BadSeverity,    // severity other than "error" or "warning"
+  BoxNotText,     // key: not a text
+  BoxNotNamed,    // key, name: not TABLE.BOX
+  NoTable,        // name: the table
+  NoBox,          // name: the box, table: its table's file
+  NotInteger,     // key
+  NotIntegers,    // key: not a list of integers
+  TextBox,        // rule, name: the box, table: its file; the rule takes integer boxes
+  MissingKey,     // rule, key
+  MinAboveMax,    // min, max
+};
+
 // Why a rules file cannot be used, with the place of the fault.
 struct RulesError {
   std::string path;
   int line = 0;
   int column = 0;
-  std::string reason;
+  std::string reason;  // in English, as tblcli says it
+  RulesProblem problem = RulesProblem::None;
+  std::string rule, key, name, table, known, detail;
+  std::int64_t min = 0, max = 0;
 
   // "PATH:LINE:COLUMN: reason"
   std::string describe() const;

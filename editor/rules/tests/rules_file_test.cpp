@@ -66,31 +66,41 @@ struct FaultCase {
   const char* text;
   int line;
   int column;
+  RulesProblem problem;
   const char* reasonHas;
 };
 
 TEST(RulesFile, AFaultIsNamedWithItsPlaceAndNothingIsRead) {
+  using P = RulesProblem;
   const FaultCase cases[] = {
-      {"[[ref]\n", 1, 7, "expected"},  // TOML syntax
+      {"[[ref]\n", 1, 7, P::Syntax, "expected"},  // TOML syntax
       {"[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\nmin = 1\n", 4, 1,
-       "unknown key \"min\""},
-      {"[[check]]\nbox = \"HairColour.Edit1\"\n", 1, 3, "unknown rule \"check\""},
-      {"ref = 1\n", 1, 7, "[[ref]]"},
-      {"[[range]]\nbox = \"Nothing.Edit1\"\n", 2, 7, "no table \"Nothing\""},
-      {"[[range]]\nbox = \"HairColour.Edit9\"\n", 2, 7, "no box \"Edit9\" in HairColour.tbl"},
-      {"[[range]]\nbox = \"HairColour\"\n", 2, 7, "must name a table and a box"},
-      {"[[ref]]\nfrom = \"HairColour.Edit2\"\nto = \"CountryMaterial.Edit1\"\n", 2, 8,
+       P::UnknownKey, "unknown key \"min\""},
+      {"[[check]]\nbox = \"HairColour.Edit1\"\n", 1, 3, P::UnknownRule, "unknown rule \"check\""},
+      {"ref = 1\n", 1, 7, P::NotRuleTables, "[[ref]]"},
+      {"[[range]]\nbox = \"Nothing.Edit1\"\n", 2, 7, P::NoTable, "no table \"Nothing\""},
+      {"[[range]]\nbox = \"HairColour.Edit9\"\n", 2, 7, P::NoBox,
+       "no box \"Edit9\" in HairColour.tbl"},
+      {"[[range]]\nbox = \"HairColour\"\n", 2, 7, P::BoxNotNamed, "must name a table and a box"},
+      {"[[range]]\nbox = 3\n", 2, 7, P::BoxNotText, "must be a text"},
+      {"[[ref]]\nfrom = \"HairColour.Edit2\"\nto = \"CountryMaterial.Edit1\"\n", 2, 8, P::TextBox,
        "holds text"},
-      {"[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit2\"\n", 3, 6,
+      {"[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit2\"\n", 3, 6, P::TextBox,
        "holds text"},
-      {"[[set]]\nbox = \"HairColour.Edit2\"\nvalues = [1]\n", 2, 7, "holds text"},
-      {"[[range]]\nbox = \"HairColour.Edit3\"\nmin = 5\nmax = 4\n", 3, 7, "min 5 is above max 4"},
-      {"[[range]]\nbox = \"HairColour.Edit3\"\nmin = \"5\"\n", 3, 7, "min must be an integer"},
-      {"[[set]]\nbox = \"HairColour.Edit3\"\nvalues = [1, \"2\"]\n", 3, 14, "integer"},
-      {"[[set]]\nbox = \"HairColour.Edit3\"\n", 1, 1, "needs values"},
-      {"[[ref]]\nfrom = \"CountryMaterial.Edit2\"\n", 1, 1, "needs to"},
-      {"[[unique]]\nseverity = \"warning\"\n", 1, 1, "needs box"},
-      {"[[unique]]\nbox = \"HairColour.Edit2\"\nseverity = \"info\"\n", 3, 12, "severity"},
+      {"[[set]]\nbox = \"HairColour.Edit2\"\nvalues = [1]\n", 2, 7, P::TextBox, "holds text"},
+      {"[[range]]\nbox = \"HairColour.Edit3\"\nmin = 5\nmax = 4\n", 3, 7, P::MinAboveMax,
+       "min 5 is above max 4"},
+      {"[[range]]\nbox = \"HairColour.Edit3\"\nmin = \"5\"\n", 3, 7, P::NotInteger,
+       "min must be an integer"},
+      {"[[set]]\nbox = \"HairColour.Edit3\"\nvalues = [1, \"2\"]\n", 3, 14, P::NotInteger,
+       "integer"},
+      {"[[set]]\nbox = \"HairColour.Edit3\"\nvalues = 1\n", 3, 10, P::NotIntegers,
+       "list of integers"},
+      {"[[set]]\nbox = \"HairColour.Edit3\"\n", 1, 1, P::MissingKey, "needs values"},
+      {"[[ref]]\nfrom = \"CountryMaterial.Edit2\"\n", 1, 1, P::MissingKey, "needs to"},
+      {"[[unique]]\nseverity = \"warning\"\n", 1, 1, P::MissingKey, "needs box"},
+      {"[[unique]]\nbox = \"HairColour.Edit2\"\nseverity = \"info\"\n", 3, 12, P::BadSeverity,
+       "severity"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -98,6 +108,7 @@ TEST(RulesFile, AFaultIsNamedWithItsPlaceAndNothingIsRead) {
     EXPECT_FALSE(parse(c.text, error));
     EXPECT_EQ(error.line, c.line) << error.describe();
     EXPECT_EQ(error.column, c.column) << error.describe();
+    EXPECT_EQ(error.problem, c.problem) << error.describe();
     EXPECT_NE(error.reason.find(c.reasonHas), std::string::npos) << error.describe();
     EXPECT_EQ(error.describe().rfind("dir/tblrules.toml:" + std::to_string(c.line) + ":", 0), 0u);
   }
