@@ -2,8 +2,11 @@
 
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTreeView>
 #include <algorithm>
 
@@ -19,6 +22,41 @@ class TableFileIcons : public QFileIconProvider {
   }
 };
 
+// As Chinese file managers write a size: 字节, then KB, MB and GB of 1024.
+QString sizeText(qint64 bytes) {
+  if (bytes < 1024) return QStringLiteral("%1 字节").arg(bytes);
+  const char* const units[] = {"KB", "MB", "GB", "TB"};
+  double value = static_cast<double>(bytes);
+  int unit = -1;
+  while (value >= 1024 && unit < 3) {
+    value /= 1024;
+    ++unit;
+  }
+  return QStringLiteral("%1 %2").arg(value, 0, 'f', 2).arg(QLatin1String(units[unit]));
+}
+
+// The sizes and dates of the file list in Chinese ("28 字节", "2027/1/2
+// 14:05"): Qt's file model writes them in the system's locale,
+// whatever language the program speaks.
+class ChineseDetails : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    constexpr int kSizeColumn = 1, kDateColumn = 3;
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files ||
+        (index.column() != kSizeColumn && index.column() != kDateColumn))
+      return QIdentityProxyModel::data(index, role);
+    const QFileInfo info = files->fileInfo(mapToSource(index));
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    if (index.column() == kDateColumn)
+      return chinese.toString(info.lastModified(), QLocale::ShortFormat);
+    if (!info.isFile()) return QIdentityProxyModel::data(index, role);
+    return sizeText(info.size());
+  }
+};
+
 }  // namespace
 
 void makeReadable(QFileDialog& dialog) {
@@ -28,6 +66,7 @@ void makeReadable(QFileDialog& dialog) {
   dialog.setViewMode(QFileDialog::Detail);
   auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
   if (!view) return;
+  dialog.setProxyModel(new ChineseDetails(&dialog));
   // Qt's dialog greys its Open button when the name is given before a new
   // filter has let the file into its list, and looks again only when the
   // name changes: so it looks again whenever the list changes.

@@ -350,7 +350,7 @@ void LauncherTest::fileDialogIsReadable() {
   const QString path = dir_.filePath("ObjectBase.tbl");
   tbltest::writeFile(path, tbltest::tableBytes(0, {}));
   tbltest::ModalScript script;
-  QString type;
+  QString type, size, date;
   bool roomy = false;
   script.onFileDialog = [&](QFileDialog& dialog) {
     dialog.show();
@@ -361,6 +361,8 @@ void LauncherTest::fileDialogIsReadable() {
       return int(QDialog::Rejected);
     const QModelIndex row = files->index(0, 0, view->rootIndex());
     type = files->index(0, 2, view->rootIndex()).data().toString();
+    size = files->index(0, 1, view->rootIndex()).data().toString();
+    date = files->index(0, 3, view->rootIndex()).data().toString();
     roomy = true;
     for (int column = 1; column < 4; ++column) {
       const QModelIndex cell = files->index(row.row(), column, view->rootIndex());
@@ -372,6 +374,11 @@ void LauncherTest::fileDialogIsReadable() {
   };
   child<QPushButton>(launcher_.get(), "Button16")->click();
   QCOMPARE(type, QString("TBL格式文件"));
+  // Size and date in Chinese too, whatever the system's locale.
+  QCOMPARE(size, QString("4 字节"));
+  const QDateTime written = QFileInfo(path).lastModified();
+  QCOMPARE(date, QLocale(QLocale::Chinese, QLocale::China).toString(written, QLocale::ShortFormat));
+  QVERIFY2(date.startsWith(QString::number(written.date().year())), qPrintable(date));
   QVERIFY(roomy);
 }
 
