@@ -1,18 +1,23 @@
 #include "cmd_check.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "cmd_rules.h"
+#include "cmd_rules_options.h"
+#include "command.h"
 #include "counted.h"
 #include "cp936.h"
 #include "failure_words.h"
 #include "field_codec.h"
+#include "folder_tables.h"
 #include "hex_digits.h"
 #include "record_codec.h"
-#include "tblcli_app.h"
+#include "table_choice.h"
 #include "text_escape.h"
 
 namespace tbl::cli {
@@ -263,6 +268,52 @@ int runCheck(const TableLayout& layout, const std::string& path, bool json, std:
     printText(findings, out);
   }
   return findings.empty() ? kOk : kFailed;
+}
+
+namespace {
+
+class CheckCommand final : public Command {
+ public:
+  CheckCommand()
+      : Command({"check", kChecks,
+                 "Report what the editor would not keep, cannot show or does not expect, by "
+                 "record and box: a count header that disagrees with the length, stray bytes "
+                 "after the last record, repeated keys, texts with no zero byte, bytes that are "
+                 "not code page 936, bytes that Save would change although no box shows them. "
+                 "Given a FOLDER: every table file in it, and every rule of its tblrules.toml "
+                 "(references, ranges, sets, unique and required boxes)",
+                 "0 no findings ('no findings' printed), with a FOLDER no error (warnings are "
+                 "printed); 1 findings; 2 also a rules file that cannot be used "
+                 "(FILE:LINE:COLUMN named)"}) {}
+
+  void addOptions(CLI::App& command, SharedOptions& shared) override {
+    command.add_option("FILE", file_, "The table file, or a folder of table files")->required();
+    addTableOption(command, shared);
+    command.add_option("--format", format_, "text (default) or json")
+        ->check(CLI::IsMember({"text", "json"}).description(""))
+        ->type_name("text|json");
+    addRulesOption(command, folder_);
+  }
+
+  int run(const SharedOptions& shared, std::ostream& out, std::ostream& err) override {
+    const bool json = format_ == "json";
+    if (isFolder(file_)) {
+      if (!shared.table.empty()) throw UsageError{"--table names one file's table, not a folder's"};
+      return runCheckFolder(file_, folder_.rules, json, out, err);
+    }
+    return runCheck(resolveTable(shared.table, file_), file_, json, out, err);
+  }
+
+ private:
+  std::string file_;
+  std::string format_ = "text";
+  FolderRequest folder_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeCheckCommand() {
+  return std::make_unique<CheckCommand>();
 }
 
 }  // namespace tbl::cli

@@ -1,17 +1,18 @@
 #include "cmd_diff.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstring>
 #include <ostream>
 
 #include "catalogue.h"
+#include "command.h"
 #include "counted.h"
 #include "loaded_table.h"
 #include "record_codec.h"
 #include "record_list.h"
 #include "record_pairing.h"
 #include "table_choice.h"
-#include "tblcli_app.h"
 #include "text_escape.h"
 
 namespace tbl::cli {
@@ -179,6 +180,36 @@ int runDiff(const std::string& tableName, const std::string& pathA, const std::s
       << onlyA << " only in A, " << onlyB << " only in B, " << changed << " changed, " << same
       << " the same" << (reordered ? ", another order" : "") << '\n';
   return onlyA + onlyB + changed == 0 && !fileDiffers && !reordered ? kOk : kFailed;
+}
+
+namespace {
+
+class DiffCommand final : public Command {
+ public:
+  DiffCommand()
+      : Command({"diff", kChecks,
+                 "Compare two files of one table, records matched by key: those only in A, only "
+                 "in B, and changed, box by box",
+                 "0 the same records in the same order; 1 different"}) {}
+
+  void addOptions(CLI::App& command, SharedOptions& shared) override {
+    command.add_option("A", a_, "The old file")->required();
+    command.add_option("B", b_, "The new file")->required();
+    addTableOption(command, shared);
+  }
+
+  int run(const SharedOptions& shared, std::ostream& out, std::ostream& err) override {
+    return runDiff(shared.table, a_, b_, out, err);
+  }
+
+ private:
+  std::string a_, b_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeDiffCommand() {
+  return std::make_unique<DiffCommand>();
 }
 
 }  // namespace tbl::cli

@@ -1,10 +1,12 @@
 #include "cmd_export.h"
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <vector>
 
+#include "command.h"
 #include "csv.h"
 #include "data_format.h"
 #include "failure_words.h"
@@ -14,7 +16,6 @@
 #include "table_choice.h"
 #include "table_file.h"
 #include "table_format.h"
-#include "tblcli_app.h"
 #include "text_escape.h"
 
 namespace tbl::cli {
@@ -134,6 +135,46 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
     }
   }
   return kOk;
+}
+
+namespace {
+
+class ExportCommand final : public Command {
+ public:
+  ExportCommand()
+      : Command({"export", kTablesInOut,
+                 "Every record as CSV (RFC 4180, headed 'BOX CAPTION') or JSON (an array of "
+                 "objects keyed by box), texts as show prints them (read-only)",
+                 "0 done"}) {}
+
+  void addOptions(CLI::App& command, SharedOptions& shared) override {
+    addFileOption(command, file_, shared);
+    command
+        .add_option("--format", options_.format,
+                    "csv or json (default: json when OUT ends in .json, else csv)")
+        ->check(CLI::IsMember({"csv", "json"}).description(""))
+        ->type_name("csv|json");
+    command
+        .add_option("-o,--output", options_.output,
+                    "Write to the file OUT instead of standard output")
+        ->type_name("OUT");
+    command.add_flag("--bom", options_.bom,
+                     "Begin CSV with a UTF-8 byte-order mark, for spreadsheets that need one");
+  }
+
+  int run(const SharedOptions& shared, std::ostream& out, std::ostream& err) override {
+    return runExport(resolveTable(shared.table, file_), file_, options_, out, err);
+  }
+
+ private:
+  std::string file_;
+  ExportOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeExportCommand() {
+  return std::make_unique<ExportCommand>();
 }
 
 }  // namespace tbl::cli

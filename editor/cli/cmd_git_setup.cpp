@@ -1,5 +1,6 @@
 #include "cmd_git_setup.h"
 
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -8,9 +9,9 @@
 #include <system_error>
 #include <vector>
 
+#include "command.h"
 #include "program_run.h"
 #include "table_file.h"
-#include "tblcli_app.h"
 
 namespace tbl::cli {
 namespace {
@@ -119,6 +120,36 @@ int runGitSetup(bool global, std::ostream& out, std::ostream& err) {
     out << '\n';
   }
   return kOk;
+}
+
+namespace {
+
+class GitSetupCommand final : public Command {
+ public:
+  GitSetupCommand()
+      : Command({"git-setup", kTeam,
+                 "In a git work tree: mark *.tbl in .gitattributes and set the tbl diff and "
+                 "merge drivers in the repository's config (or the user's, with --global); "
+                 "prints what it changed",
+                 "0 done; 1 a step failed (git missing, the config or .gitattributes not "
+                 "written); 2 also when not in a git work tree"}) {}
+
+  void addOptions(CLI::App& command, SharedOptions& /*shared*/) override {
+    command.add_flag("--global", global_, "Set the drivers in the user's git config");
+  }
+
+  int run(const SharedOptions& /*shared*/, std::ostream& out, std::ostream& err) override {
+    return runGitSetup(global_, out, err);
+  }
+
+ private:
+  bool global_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeGitSetupCommand() {
+  return std::make_unique<GitSetupCommand>();
 }
 
 }  // namespace tbl::cli

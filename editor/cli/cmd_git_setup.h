@@ -6,10 +6,6 @@
 
 namespace tbl::cli {
 
-inline constexpr const char* kGitSetupAbout =
-    "In a git work tree: mark *.tbl in .gitattributes and set the tbl diff and merge drivers "
-    "in the repository's config (or the user's, with --global); prints what it changed";
-
 // Exit status 0 done, 1 a step failed (git missing, a config or
 // .gitattributes that cannot be written), 2 not in a git work tree.
 int runGitSetup(bool global, std::ostream& out, std::ostream& err);

@@ -1,5 +1,6 @@
 #include "cmd_import.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <concepts>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "box_lookup.h"
+#include "command.h"
 #include "counted.h"
 #include "csv.h"
 #include "data_format.h"
@@ -27,7 +29,6 @@
 #include "record_sink.h"
 #include "table_choice.h"
 #include "table_format.h"
-#include "tblcli_app.h"
 #include "text_escape.h"
 #include "utf8.h"
 
@@ -456,6 +457,50 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
   out << "imported " << counted(builder.count(), "record") << " into " << path << " (" << total
       << " in all)\n";
   return kOk;
+}
+
+namespace {
+
+class ImportCommand final : public Command {
+ public:
+  ImportCommand()
+      : Command({"import", kTablesInOut,
+                 "Build records from CSV or JSON rows as add builds one, all rows checked first, "
+                 "and write the whole file at once (created when missing)",
+                 "0 done; 1 a row was refused (each named on stderr, nothing written) or the "
+                 "write failed"}) {}
+
+  void addOptions(CLI::App& command, SharedOptions& shared) override {
+    command.add_option("FILE", file_, "The table file (created when missing, unless --append)")
+        ->required();
+    command.add_option("SOURCE", options_.source, "CSV or JSON as export writes it, in UTF-8")
+        ->required();
+    addTableOption(command, shared);
+    command
+        .add_option("--format", options_.format,
+                    "csv or json (default: json when SOURCE ends in .json, else csv)")
+        ->check(CLI::IsMember({"csv", "json"}).description(""))
+        ->type_name("csv|json");
+    command.add_flag("--append", options_.append,
+                     "Add the records to those already in FILE, which must exist");
+    addForceOption(command, shared);
+  }
+
+  int run(const SharedOptions& shared, std::ostream& out, std::ostream& err) override {
+    ImportOptions options = options_;
+    options.force = shared.force;
+    return runImport(resolveTable(shared.table, file_), shared.table, file_, options, out, err);
+  }
+
+ private:
+  std::string file_;
+  ImportOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeImportCommand() {
+  return std::make_unique<ImportCommand>();
 }
 
 }  // namespace tbl::cli

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "command.h"
 #include "failure_words.h"
 #include "field_codec.h"
 #include "file_replace.h"
@@ -23,7 +24,6 @@
 #include "table_choice.h"
 #include "table_format.h"
 #include "table_merge.h"
-#include "tblcli_app.h"
 #include "text_escape.h"
 
 namespace tbl::cli {
@@ -203,19 +203,6 @@ std::optional<int> readInputs(const TableLayout& layout, const MergeOptions& opt
 
 }  // namespace
 
-void addMergeCommand(CLI::App& command, MergeOptions& options) {
-  command.add_option("BASE", options.base, "The common ancestor (git's %O)")->required();
-  command.add_option("OURS", options.ours, "Our version, replaced by the result (git's %A)")
-      ->required();
-  command.add_option("THEIRS", options.theirs, "Their version (git's %B)")->required();
-  command.add_option("-o,--output", options.output, "Write the result to OUT instead of OURS")
-      ->type_name("OUT");
-  command.add_option("--path", options.path,
-                     "The file's name in the repository, which names the table (git's %P)");
-  command.add_option("--report", options.report, "Also write the conflicts to FILE.json")
-      ->type_name("FILE.json");
-}
-
 int runMerge(const std::string& tableName, const MergeOptions& options, std::ostream& /*out*/,
              std::ostream& err) {
   const TableLayout& layout =
@@ -289,6 +276,45 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
       << " taken from theirs, " << tally.deleted << " deleted by theirs, " << tally.conflicts.size()
       << (tally.conflicts.size() == 1 ? " conflict\n" : " conflicts\n");
   return tally.conflicts.empty() ? kOk : kFailed;
+}
+
+namespace {
+
+class MergeCommand final : public Command {
+ public:
+  MergeCommand()
+      : Command({"merge", kTeam,
+                 "Three-way merge of table files by key, box by box (git's merge driver): "
+                 "written over OURS or to OUT, with each conflict named on stderr",
+                 "0 merged; 1 merged with conflicts (the file written, each conflict named on "
+                 "stderr)"}) {}
+
+  void addOptions(CLI::App& command, SharedOptions& shared) override {
+    command.add_option("BASE", options_.base, "The common ancestor (git's %O)")->required();
+    command.add_option("OURS", options_.ours, "Our version, replaced by the result (git's %A)")
+        ->required();
+    command.add_option("THEIRS", options_.theirs, "Their version (git's %B)")->required();
+    command.add_option("-o,--output", options_.output, "Write the result to OUT instead of OURS")
+        ->type_name("OUT");
+    command.add_option("--path", options_.path,
+                       "The file's name in the repository, which names the table (git's %P)");
+    command.add_option("--report", options_.report, "Also write the conflicts to FILE.json")
+        ->type_name("FILE.json");
+    addTableOption(command, shared);
+  }
+
+  int run(const SharedOptions& shared, std::ostream& out, std::ostream& err) override {
+    return runMerge(shared.table, options_, out, err);
+  }
+
+ private:
+  MergeOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeMergeCommand() {
+  return std::make_unique<MergeCommand>();
 }
 
 }  // namespace tbl::cli

@@ -5,10 +5,6 @@
 #include <iosfwd>
 #include <string>
 
-namespace CLI {
-class App;
-}
-
 namespace tbl::cli {
 
 struct MergeOptions {
@@ -17,13 +13,6 @@ struct MergeOptions {
   std::string path;    // the file's name in the repository, which names the table
   std::string report;  // the conflicts as JSON, when not empty
 };
-
-inline constexpr const char* kMergeAbout =
-    "Three-way merge of table files by key, box by box (git's merge driver): written over OURS "
-    "or to OUT, with each conflict named on stderr";
-
-// The command's arguments and options, into options.
-void addMergeCommand(CLI::App& command, MergeOptions& options);
 
 // Exit status 0 merged cleanly, 1 merged with conflicts (the file written,
 // each conflict on stderr), 2 usage error or a file that is not whole

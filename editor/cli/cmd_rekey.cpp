@@ -1,14 +1,15 @@
 #include "cmd_rekey.h"
 
+#include <CLI/CLI.hpp>
 #include <map>
 #include <ostream>
 
+#include "command.h"
 #include "failure_words.h"
 #include "field_kind.h"
 #include "folder_tables.h"
 #include "super_journal.h"
 #include "table_format.h"
-#include "tblcli_app.h"
 
 namespace tbl::cli {
 namespace {
@@ -167,6 +168,44 @@ int runRekey(const std::string& folder, const FolderRequest& rq, std::ostream& o
           std::to_string(changes.size()) + (changes.size() == 1 ? " table\n" : " tables\n");
   out << text;
   return kOk;
+}
+
+namespace {
+
+class RekeyCommand final : public Command {
+ public:
+  RekeyCommand()
+      : Command({"rekey", kTeam,
+                 "Give the record(s) of TABLE whose key is OLD the key NEW, and NEW to every box "
+                 "that holds OLD and refers to TABLE's key by a ref rule of FOLDER's "
+                 "tblrules.toml, in every table of the folder: all or nothing across the files, "
+                 "whatever fails",
+                 "0 done (each changed box printed); 1 refused (OLD no key, NEW already a key or "
+                 "\"no reference\") or failed, nothing changed"}) {}
+
+  void addOptions(CLI::App& command, SharedOptions& /*shared*/) override {
+    command.add_option("FOLDER", folder_, "The folder of table files and their rules")->required();
+    command.add_option("TABLE", rq_.table, "The table whose key changes (ObjectBase)")->required();
+    command.add_option("OLD", rq_.key, "The key now")->required();
+    command.add_option("NEW", rq_.newKey, "The key it becomes")->required();
+    command.add_flag("--allow-duplicate", rq_.allowDuplicate,
+                     "Go ahead when NEW already is a key of TABLE");
+    addRulesOption(command, rq_);
+  }
+
+  int run(const SharedOptions& /*shared*/, std::ostream& out, std::ostream& err) override {
+    return runRekey(folder_, rq_, out, err);
+  }
+
+ private:
+  std::string folder_;
+  FolderRequest rq_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeRekeyCommand() {
+  return std::make_unique<RekeyCommand>();
 }
 
 }  // namespace tbl::cli

@@ -1,13 +1,15 @@
 #include "cmd_rules.h"
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 
 #include "cmd_check.h"
+#include "cmd_rules_options.h"
+#include "command.h"
 #include "folder_tables.h"
 #include "table_format.h"
-#include "tblcli_app.h"
 #include "text_escape.h"
 
 namespace tbl::cli {
@@ -195,6 +197,39 @@ int runRefs(const std::string& folder, const std::string& rulesPath, const std::
   }
   out << text;
   return found.empty() ? kFailed : kOk;
+}
+
+namespace {
+
+class RefsCommand final : public Command {
+ public:
+  RefsCommand()
+      : Command({"refs", kChecks,
+                 "Every record, in every table of FOLDER, whose box refers to KEY of TABLE by a "
+                 "ref rule of its tblrules.toml (read-only)",
+                 "0 one or more; 1 none"}) {}
+
+  void addOptions(CLI::App& command, SharedOptions& /*shared*/) override {
+    command.add_option("FOLDER", folder_, "The folder of table files and their rules")->required();
+    command.add_option("TABLE", rq_.table, "The table whose key is referred to (ObjectBase)")
+        ->required();
+    command.add_option("KEY", rq_.key, "The key")->required();
+    addRulesOption(command, rq_);
+  }
+
+  int run(const SharedOptions& /*shared*/, std::ostream& out, std::ostream& err) override {
+    return runRefs(folder_, rq_.rules, rq_.table, rq_.key, out, err);
+  }
+
+ private:
+  std::string folder_;
+  FolderRequest rq_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeRefsCommand() {
+  return std::make_unique<RefsCommand>();
 }
 
 }  // namespace tbl::cli

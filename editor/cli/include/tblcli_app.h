@@ -6,14 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace tbl::cli {
+#include "exit_code.h"
 
-enum ExitCode {
-  kOk = 0,
-  kFailed = 1,      // the operation failed; the reason is on stderr
-  kUsage = 2,       // the command's words are wrong; no file was touched
-  kCannotOpen = 3,  // the file cannot be opened as a table
-};
+namespace tbl::cli {
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
