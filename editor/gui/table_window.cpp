@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -118,6 +119,9 @@ void TableWindow::buildControls() {
   connect(findKey, &QShortcut::activated, find_, &FindBar::open);
   auto* nextKey = new QShortcut(QKeySequence(Qt::Key_F3), this);
   connect(nextKey, &QShortcut::activated, find_, &FindBar::findNext);
+  // F5 reads the table at the path again (after another program replaced it).
+  auto* reopenKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  connect(reopenKey, &QShortcut::activated, this, &TableWindow::reopen);
 
   for (const tbl::FieldRow* row : layout_.editedRows()) {
     auto* box = new FieldBox(*row, this);
@@ -199,36 +203,15 @@ QPushButton* TableWindow::addButton(QWidget* panel, const QString& name, const Q
 }
 
 void TableWindow::FormCreate() {
-  // Opened before the model exists, so the model starts from the whole list.
-  // A file that cannot be opened leaves the window empty, with the reason in
-  // the list's place.
-  // The core takes paths as UTF-8 (Qt 6's file name encoding on Unix too);
-  // on Windows the file layer hands them to the wide-character calls.
-  const std::string path = path_.toStdString();
   // The rules beside the table say which boxes' values the session keeps
   // for holding a record against the others.
   rules_ = new RuleNotes(layout_, path_, this);
   session_.keepValues(rules_->keptBoxes());
-  bool opened = session_.open(path, tbl::OpenMode::ReadWrite);
-  const tbl::Recovered recovered = session_.recovered();
-  const tbl::TableShape shape = session_.shapeAtOpen();
-  const std::int64_t length = session_.lengthAtOpen();
-  // A count header that disagrees with the length is most likely another
-  // table's file: writing would rewrite its header and cut its bytes. It is
-  // shown, and let go for reading only.
-  const bool foreign = opened && shape.headerDisagrees();
-  if (foreign) opened = session_.open(path, tbl::OpenMode::ReadOnly);
+  // Opened before the model exists, so the model starts from the whole list.
+  const bool opened = openSession();
   model_ = new RecordListModel(session_, this);
   list_->setModel(model_);
-  if (!opened) {
-    list_->setEmptyText(openProblemText(session_.openFailure()));
-  }
-  if (recovered == tbl::Recovered::RolledBack) recoveryNote_ = rolledBackNote();
   if (opened) {
-    if (const std::optional<QString> note = shapeNote(shape)) {
-      shapeNote_ = *note;
-      shapeTip_ = shapeDetails(shape, length, layout_.recordSize);
-    }
     connect(rules_, &RuleNotes::othersRead, this, [this] {
       markRules();
       showNotes();
@@ -248,6 +231,114 @@ void TableWindow::FormCreate() {
           &TableWindow::ListView1SelectItem);
   syncSelection();
   if (session_.selection()) showRecord();
+
+  // Another program may put another file at the path (a git checkout, an
+  // import): the window looks whenever the file or its folder changes and
+  // when it comes to the front.
+  watcher_ = new QFileSystemWatcher(this);
+  watchFile();
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, &TableWindow::checkReplaced);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &TableWindow::checkReplaced);
+}
+
+// Opens the session on the window's path, for writing unless the file looks
+// like another table's, and notes what the open found. A file that cannot
+// be opened leaves the list empty, with the reason in its place.
+bool TableWindow::openSession() {
+  // The core takes paths as UTF-8 (Qt 6's file name encoding on Unix too);
+  // on Windows the file layer hands them to the wide-character calls.
+  const std::string path = path_.toStdString();
+  bool opened = session_.open(path, tbl::OpenMode::ReadWrite);
+  const tbl::Recovered recovered = session_.recovered();
+  const tbl::TableShape shape = session_.shapeAtOpen();
+  const std::int64_t length = session_.lengthAtOpen();
+  // A count header that disagrees with the length is most likely another
+  // table's file: writing would rewrite its header and cut its bytes. It is
+  // shown, and let go for reading only.
+  const bool foreign = opened && shape.headerDisagrees();
+  if (foreign) opened = session_.open(path, tbl::OpenMode::ReadOnly);
+  list_->setEmptyText(opened ? QString() : openProblemText(session_.openFailure()));
+  recoveryNote_ = recovered == tbl::Recovered::RolledBack ? rolledBackNote() : QString();
+  shapeNote_.clear();
+  shapeTip_.clear();
+  if (opened) {
+    if (const std::optional<QString> note = shapeNote(shape)) {
+      shapeNote_ = *note;
+      shapeTip_ = shapeDetails(shape, length, layout_.recordSize);
+    }
+  }
+  replaced_ = false;
+  askedToReopen_ = false;
+  return opened;
+}
+
+void TableWindow::watchFile() {
+  const QStringList watched = watcher_->files() + watcher_->directories();
+  if (!watched.isEmpty()) watcher_->removePaths(watched);
+  // A file renamed over the table leaves the watch: the path is watched anew.
+  watcher_->addPath(QFileInfo(path_).absolutePath());
+  if (QFileInfo::exists(path_)) watcher_->addPath(path_);
+}
+
+void TableWindow::checkReplaced() {
+  if (closed_ || replaced_ || !session_.hasFile() || session_.pathLeadsToFile()) return;
+  replaced_ = true;
+  showNotes();
+  if (isActiveWindow()) askToReopen();
+}
+
+// Once per replacement, when the window is in front: the records shown are
+// the old file's, and no change reaches the file at the path.
+void TableWindow::askToReopen() {
+  if (askedToReopen_) return;
+  askedToReopen_ = true;
+  auto box = makeInformationBox(this, QStringLiteral("文件已被替换"));
+  box->setIcon(QMessageBox::Warning);
+  box->setInformativeText(
+      QStringLiteral("%1 已被其他程序替换、移走或删除；窗口中是原来文件的记录，修改不会写入。\n"
+                     "重新打开即读取现在位于此路径的文件。")
+          .arg(QDir::toNativeSeparators(QFileInfo(path_).absoluteFilePath())));
+  offerReopen(*box);
+}
+
+// Adds 重新打开 to a box and reopens the table when it is pressed.
+void TableWindow::offerReopen(QMessageBox& box) {
+  QPushButton* reopenButton = box.addButton(QStringLiteral("重新打开"), QMessageBox::AcceptRole);
+  box.setDefaultButton(reopenButton);
+  showBox(box);
+  if (box.clickedButton() == reopenButton) reopen();
+}
+
+// The table at the window's path, opened again: the record shown before
+// (by its place, while it has the same key) is selected again.
+void TableWindow::reopen() {
+  const std::optional<std::size_t> was = session_.selection();
+  const std::optional<std::int32_t> key =
+      was ? std::optional<std::int32_t>(session_.list().key(*was)) : std::nullopt;
+  {
+    BusyCursor busy;
+    openSession();
+  }
+  watchFile();
+  setWritable(session_.writable());
+  if (was && *was < session_.count() && session_.list().key(*was) == *key) {
+    session_.select(*was);
+  } else if (key) {
+    for (std::size_t i = 0; i < session_.count(); ++i) {
+      if (session_.list().key(i) == *key) {
+        session_.select(i);
+        break;
+      }
+    }
+  }
+  syncSelection();
+  if (session_.selection()) {
+    showRecord();
+  } else {
+    shownIndex_.reset();
+    markRules();
+    showNotes();
+  }
 }
 
 void TableWindow::FormClose() {
@@ -328,6 +419,8 @@ void TableWindow::fileWasCut() {
 
 void TableWindow::showNotes() {
   QStringList lines;
+  if (replaced_)
+    lines << QStringLiteral("文件已被其他程序替换、移走或删除，修改不会写入：请重新打开（F5）");
   for (const QString& note : {recoveryNote_, shapeNote_})
     if (!note.isEmpty()) lines << note;
   // What the rules file beside the table says: its fault, or the references
@@ -372,6 +465,13 @@ void TableWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+void TableWindow::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+  checkReplaced();
+  if (replaced_) askToReopen();
 }
 
 void TableWindow::showEvent(QShowEvent* event) {
@@ -458,6 +558,14 @@ void TableWindow::report(const tbl::OpResult& result, std::string_view done,
     box->setInformativeText(reasonText(result));
   else if (!defaults.isEmpty())
     box->setInformativeText(defaults.join(u'\n'));
+  const tbl::FileFailure* failure = result.fileFailure();
+  if (failure && failure->step == tbl::FileStep::FileReplaced && failure->error == 0) {
+    replaced_ = true;
+    askedToReopen_ = true;
+    showNotes();
+    offerReopen(*box);
+    return;
+  }
   showBox(*box);
 }
 

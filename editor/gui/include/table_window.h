@@ -12,7 +12,9 @@
 #include "layout.h"
 #include "table_session.h"
 
+class QFileSystemWatcher;
 class QItemSelection;
+class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -36,6 +38,12 @@ class TableWindow : public QDialog {
   RecordListModel* listModel() const { return model_; }
   FindBar* findBar() const { return find_; }
 
+  // Opens the table at the window's path again: after another program put
+  // another file there.
+  void reopen();
+  // Whether the path leads to another file than the one the window holds.
+  bool replaced() const { return replaced_; }
+
   // Ends the modal showing through FormClose, whatever closed the window.
   void done(int result) override;
 
@@ -53,8 +61,14 @@ class TableWindow : public QDialog {
 
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  bool openSession();
+  void watchFile();
+  void checkReplaced();
+  void askToReopen();
+  void offerReopen(QMessageBox& box);
   void buildControls();
   QPushButton* addButton(QWidget* panel, const QString& name, const QString& caption, int x, int y);
   void setWritable(bool writable);
@@ -87,6 +101,9 @@ class TableWindow : public QDialog {
   QString shapeTip_;
   bool followingSession_ = false;  // selection changes made by the window itself
   bool closed_ = false;
+  QFileSystemWatcher* watcher_ = nullptr;
+  bool replaced_ = false;       // another file took the path since it was opened
+  bool askedToReopen_ = false;  // once per replacement
   RuleNotes* rules_ = nullptr;
   // The stored record the boxes show, which the rules' marks are about.
   std::optional<std::size_t> shownIndex_;

@@ -82,6 +82,7 @@ class FlowsTest : public QObject {
   void longTextShowsInItsTooltip();
   void fileFailureIsToldBeneathTheMessage();
   void findSelectsTheNextMatch();
+  void fileReplacedUnderTheWindowTakesNoChange();
 
  private:
   tblgui::TableWindow* open(const char* windowClass, const QString& path);
@@ -853,6 +854,74 @@ void FlowsTest::findSelectsTheNextMatch() {
   QVERIFY(find->isHidden());
   QVERIFY(window_->isVisible());  // Esc closes the find box, not the window
   QVERIFY(script_->messages.isEmpty());
+}
+
+// Another program renames a file over the table (as git checkout does):
+// the window notices by itself, Save writes nothing and says why, and
+// 重新打开 shows the file now at the path.
+void FlowsTest::fileReplacedUnderTheWindowTakesNoChange() {
+  const QString path = dir_.filePath("ObjectBase.tbl");
+  writeFile(path, tableBytes(2, {object(1, "甲"), object(2, "乙")}));
+  open("TObjectBase", path);
+  selectRow(1);
+  const QByteArray theirs = tableBytes(3, {object(1, "甲"), object(2, "丙"), object(3, "丁")});
+  const QString other = dir_.filePath("checkout.tmp");
+  writeFile(other, theirs);
+  QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+
+  // Noticed without a change, by the watch on the file (and asked about,
+  // once, if the window is in front: declined here).
+  QStringList buttons;
+  bool reopen = false;
+  script_->onMessage = [&](QMessageBox& box) {
+    QAbstractButton* chosen = box.button(QMessageBox::Ok);
+    for (QAbstractButton* button : box.buttons()) {
+      buttons << button->text();
+      if (reopen && button->text() == "重新打开") chosen = button;
+    }
+    chosen->click();
+    return 0;
+  };
+  QTRY_VERIFY(window_->replaced());
+  QVERIFY2(list()->note()->text().contains("文件已被其他程序替换"),
+           qPrintable(list()->note()->text()));
+  QVERIFY(script_->messages.count("文件已被替换") <= 1);
+
+  // A Save writes nothing, says why and offers to reopen.
+  script_->messages.clear();
+  typeText(edit(2), "改");
+  click("spSkinXFormButton3");
+  QCOMPARE(script_->messages, QStringList{"保存失败"});
+  QVERIFY2(script_->details.last().contains("请重新打开"), qPrintable(script_->details.last()));
+  QVERIFY(buttons.contains("重新打开"));
+  QCOMPARE(readFile(path), theirs);
+  QCOMPARE(list()->model()->rowCount(), 2);
+
+  // Reopened: the file at the path, at the record shown before.
+  reopen = true;
+  click("spSkinXFormButton3");
+  QCOMPARE(script_->messages.size(), 2);
+  QCOMPARE(readFile(path), theirs);
+  QCOMPARE(list()->model()->rowCount(), 3);
+  QVERIFY(!window_->replaced());
+  QCOMPARE(selectedRows(), QList<int>{1});
+  QCOMPARE(edit(2)->text(), QString("丙"));
+  QVERIFY(!list()->note() || !list()->note()->text().contains("替换"));
+  typeText(edit(2), "戊");
+  click("spSkinXFormButton3");
+  QCOMPARE(script_->messages.last(), QString("保存成功"));
+  QCOMPARE(readFile(path), tableBytes(3, {object(1, "甲"), object(2, "戊"), object(3, "丁")}));
+
+  // Replaced again, while the window is in front: it asks at once.
+  writeFile(other, theirs);
+  QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  QTRY_COMPARE(script_->messages.size(), 4);
+  QCOMPARE(script_->messages.last(), QString("文件已被替换"));
+  QVERIFY(!window_->replaced());
+  QCOMPARE(edit(2)->text(), QString("丙"));  // reopened
+  QCOMPARE(readFile(path), theirs);
 }
 
 QTEST_MAIN(FlowsTest)
