@@ -23,18 +23,23 @@ namespace tbl::test {
 // journal's alike: call failAt (counting from 1) fails with error. With
 // crash set, every later call fails too and changes nothing, as if the
 // process had been killed during call failAt.
+// killAt, when set, kills the process at that call whatever failAt says:
+// a failure first, then a kill while it is being undone.
 struct FaultPlan {
   int failAt = 0;  // 0: nothing fails
   bool crash = false;
   int error = EIO;
+  int killAt = 0;  // 0: no kill apart from crash
   int calls = 0;
 
   bool reached() const { return failAt > 0 && calls >= failAt; }
+  bool killed() const { return killAt > 0 && calls >= killAt; }
   // The error for the next call, or 0; partial tells whether a failing
   // write may still land half of its bytes.
   int tick(bool& partial) {
     ++calls;
-    partial = calls == failAt;
+    partial = calls == failAt || calls == killAt;
+    if (killAt > 0 && calls >= killAt) return error;
     if (failAt == 0 || calls < failAt) return 0;
     return calls == failAt || crash ? error : 0;
   }

@@ -212,23 +212,48 @@ std::optional<FileFailure> putBackFromJournal(JournalPlace& place, TableFile& ta
   return applyJournal(*journal, info, table);
 }
 
-// Removes a super-journal once no journal beside it still names it: the
+// Whether the journal at place names the super-journal super, read from
+// the journal alone: another table's journal is never judged against this
+// table (its length would make a whole journal look torn). A journal that
+// is gone, empty or cut short names none; an I/O error is a failure.
+IoStatus namesSuperJournal(JournalPlace& place, const std::string& super, bool& names) {
+  names = false;
+  std::unique_ptr<TableFile> journal;
+  bool found = false;
+  if (IoStatus s = place.openToRead(journal, found); !s || !found) return s;
+  std::int64_t length = 0;
+  if (IoStatus s = journal->length(length); !s) return s;
+  if (length < JournalHeader::kSize) return {};
+  JournalHeader::Bytes bytes{};
+  if (IoStatus s = journal->readAt(0, bytes.data(), bytes.size()); !s) return s;
+  const std::optional<JournalHeader> header = JournalHeader::decode(bytes);
+  if (!header || header->superNameLength != super.size() || header->payload < 0 ||
+      header->payload > length - JournalHeader::kSize ||
+      static_cast<std::int64_t>(super.size()) > length - JournalHeader::kSize - header->payload) {
+    return {};
+  }
+  std::string name(super.size(), '\0');
+  if (IoStatus s =
+          journal->readAt(JournalHeader::kSize + header->payload, name.data(), name.size());
+      !s) {
+    return s;
+  }
+  names = name == super && textSum(name) == header->superNameSum;
+  return {};
+}
+
+// Removes a super-journal once no journal it lists still names it: the
 // last table of its change has been rolled back, or it was never whole.
 // Left in place on any doubt; with no journal naming it, it changes nothing.
-void retireSuperJournal(JournalPlace& place, TableFile& table, const std::string& super) {
+void retireSuperJournal(JournalPlace& place, const std::string& super) {
   std::vector<std::string> journals;
   bool complete = false;
   if (super.empty() || !superJournalComplete(place, super, complete, &journals)) return;
   for (const std::string& name : journals) {
     const std::unique_ptr<JournalPlace> at = place.sibling(name);
     if (!at) return;
-    std::unique_ptr<TableFile> journal;
-    JournalInfo info;
-    JournalState state = JournalState::None;
-    // Judged against this table's length only to read its name: any journal
-    // that still names the super-journal keeps it.
-    if (openJournal(*at, table, false, journal, info, state)) return;
-    if (state != JournalState::None && info.super == super) return;
+    bool names = false;
+    if (!namesSuperJournal(*at, super, names) || names) return;
   }
   if (const std::unique_ptr<JournalPlace> at = place.sibling(super)) {
     if (at->remove()) at->syncFolder();
@@ -251,6 +276,25 @@ IoStatus removeOrEmpty(JournalPlace& place) {
 }
 
 }  // namespace
+
+void removeLeftoverSuperJournals(JournalPlace& place, const std::vector<std::string>& names) {
+  for (const std::string& super : names) {
+    if (!isSuperJournalName(super)) continue;
+    bool named = false;
+    for (const std::string& name : names) {
+      if (name == super || isSuperJournalName(name)) continue;
+      const std::unique_ptr<JournalPlace> at = place.sibling(name);
+      if (!at || !namesSuperJournal(*at, super, named) || named) {
+        named = true;  // in doubt, kept
+        break;
+      }
+    }
+    if (named) continue;
+    if (const std::unique_ptr<JournalPlace> at = place.sibling(super)) {
+      if (at->remove()) at->syncFolder();
+    }
+  }
+}
 
 JournaledChange::JournaledChange(TableFile& table, JournalPlace& place,
                                  std::chrono::milliseconds wait)
@@ -393,7 +437,7 @@ std::optional<FileFailure> recoverTable(TableFile& table, JournalPlace& place, R
         if (what) *what = super.empty() ? Recovered::Discarded : Recovered::Committed;
         // A super-journal cut short, left by a writer that died before any
         // table changed, goes with the journals that name it.
-        retireSuperJournal(place, table, super);
+        retireSuperJournal(place, super);
       }
       return std::nullopt;
     case JournalState::Complete:
@@ -412,7 +456,7 @@ std::optional<FileFailure> recoverTable(TableFile& table, JournalPlace& place, R
     } else {
       if (what) *what = Recovered::RolledBack;
       // The last table of a change rolled back retires its super-journal.
-      retireSuperJournal(place, table, super);
+      retireSuperJournal(place, super);
     }
   }
   releaseHold(table);

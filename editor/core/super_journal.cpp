@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <random>
+#include <string_view>
 
 #include "journal_format.h"
 
@@ -68,6 +69,12 @@ std::string newSuperJournalName() {
   std::string name = "tbl-";
   for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[id >> shift & 0xF];
   return name + ".super-journal";
+}
+
+bool isSuperJournalName(const std::string& name) {
+  constexpr std::string_view kStart = "tbl-", kEnd = ".super-journal";
+  return name.size() > kStart.size() + kEnd.size() && name.starts_with(kStart) &&
+         name.ends_with(kEnd);
 }
 
 MultiTableChange::MultiTableChange(std::unique_ptr<JournalPlace> super, std::string name)

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "table_file.h"
 
@@ -28,9 +30,17 @@ inline bool isTemporaryOf(const std::string& name, const std::string& tableName)
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Whether name is a journal's or a super-journal's (both end so).
+inline bool isJournalName(const std::string& name) {
+  constexpr std::string_view kEnd = "-journal";
+  return name.size() > kEnd.size() && name.ends_with(kEnd);
+}
+
 // Removes the temporary files beside the file at realPath whose writer is
 // gone: a writer holds its temporary file locked until it is renamed. Called
-// with the table held for writing; what cannot be removed stays.
-void removeLeftoverTemporaries(const std::string& realPath);
+// with the table held for writing; what cannot be removed stays. Returns
+// the names of the journals and super-journals in the folder, which the
+// same pass finds.
+std::vector<std::string> removeLeftoverTemporaries(const std::string& realPath);
 
 }  // namespace tbl

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "posix_io.h"
 #include "table_file.h"
@@ -296,12 +297,14 @@ OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
   }
 }
 
-void removeLeftoverTemporaries(const std::string& realPath) {
+std::vector<std::string> removeLeftoverTemporaries(const std::string& realPath) {
   const std::string table = fileNameOf(realPath);
+  std::vector<std::string> journals;
   std::error_code error;
   std::filesystem::directory_iterator it(folderOf(realPath), error), end;
   for (; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
+    if (isJournalName(name)) journals.push_back(name);
     if (!isTemporaryOf(name, table)) continue;
     const std::string path = it->path().string();
     // A file its writer still holds is in use; one nobody holds is left over.
@@ -316,6 +319,7 @@ void removeLeftoverTemporaries(const std::string& realPath) {
     }
     ::close(fd);
   }
+  return journals;
 }
 
 }  // namespace tbl

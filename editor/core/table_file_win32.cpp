@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "table_file.h"
 #include "table_file_platform.h"
@@ -360,15 +361,17 @@ OpenResult openPlatformFile(const std::string& path, OpenMode mode) {
 
 // A writer opens its temporary file sharing nothing, so it cannot be
 // removed while the writer lives; one that can be removed is left over.
-void removeLeftoverTemporaries(const std::string& realPath) {
+std::vector<std::string> removeLeftoverTemporaries(const std::string& realPath) {
   const std::string table = fileNameOf(realPath);
+  std::vector<std::string> journals;
   std::error_code error;
   std::filesystem::directory_iterator it(nativePath(folderOf(realPath)), error), end;
   for (; !error && it != end; it.increment(error)) {
-    if (isTemporaryOf(win32::toUtf8(it->path().filename().wstring()), table)) {
-      ::DeleteFileW(it->path().c_str());
-    }
+    const std::string name = win32::toUtf8(it->path().filename().wstring());
+    if (isJournalName(name)) journals.push_back(name);
+    if (isTemporaryOf(name, table)) ::DeleteFileW(it->path().c_str());
   }
+  return journals;
 }
 
 }  // namespace tbl

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "journal.h"
+#include "super_journal.h"
 #include "table_file.h"
 #include "table_file_platform.h"
 #include "table_lock.h"
@@ -38,7 +39,9 @@ OpenResult openForWriting(const std::string& path, std::chrono::milliseconds wai
     r.failure.cause = e;
     return r;
   }
-  removeLeftoverTemporaries(realFilePath(path));
+  // What killed writers left beside it goes too: temporary files, and
+  // super-journals no journal needs.
+  removeLeftoverSuperJournals(*place, removeLeftoverTemporaries(realFilePath(path)));
   return opened;
 }
 

@@ -4,6 +4,7 @@
 // old or every table new once each is next opened.
 #include <sys/types.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -130,24 +131,44 @@ bool haveStrace() {
   return std::system("strace -V > /dev/null 2>&1") == 0;
 }
 
+// Every file of the folder but the rules, by name.
+std::map<std::string, Bytes> folderFiles(const std::string& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : std::filesystem::directory_iterator(fsPath(folder))) {
+    const std::string name = utf8Path(entry.path().filename());
+    if (name != "tblrules.toml") files[name] = readFile(utf8Path(entry.path()));
+  }
+  return files;
+}
+
 // Every write-type call of rekey in turn: a kill on entry, or a failure.
-// Then each table is opened (tblcli list); all must be old or all new, and
-// as reported when tblcli lived to report.
+// Then, from what it left, the tables are opened in every order by readers
+// (tblcli list) and by writers, and the folder is checked whole (check .):
+// all must be old or all new, as reported when tblcli lived to report, and
+// once each table's writer has opened it nothing but the tables is left.
 TEST_F(CliRekey, KilledOrFailedAtEveryWriteCallEveryTableOldOrEveryTableNew) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // LeakSanitizer cannot run under ptrace
   const std::vector<std::string> args = {"rekey", dir_.path(), "HairColour", "10", "20"};
   const std::array<std::string, 6> calls = {"pwrite64",  "ftruncate", "fsync",
                                             "fdatasync", "unlink",    "rename"};
-  auto reset = [&] {
-    for (const auto& entry : std::filesystem::directory_iterator(fsPath(dir_.path()))) {
-      if (!entry.path().filename().string().ends_with(".toml")) std::filesystem::remove(entry);
+  auto restore = [&](const std::map<std::string, Bytes>& files) {
+    for (const auto& [name, bytes] : folderFiles(dir_.path())) {
+      std::filesystem::remove(fsPath(dir_.file(name)));
     }
-    for (const auto& [name, bytes] : before_) file(name, bytes);
+    for (const auto& [name, bytes] : files) file(name, bytes);
   };
+  const std::string folder = dir_.path();
+  // What check . says of the old tables and of the new.
+  restore(before_);
+  const Result checkOld = tblcli({"check", folder});
+  restore(after_);
+  const Result checkNew = tblcli({"check", folder});
+  ASSERT_NE(checkOld.out, checkNew.out);
+
   // How many times rekey makes each call when nothing fails.
-  reset();
-  const std::string log = dir_.file("trace.log");
+  restore(before_);
+  const std::string log = dir_.path() + ".trace";
   std::string all;
   for (const std::string& c : calls) all += (all.empty() ? "" : ",") + c;
   std::vector<std::string> traced = {"-f", "-qqq", "-o", log, "-e", "trace=" + all, TBLCLI_PATH};
@@ -165,6 +186,12 @@ TEST_F(CliRekey, KilledOrFailedAtEveryWriteCallEveryTableOldOrEveryTableNew) {
   std::filesystem::remove(fsPath(log));
   ASSERT_GT(counts["pwrite64"], 6);
 
+  std::vector<std::vector<std::string>> orders;
+  std::vector<std::string> order = kTables;
+  std::sort(order.begin(), order.end());
+  do orders.push_back(order);
+  while (std::next_permutation(order.begin(), order.end()));
+
   int runs = 0;
   for (const auto& [call, count] : counts) {
     for (int n = 1; n <= count; ++n) {
@@ -176,24 +203,43 @@ TEST_F(CliRekey, KilledOrFailedAtEveryWriteCallEveryTableOldOrEveryTableNew) {
         inject += ":when=";
         inject += std::to_string(n);
         SCOPED_TRACE(inject);
-        reset();
+        restore(before_);
         command =
             "strace -f -qqq -o /dev/null -e " + shellQuote(inject) + " " + shellQuote(TBLCLI_PATH);
         for (const std::string& a : args) command += " " + shellQuote(a);
         const int code = shell(command + " > /dev/null 2>&1");
         ++runs;
+        const auto left = folderFiles(folder);
         if (code == 0 || code == 1) {
           EXPECT_EQ(now(), code == 0 ? after_ : before_) << "as reported, exit " << code;
         }
-        for (const std::string& name : kTables) {
-          EXPECT_EQ(tblcli({"list", dir_.file(name)}).code, 0) << name;
-        }
-        const auto tables = now();
-        EXPECT_TRUE(tables == before_ || tables == after_) << "torn across tables, exit " << code;
+        // The state every opener must come to: as reported, else as the
+        // first reader finds it.
+        restore(left);
+        const Result checked = tblcli({"check", folder});
+        const auto settled = now();
+        EXPECT_TRUE(settled == before_ || settled == after_) << "torn across tables, exit " << code;
+        EXPECT_EQ(checked.out, settled == after_ ? checkNew.out : checkOld.out);
         if (code == 0) {
-          EXPECT_EQ(tables, after_);
+          EXPECT_EQ(settled, after_);
         } else if (code == 1) {
-          EXPECT_EQ(tables, before_);
+          EXPECT_EQ(settled, before_);
+        }
+        for (const auto& opened : orders) {
+          SCOPED_TRACE("opened from " + opened[0]);
+          restore(left);
+          for (const std::string& name : opened) {
+            EXPECT_EQ(tblcli({"list", dir_.file(name)}).code, 0) << name;
+          }
+          EXPECT_EQ(now(), settled) << "read";
+          restore(left);
+          for (const std::string& name : opened) {
+            EXPECT_TRUE(openTableFile(dir_.file(name), OpenMode::ReadWrite).file) << name;
+          }
+          EXPECT_EQ(now(), settled) << "written";
+          for (const auto& [name, bytes] : folderFiles(folder)) {
+            EXPECT_TRUE(name.ends_with(".tbl")) << name << " left behind";
+          }
         }
       }
     }

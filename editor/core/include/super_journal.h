@@ -94,5 +94,16 @@ IoStatus superJournalComplete(JournalPlace& place, const std::string& name, bool
 
 // A new super-journal's name: no table's, and no earlier change's.
 std::string newSuperJournalName();
+// Whether name is one newSuperJournalName() makes.
+bool isSuperJournalName(const std::string& name);
+
+// Removes the super-journals among names (the journals and super-journals
+// in the folder of place's journal) that no journal among them names: what
+// a writer killed after its last journal went, or while it wrote the
+// super-journal, leaves. A change in progress writes its journals before
+// its super-journal and keeps one naming it for as long as a table may
+// need it; a super-journal, torn or whole, that a journal names stays for
+// that journal's table to settle.
+void removeLeftoverSuperJournals(JournalPlace& place, const std::vector<std::string>& names);
 
 }  // namespace tbl

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -146,15 +147,18 @@ Bytes table(std::uint8_t fill, std::size_t size) {
   return b;
 }
 
-// Every table: 40 bytes; the change writes two places in A, one in B and C.
+// Tables of 40, 16 and 24 bytes, as tables of different record sizes are:
+// a journal judged against another table's length would look torn. The
+// change writes two places in A, one in B and C.
 struct Scenario {
   std::map<std::string, Bytes> before, after;
   std::map<std::string, std::vector<TableWrite>> writes;
 
   Scenario() {
+    const std::size_t sizes[] = {40, 16, 24};
     for (std::size_t k = 0; k < kTables.size(); ++k) {
       const std::string& name = kTables[k];
-      before[name] = table(static_cast<std::uint8_t>(0x10 * (k + 1)), 40);
+      before[name] = table(static_cast<std::uint8_t>(0x10 * (k + 1)), sizes[k]);
       writes[name].push_back({4 + 8 * static_cast<std::int64_t>(k), {0xA0, 0xA1, 0xA2, 0xA3}});
     }
     writes["A.tbl"].push_back({32, {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7}});
@@ -184,19 +188,67 @@ struct Scenario {
   }
 };
 
-// Opens every table of the folder as the next program would, in the order
-// given: each rolls back or removes the journal it finds.
+// The journals and super-journals of the folder, as a writer's open lists
+// them.
+std::vector<std::string> journalNames(const MemoryFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& [name, f] : folder.files) {
+    if (f.exists && name.ends_with("-journal")) names.push_back(name);
+  }
+  return names;
+}
+
+// Opens the table as the next writer would: it rolls back or removes the
+// journal it finds and removes the super-journals no journal names. With a
+// plan, the open fails or is killed where the plan says.
+std::optional<FileFailure> openToWrite(MemoryFolder& folder, const std::string& name,
+                                       FaultPlan* plan = nullptr) {
+  FolderPlace tablePlace(&folder, name, plan);
+  FolderPlace journal(&folder, name + "-journal", plan);
+  auto file = tablePlace.file();
+  if (auto e = recoverTable(*file, journal)) return e;
+  removeLeftoverSuperJournals(journal, journalNames(folder));
+  return std::nullopt;
+}
+
 void openEach(MemoryFolder& folder, const std::vector<std::string>& order) {
+  for (const std::string& name : order) EXPECT_FALSE(openToWrite(folder, name)) << name;
+}
+
+// Reads every table as a reader would, in the order given: one whose
+// journal would put it back is opened to write first; an incomplete
+// journal is left for the next writer. The tables as read, "old", "new"
+// or "torn".
+std::string readEach(MemoryFolder& folder, const std::vector<std::string>& order,
+                     const Scenario& s) {
+  MemoryFolder seen;
   for (const std::string& name : order) {
     FolderPlace tablePlace(&folder, name, nullptr);
     FolderPlace journal(&folder, name + "-journal", nullptr);
-    auto file = tablePlace.file();
-    EXPECT_FALSE(recoverTable(*file, journal)) << name;
+    JournalState state = JournalState::None;
+    EXPECT_FALSE(judgeJournal(*tablePlace.file(), journal, state)) << name;
+    if (state == JournalState::Complete) {
+      EXPECT_FALSE(openToWrite(folder, name)) << name;
+    }
+    seen.put(name, folder.files.at(name).bytes);
+  }
+  return s.state(seen);
+}
+
+void expectNothingLeft(const MemoryFolder& folder) {
+  for (const auto& [name, f] : folder.files) {
+    EXPECT_FALSE(f.exists && !name.ends_with(".tbl")) << name << " left behind";
   }
 }
 
-const std::vector<std::vector<std::string>> kOrders = {
-    {"A.tbl", "B.tbl", "C.tbl"}, {"C.tbl", "B.tbl", "A.tbl"}, {"B.tbl", "A.tbl", "C.tbl"}};
+// Every order the three tables can be opened in.
+const std::vector<std::vector<std::string>> kOrders = [] {
+  std::vector<std::vector<std::string>> orders;
+  std::vector<std::string> order = kTables;
+  do orders.push_back(order);
+  while (std::next_permutation(order.begin(), order.end()));
+  return orders;
+}();
 
 TEST(SuperJournal, EveryCallFailedOrKilledLeavesEveryTableOldOrEveryTableNew) {
   const Scenario s;
@@ -236,7 +288,8 @@ TEST(SuperJournal, EveryCallFailedOrKilledLeavesEveryTableOldOrEveryTableNew) {
         EXPECT_EQ(s.state(folder), done ? "new" : "old");
       }
 
-      // A power cut now: all old, or all new where the change may have landed.
+      // A power cut now: all old, or all new where the change may have landed,
+      // whether writers or readers open the tables first, in any order.
       folder.afterPowerCut([&](MemoryFolder& cut) {
         for (const auto& order : kOrders) {
           MemoryFolder next = cut;
@@ -244,6 +297,9 @@ TEST(SuperJournal, EveryCallFailedOrKilledLeavesEveryTableOldOrEveryTableNew) {
           const std::string state = s.state(next);
           EXPECT_TRUE(state == "old" || (state == "new" && (crash || done)))
               << "power cut, then opened from " << order[0] << ": " << state;
+          expectNothingLeft(next);
+          MemoryFolder read = cut;
+          EXPECT_EQ(readEach(read, order, s), state) << "read from " << order[0];
         }
       });
 
@@ -252,9 +308,94 @@ TEST(SuperJournal, EveryCallFailedOrKilledLeavesEveryTableOldOrEveryTableNew) {
         openEach(next, order);
         EXPECT_EQ(s.state(next), done ? "new" : crash ? s.state(next) : "old");
         EXPECT_NE(s.state(next), "torn") << "opened from " << order[0];
-        for (const auto& [name, f] : next.files) {
-          EXPECT_FALSE(f.exists && !name.ends_with(".tbl")) << name << " left behind";
-        }
+        expectNothingLeft(next);
+        MemoryFolder read = folder;
+        EXPECT_EQ(readEach(read, order, s), s.state(next)) << "read from " << order[0];
+        openEach(read, order);
+        expectNothingLeft(read);
+      }
+    }
+  }
+}
+
+// The tables of the change, held as the change holds them, and their
+// journals' places, calling into the folder as the plan says.
+struct HeldTables {
+  std::vector<std::unique_ptr<TableFile>> files;
+  std::vector<std::unique_ptr<FolderPlace>> places;
+  std::vector<TableChange> changes;
+
+  HeldTables(MemoryFolder& folder, FaultPlan& plan, const Scenario& s) {
+    for (const std::string& name : kTables) {
+      files.push_back(FolderPlace(&folder, name, &plan).file());
+      places.push_back(std::make_unique<FolderPlace>(&folder, name + "-journal", &plan));
+      changes.push_back(
+          {files.back().get(), places.back().get(), name + "-journal", s.writes.at(name)});
+    }
+  }
+};
+
+// Whatever state a kill left, the tables opened in any order, by writers
+// or readers, are all old or all new (new only where the change may have
+// reached its commit point), and once writers have opened them nothing but
+// the tables is left.
+void expectSettles(const Scenario& s, const MemoryFolder& folder, bool mayBeNew) {
+  for (const auto& order : kOrders) {
+    MemoryFolder next = folder;
+    openEach(next, order);
+    const std::string state = s.state(next);
+    EXPECT_TRUE(state == "old" || (state == "new" && mayBeNew))
+        << "opened from " << order[0] << ": " << state;
+    expectNothingLeft(next);
+    MemoryFolder read = folder;
+    EXPECT_EQ(readEach(read, order, s), state) << "read from " << order[0];
+    openEach(read, order);
+    expectNothingLeft(read);
+  }
+}
+
+// A kill while a failed change puts the tables back, and a kill while the
+// next open puts them back after a kill: every call of either in turn.
+TEST(SuperJournal, AKillWhileTablesArePutBackLeavesThemToTheNextOpens) {
+  const Scenario s;
+  for (int failAt = 1;; ++failAt) {
+    bool failureReached = false;
+    for (int killAt = failAt + 1;; ++killAt) {
+      SCOPED_TRACE(testing::Message() << "failure at call " << failAt << ", kill at " << killAt);
+      MemoryFolder folder = s.folder();
+      FaultPlan plan;
+      plan.failAt = failAt;
+      plan.killAt = killAt;
+      {
+        HeldTables held(folder, plan, s);
+        changeTables(std::make_unique<FolderPlace>(&folder, kSuper, &plan), kSuper, held.changes);
+        failureReached = plan.reached();
+        if (!plan.killed()) break;  // the undoing ran to its end
+      }
+      expectSettles(s, folder, true);
+    }
+    if (!failureReached) break;
+  }
+
+  for (int killAt = 1;; ++killAt) {
+    MemoryFolder killed = s.folder();
+    FaultPlan plan;
+    plan.killAt = killAt;
+    {
+      HeldTables held(killed, plan, s);
+      changeTables(std::make_unique<FolderPlace>(&killed, kSuper, &plan), kSuper, held.changes);
+    }
+    if (!plan.killed()) break;
+    for (const std::string& first : kTables) {
+      for (int openKilledAt = 1;; ++openKilledAt) {
+        SCOPED_TRACE(testing::Message() << "change killed at call " << killAt << ", open of "
+                                        << first << " killed at " << openKilledAt);
+        MemoryFolder folder = killed;
+        FaultPlan open;
+        open.killAt = openKilledAt;
+        openToWrite(folder, first, &open);
+        if (!open.killed()) break;
+        expectSettles(s, folder, true);
       }
     }
   }
