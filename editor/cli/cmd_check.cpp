@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "cmd_rules.h"
@@ -49,8 +48,9 @@ std::vector<std::uint32_t> earlierKeys(const TableImage& image) {
 
 class Checker {
  public:
-  Checker(const TableLayout& layout, const TableImage& image)
-      : layout_(layout),
+  Checker(const TableLayout& layout, const TableImage& image, const FindingSink& found)
+      : found_(found),
+        layout_(layout),
         image_(image),
         rows_(layout.editedRows()),
         rebuilt_(image.recordSize),
@@ -59,7 +59,7 @@ class Checker {
           return !r.box.empty() && isInteger(r.kind) && !r.fixed;
         })) {}
 
-  std::vector<Finding> run() {
+  void run() {
     checkFile();
     const std::vector<std::uint32_t> earlier = earlierKeys(image_);
     const FieldRow* keyRow = layout_.rowAt(0);
@@ -71,13 +71,12 @@ class Checker {
       }
       checkRecord(i);
     }
-    return std::move(findings_);
   }
 
  private:
   void add(Kind kind, std::optional<std::size_t> record, const FieldRow* row, std::size_t offset,
            std::string message) {
-    findings_.push_back({kind, record, row, offset, std::move(message)});
+    found_(Finding{kind, record, row, offset, std::move(message)});
   }
 
   void checkFile() {
@@ -174,34 +173,14 @@ class Checker {
     add(Kind::HiddenBytes, i, &row, at, std::move(message));
   }
 
+  const FindingSink& found_;
   const TableLayout& layout_;
   const TableImage& image_;
   std::vector<const FieldRow*> rows_;
   std::vector<std::uint8_t> rebuilt_;
   std::vector<bool> skip_;  // per layout row: already reported, not compared
   bool integersOnly_;       // no text, no fixed value, no byte outside a box
-  std::vector<Finding> findings_;
 };
-
-void printText(const std::vector<Finding>& findings, std::ostream& out) {
-  if (findings.empty()) {
-    out << "no findings\n";
-    return;
-  }
-  for (const Finding& f : findings) printFindingLine(f, out);
-}
-
-void printJson(const std::string& path, const TableLayout& layout, const TableImage& image,
-               const std::vector<Finding>& findings, std::ostream& out) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const Finding& f : findings) list.push_back(findingJson(f));
-  nlohmann::ordered_json doc;
-  doc["file"] = path;
-  doc["table"] = layout.fileName;
-  doc["records"] = image.count();
-  doc["findings"] = std::move(list);
-  out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-}
 
 }  // namespace
 
@@ -227,16 +206,15 @@ std::string_view kindName(Finding::Kind kind) {
   return "";
 }
 
-nlohmann::ordered_json findingJson(const Finding& f) {
-  nlohmann::ordered_json j;
-  j["kind"] = kindName(f.kind);
-  j["record"] = f.record ? nlohmann::ordered_json(*f.record) : nullptr;
-  j["box"] = f.row && !f.row->box.empty() ? nlohmann::ordered_json(f.row->box) : nullptr;
-  j["caption"] = f.row && !f.row->box.empty() ? nlohmann::ordered_json(f.row->caption) : nullptr;
-  j["field_offset"] = f.row ? nlohmann::ordered_json(f.row->offset) : nullptr;
-  j["offset"] = f.offset;
-  j["message"] = f.message;
-  return j;
+void addFindingFields(const Finding& f, JsonFields& fields) {
+  const bool box = f.row && !f.row->box.empty();
+  fields.text("kind", kindName(f.kind))
+      .numberOrNull("record", f.record)
+      .textOrNull("box", box ? std::optional<std::string_view>(f.row->box) : std::nullopt)
+      .textOrNull("caption", box ? std::optional<std::string_view>(f.row->caption) : std::nullopt)
+      .numberOrNull("field_offset", f.row ? std::optional<int>(f.row->offset) : std::nullopt)
+      .number("offset", static_cast<std::int64_t>(f.offset))
+      .text("message", f.message);
 }
 
 void printFindingLine(const Finding& f, std::ostream& out) {
@@ -249,8 +227,8 @@ void printFindingLine(const Finding& f, std::ostream& out) {
   out << ": " << f.message << '\n';
 }
 
-std::vector<Finding> checkTable(const TableLayout& layout, const TableImage& image) {
-  return Checker(layout, image).run();
+void checkTable(const TableLayout& layout, const TableImage& image, const FindingSink& found) {
+  Checker(layout, image, found).run();
 }
 
 int runCheck(const TableLayout& layout, const std::string& path, bool json, std::ostream& out,
@@ -261,13 +239,29 @@ int runCheck(const TableLayout& layout, const std::string& path, bool json, std:
     err << "tblcli: cannot open " << error << '\n';
     return kCannotOpen;
   }
-  const std::vector<Finding> findings = checkTable(layout, *image);
+  // Each finding is written as it is found.
+  bool any = false;
   if (json) {
-    printJson(path, layout, *image, findings, out);
+    JsonFields head(2);
+    head.text("file", path)
+        .text("table", layout.fileName)
+        .number("records", static_cast<std::int64_t>(image->count()));
+    JsonFindings doc(out, head);
+    checkTable(layout, *image, [&](const Finding& f) {
+      JsonFields fields(6);
+      addFindingFields(f, fields);
+      doc.add(fields);
+      any = true;
+    });
+    doc.finish();
   } else {
-    printText(findings, out);
+    checkTable(layout, *image, [&](const Finding& f) {
+      printFindingLine(f, out);
+      any = true;
+    });
+    if (!any) out << "no findings\n";
   }
-  return findings.empty() ? kOk : kFailed;
+  return any ? kFailed : kOk;
 }
 
 namespace {

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "json_findings.h"
 #include "layout.h"
 #include "loaded_table.h"
 
@@ -35,11 +36,15 @@ struct Finding {
 
 std::string_view kindName(Finding::Kind kind);
 
-// Every finding, the file's own first, then by record and field.
-std::vector<Finding> checkTable(const TableLayout& layout, const TableImage& image);
+using FindingSink = std::function<void(const Finding&)>;
 
-// One finding as check --format json gives it, and as a line of text.
-nlohmann::ordered_json findingJson(const Finding& finding);
+// Every finding, the file's own first, then by record and field, each
+// handed to found as it is found.
+void checkTable(const TableLayout& layout, const TableImage& image, const FindingSink& found);
+
+// One finding's fields as check --format json gives them, and as a line of
+// text.
+void addFindingFields(const Finding& finding, JsonFields& fields);
 void printFindingLine(const Finding& finding, std::ostream& out);
 
 // The command: findings as text lines (or `no findings`) or as JSON.

@@ -1,7 +1,7 @@
 #include "cmd_rules.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -9,6 +9,7 @@
 #include "cmd_rules_options.h"
 #include "command.h"
 #include "folder_tables.h"
+#include "json_findings.h"
 #include "table_format.h"
 #include "text_escape.h"
 
@@ -53,58 +54,112 @@ std::string ruleMessage(const RuleFinding& f) {
   return {};
 }
 
-struct Report {
-  std::string file;  // the file's name in the folder
-  std::string key;   // set for a record's finding
-  std::string severity = "error";
-  std::string rule;  // "tblrules.toml:3", empty for a per-file finding
-  std::string line;  // after the file's name
-  nlohmann::ordered_json json;
-};
-
-Report fileReport(const LoadedTable& t, const Finding& f) {
-  Report r;
-  r.file = t.file->name;
-  if (f.record) r.key = std::to_string(t.image.key(*f.record));
-  std::ostringstream line;
-  printFindingLine(f, line);
-  r.line = line.str();
-  r.line.pop_back();
-  r.json = findingJson(f);
-  return r;
-}
-
-Report ruleReport(const rules::Rules& rules, const RuleFinding& f, const std::string& fileName) {
-  Report r;
-  r.file = fileName;
-  r.severity = f.rule->severity == rules::Severity::Warning ? "warning" : "error";
-  r.rule = rules.where(*f.rule);
-  const std::string message = ruleMessage(f);
-  nlohmann::ordered_json& j = r.json;
-  j["kind"] = rules::codeName(f.code);
-  j["record"] = f.record ? nlohmann::ordered_json(*f.record) : nullptr;
-  j["box"] = f.row ? nlohmann::ordered_json(f.row->box) : nullptr;
-  j["caption"] = f.row ? nlohmann::ordered_json(f.row->caption) : nullptr;
-  j["field_offset"] = f.row ? nlohmann::ordered_json(f.row->offset) : nullptr;
-  j["offset"] =
-      f.record ? nlohmann::ordered_json(format::recordOffset(static_cast<std::int64_t>(*f.record),
-                                                             f.table->recordSize) +
-                                        f.row->offset)
-               : nullptr;
-  j["message"] = message;
-  if (f.record) {
-    r.key = std::to_string(f.key);
-    j["value"] = f.value;
-    r.line = "record " + std::to_string(*f.record) + " (key " + r.key + ") " + boxName(*f.row) +
-             ": " + message;
-  } else {
-    r.line = message;
+// The findings of check FOLDER, written as they are found: a line each, or
+// one JSON document.
+class FolderReport {
+ public:
+  FolderReport(const std::string& folder, bool json, std::ostream& out) : out_(out) {
+    if (json) {
+      JsonFields head(2);
+      head.text("folder", folder);
+      json_.emplace(out, head);
+    }
   }
-  if (f.first) j["first_record"] = *f.first;
-  r.line += " [" + std::string(rules::codeName(f.code)) +
-            (f.rule->severity == rules::Severity::Warning ? ", warning" : "") + ", " + r.rule + "]";
-  return r;
-}
+
+  void fileFinding(const LoadedTable& t, const Finding& f) {
+    const std::optional<std::int32_t> key =
+        f.record ? std::optional(t.image.key(*f.record)) : std::nullopt;
+    if (json_) {
+      JsonFields j(6);
+      addFindingFields(f, j);
+      finishJson(j, t.file->name, key, rules::Severity::Error, {});
+      return;
+    }
+    line_ = t.file->name;
+    line_ += ": ";
+    std::ostringstream text;
+    printFindingLine(f, text);
+    line_ += text.str();
+    writeLine(rules::Severity::Error);
+  }
+
+  void ruleFinding(const rules::Rules& rules, const RuleFinding& f, const std::string& fileName) {
+    const std::string where = rules.where(*f.rule);
+    const std::string message = ruleMessage(f);
+    if (json_) {
+      JsonFields j(6);
+      j.text("kind", rules::codeName(f.code));
+      j.numberOrNull("record", f.record);
+      j.textOrNull("box", f.row ? std::optional<std::string_view>(f.row->box) : std::nullopt);
+      j.textOrNull("caption",
+                   f.row ? std::optional<std::string_view>(f.row->caption) : std::nullopt);
+      j.numberOrNull("field_offset", f.row ? std::optional<int>(f.row->offset) : std::nullopt);
+      j.numberOrNull("offset", f.record
+                                   ? std::optional<std::int64_t>(
+                                         format::recordOffset(static_cast<std::int64_t>(*f.record),
+                                                              f.table->recordSize) +
+                                         f.row->offset)
+                                   : std::nullopt);
+      j.text("message", message);
+      if (f.record) j.text("value", f.value);
+      if (f.first) j.number("first_record", static_cast<std::int64_t>(*f.first));
+      finishJson(j, fileName, f.record ? std::optional<std::int32_t>(f.key) : std::nullopt,
+                 f.rule->severity, where);
+      return;
+    }
+    line_ = fileName;
+    line_ += ": ";
+    if (f.record) {
+      line_ += "record " + std::to_string(*f.record) + " (key " + std::to_string(f.key) + ") " +
+               boxName(*f.row) + ": ";
+    }
+    line_ += message;
+    line_ += " [";
+    line_ += rules::codeName(f.code);
+    line_ += f.rule->severity == rules::Severity::Warning ? ", warning, " : ", ";
+    line_ += where;
+    line_ += "]\n";
+    writeLine(f.rule->severity);
+  }
+
+  // Ends the document, or says that nothing was found; whether any finding
+  // was an error.
+  bool finish() {
+    if (json_) {
+      json_->finish();
+    } else if (!any_) {
+      out_ << "no findings\n";
+    }
+    return anyError_;
+  }
+
+ private:
+  void finishJson(JsonFields& j, const std::string& fileName, std::optional<std::int32_t> key,
+                  rules::Severity severity, const std::string& rule) {
+    j.text("file", fileName);
+    j.numberOrNull("key", key);
+    j.text("severity", severity == rules::Severity::Warning ? "warning" : "error");
+    j.textOrNull("rule", rule.empty() ? std::nullopt : std::optional<std::string_view>(rule));
+    json_->add(j);
+    seen(severity);
+  }
+
+  void writeLine(rules::Severity severity) {
+    out_ << line_;
+    seen(severity);
+  }
+
+  void seen(rules::Severity severity) {
+    any_ = true;
+    anyError_ = anyError_ || severity != rules::Severity::Warning;
+  }
+
+  std::ostream& out_;
+  std::optional<JsonFindings> json_;
+  std::string line_;
+  bool any_ = false;
+  bool anyError_ = false;
+};
 
 }  // namespace
 
@@ -119,49 +174,23 @@ int runCheckFolder(const std::string& folder, const std::string& rulesPath, bool
   const auto tables = loadTables(wanted, err);
   if (!tables) return kCannotOpen;
 
-  std::vector<Report> reports;
+  // Every finding is written as it is found: each file's own, then the rules'.
+  FolderReport report(folder, json, out);
   for (const LoadedTable& t : *tables) {
-    for (const Finding& f : checkTable(*t.file->layout, t.image)) {
-      reports.push_back(fileReport(t, f));
-    }
+    checkTable(*t.file->layout, t.image, [&](const Finding& f) { report.fileFinding(t, f); });
   }
   const rules::Tables byLayout = rulesTables(*tables);
-  for (const RuleFinding& f : rules::checkRules(*rules, byLayout)) {
-    std::string name(f.table->fileName);
+  rules::checkRules(*rules, byLayout, [&](const RuleFinding& f) {
+    const std::string* name = nullptr;
     for (const LoadedTable& t : *tables) {
       if (t.file->layout == f.table) {
-        name = t.file->name;
+        name = &t.file->name;
         break;
       }
     }
-    reports.push_back(ruleReport(*rules, f, name));
-  }
-
-  bool anyError = false;
-  for (const Report& r : reports) anyError = anyError || r.severity == "error";
-  if (json) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (Report& r : reports) {
-      r.json["file"] = r.file;
-      r.json["key"] = r.key.empty() ? nlohmann::ordered_json(nullptr)
-                                    : nlohmann::ordered_json(std::stoll(r.key));
-      r.json["severity"] = r.severity;
-      r.json["rule"] =
-          r.rule.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.rule);
-      list.push_back(std::move(r.json));
-    }
-    nlohmann::ordered_json doc;
-    doc["folder"] = folder;
-    doc["findings"] = std::move(list);
-    out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-  } else if (reports.empty()) {
-    out << "no findings\n";
-  } else {
-    std::string text;
-    for (const Report& r : reports) text += r.file + ": " + r.line + '\n';
-    out << text;
-  }
-  return anyError ? kFailed : kOk;
+    report.ruleFinding(*rules, f, name ? *name : std::string(f.table->fileName));
+  });
+  return report.finish() ? kFailed : kOk;
 }
 
 int runRefs(const std::string& folder, const std::string& rulesPath, const std::string& tableName,

@@ -1,6 +1,7 @@
 #include "rule_check.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -24,11 +25,20 @@ bool denseEnough(std::int64_t low, std::int64_t high, std::size_t n) {
   return span < std::max<std::uint64_t>(std::uint64_t{4} * n, std::uint64_t{1} << 16);
 }
 
+// Whether the values from low to high stay apart cast to 32 bits: all
+// within int32's range, or all within uint32's.
+bool fits32(std::int64_t low, std::int64_t high) {
+  return (low >= std::numeric_limits<std::int32_t>::min() &&
+          high <= std::numeric_limits<std::int32_t>::max()) ||
+         (low >= 0 && high <= std::numeric_limits<std::uint32_t>::max());
+}
+
 class RuleChecker {
  public:
-  RuleChecker(const Rules& rules, const Tables& tables) : rules_(rules), tables_(tables) {}
+  RuleChecker(const Rules& rules, const Tables& tables, const RuleSink& found)
+      : rules_(rules), tables_(tables), found_(found) {}
 
-  std::vector<RuleFinding> run() {
+  void run() {
     for (const Rule& rule : rules_.list) {
       const TableBytes* from = present(rule, rule.box.table);
       const TableBytes* to = rule.kind == Kind::Ref ? present(rule, rule.to.table) : from;
@@ -47,7 +57,6 @@ class RuleChecker {
           break;
       }
     }
-    return std::move(findings_);
   }
 
   // The table's bytes; a missing table is reported at the first rule naming it.
@@ -59,12 +68,14 @@ class RuleChecker {
       f.code = Code::MissingTable;
       f.rule = &rule;
       f.table = table;
-      findings_.push_back(std::move(f));
+      found_(f);
     }
     return nullptr;
   }
 
-  void add(Code code, const Rule& rule, const TableBytes& table, std::size_t i) {
+  // first: for a duplicate, the first record holding the value.
+  void add(Code code, const Rule& rule, const TableBytes& table, std::size_t i,
+           std::optional<std::size_t> first = std::nullopt) {
     RuleFinding f;
     f.code = code;
     f.rule = &rule;
@@ -73,7 +84,11 @@ class RuleChecker {
     f.key = table.key(i);
     f.row = rule.box.row;
     f.value = shownValue(*rule.box.row, table.record(i));
-    findings_.push_back(std::move(f));
+    if (first) {
+      f.first = first;
+      f.firstKey = table.key(*first);
+    }
+    found_(f);
   }
 
   void checkOne(const Rule& rule, const TableBytes& table, std::size_t i) {
@@ -112,65 +127,88 @@ class RuleChecker {
     }
   }
 
-  template <class Value>
-  void duplicates(const Rule& rule, const TableBytes& table,
-                  std::vector<std::pair<Value, std::uint32_t>>& values) {
-    // Stable: within one value the records stay in file order.
+  // Text values: sorted, stable so that within one value the records stay
+  // in file order; each record's first holder of its value, reported in
+  // record order.
+  void textDuplicates(const Rule& rule, const TableBytes& table) {
+    const FieldRow& row = *rule.box.row;
+    const std::size_t n = table.count();
+    std::vector<std::pair<std::string_view, std::uint32_t>> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      values[i] = {textValue(row, table.record(i)), static_cast<std::uint32_t>(i)};
+    }
     std::stable_sort(values.begin(), values.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    const std::size_t start = findings_.size();
-    for (std::size_t k = 1; k < values.size(); ++k) {
-      if (!(values[k].first == values[k - 1].first)) continue;
-      std::size_t first = k - 1;
-      while (first > 0 && values[first - 1].first == values[k].first) --first;
-      add(Code::Duplicate, rule, table, values[k].second);
-      findings_.back().first = values[first].second;
-      findings_.back().firstKey = table.key(values[first].second);
+    std::vector<std::uint32_t> first(n, kNoRecord);
+    for (std::size_t k = 1, holder = 0; k < n; ++k) {
+      if (values[k].first != values[k - 1].first) {
+        holder = k;
+        continue;
+      }
+      first[values[k].second] = values[holder].second;
     }
-    std::sort(findings_.begin() + static_cast<std::ptrdiff_t>(start), findings_.end(),
-              [](const RuleFinding& a, const RuleFinding& b) { return a.record < b.record; });
+    values = {};
+    for (std::size_t i = 0; i < n; ++i) {
+      if (first[i] != kNoRecord) add(Code::Duplicate, rule, table, i, first[i]);
+    }
+  }
+
+  // Integer values far apart: each value's first record by hashing, the
+  // records in file order.
+  template <class Slot>
+  void hashedDuplicates(const Rule& rule, const TableBytes& table) {
+    const FieldRow& row = *rule.box.row;
+    const std::size_t n = table.count();
+    HashSlots<Slot, std::uint32_t> firsts(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::int64_t v = integerValue(row, table.record(i));
+      if (const std::uint32_t* first =
+              firsts.insert(static_cast<Slot>(v), static_cast<std::uint32_t>(i))) {
+        add(Code::Duplicate, rule, table, i, *first);
+      }
+    }
   }
 
   void checkUnique(const Rule& rule, const TableBytes& table) {
     const FieldRow& row = *rule.box.row;
     const std::size_t n = table.count();
     if (!rule.box.isInteger()) {
-      std::vector<std::pair<std::string_view, std::uint32_t>> values(n);
-      for (std::size_t i = 0; i < n; ++i) {
-        values[i] = {textValue(row, table.record(i)), static_cast<std::uint32_t>(i)};
-      }
-      duplicates(rule, table, values);
+      textDuplicates(rule, table);
       return;
     }
-    std::vector<std::int64_t> values(n);
-    for (std::size_t i = 0; i < n; ++i) values[i] = integerValue(row, table.record(i));
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    if (n > 0 && denseEnough(*low, *high, n)) {
-      // Values close together: the first record of each value by its place.
-      std::vector<std::uint32_t> first(static_cast<std::size_t>(*high - *low) + 1, kNoRecord);
-      const std::int64_t base = *low;
-      for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t& slot = first[static_cast<std::size_t>(values[i] - base)];
-        if (slot == kNoRecord) {
-          slot = static_cast<std::uint32_t>(i);
-          continue;
-        }
-        add(Code::Duplicate, rule, table, i);
-        findings_.back().first = slot;
-        findings_.back().firstKey = table.key(slot);
+    if (n == 0) return;
+    std::int64_t low = integerValue(row, table.record(0)), high = low;
+    for (std::size_t i = 1; i < n; ++i) {
+      const std::int64_t v = integerValue(row, table.record(i));
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+    if (!denseEnough(low, high, n)) {
+      if (fits32(low, high)) {
+        hashedDuplicates<std::uint32_t>(rule, table);
+      } else {
+        hashedDuplicates<std::uint64_t>(rule, table);
       }
       return;
     }
-    std::vector<std::pair<std::int64_t, std::uint32_t>> pairs(n);
-    for (std::size_t i = 0; i < n; ++i) pairs[i] = {values[i], static_cast<std::uint32_t>(i)};
-    duplicates(rule, table, pairs);
+    // Values close together: the first record of each value by its place.
+    std::vector<std::uint32_t> first(static_cast<std::size_t>(high - low) + 1, kNoRecord);
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint32_t& slot =
+          first[static_cast<std::size_t>(integerValue(row, table.record(i)) - low)];
+      if (slot == kNoRecord) {
+        slot = static_cast<std::uint32_t>(i);
+        continue;
+      }
+      add(Code::Duplicate, rule, table, i, slot);
+    }
   }
 
  private:
   const Rules& rules_;
   const Tables& tables_;
+  const RuleSink& found_;
   std::set<const TableLayout*> reportedMissing_;
-  std::vector<RuleFinding> findings_;
 };
 
 // Whether a record's box breaks a ref rule, by the values at hand: its own
@@ -193,30 +231,47 @@ std::optional<Code> refBroken(const Rule& rule, std::span<const std::uint8_t> re
 }  // namespace
 
 ValueSet::ValueSet(const FieldRow& row, const TableBytes& table) {
-  std::vector<std::int64_t> values(table.count());
-  for (std::size_t i = 0; i < values.size(); ++i) values[i] = integerValue(row, table.record(i));
-  if (values.empty()) return;
-  const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  if (denseEnough(*low, *high, values.size())) {
-    low_ = *low;
-    bits_.assign(static_cast<std::size_t>(*high - *low) / 64 + 1, 0);
-    for (std::int64_t v : values) {
-      const auto at = static_cast<std::uint64_t>(v - low_);
+  const std::size_t n = table.count();
+  if (n == 0) return;
+  std::int64_t low = integerValue(row, table.record(0)), high = low;
+  for (std::size_t i = 1; i < n; ++i) {
+    const std::int64_t v = integerValue(row, table.record(i));
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  low_ = low;
+  high_ = high;
+  if (denseEnough(low, high, n)) {
+    bits_.assign(static_cast<std::size_t>(high - low) / 64 + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto at = static_cast<std::uint64_t>(integerValue(row, table.record(i)) - low_);
       bits_[at / 64] |= std::uint64_t{1} << (at % 64);
     }
     return;
   }
-  std::sort(values.begin(), values.end());
-  sorted_ = std::move(values);
+  if (fits32(low, high)) {
+    narrow_.emplace(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      narrow_->insert(static_cast<std::uint32_t>(integerValue(row, table.record(i))), {});
+    }
+    return;
+  }
+  wide_.emplace(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    wide_->insert(static_cast<std::uint64_t>(integerValue(row, table.record(i))), {});
+  }
 }
 
 bool ValueSet::contains(std::int64_t v) const {
+  // Outside the values' range nothing is held (and a narrow set's cast
+  // would be lost).
+  if (v < low_ || v > high_) return false;
   if (!bits_.empty()) {
-    if (v < low_) return false;
     const auto at = static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(low_);
-    return at / 64 < bits_.size() && (bits_[at / 64] >> (at % 64) & 1) != 0;
+    return (bits_[at / 64] >> (at % 64) & 1) != 0;
   }
-  return std::binary_search(sorted_.begin(), sorted_.end(), v);
+  if (narrow_) return narrow_->contains(static_cast<std::uint32_t>(v));
+  return wide_ && wide_->contains(static_cast<std::uint64_t>(v));
 }
 
 std::size_t TableBytes::count() const {
@@ -265,8 +320,14 @@ std::string_view codeName(Code code) {
   return "";
 }
 
+void checkRules(const Rules& rules, const Tables& tables, const RuleSink& found) {
+  RuleChecker(rules, tables, found).run();
+}
+
 std::vector<RuleFinding> checkRules(const Rules& rules, const Tables& tables) {
-  return RuleChecker(rules, tables).run();
+  std::vector<RuleFinding> all;
+  checkRules(rules, tables, [&](const RuleFinding& f) { all.push_back(f); });
+  return all;
 }
 
 std::vector<RuleFinding> checkRecord(const Rules& rules, const TableLayout& table,

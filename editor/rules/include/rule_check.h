@@ -16,6 +16,7 @@
 #include "box_values.h"
 #include "layout.h"
 #include "rules.h"
+#include "value_index.h"
 
 namespace tbl::rules {
 
@@ -39,7 +40,7 @@ std::string_view textValue(const FieldRow& row, std::span<const std::uint8_t> re
 std::string shownValue(const FieldRow& row, std::span<const std::uint8_t> record);
 
 // The values one integer box holds over a table, for membership: a bitmap
-// when they lie close together, else a sorted list.
+// when they lie close together, else a hash set sized once.
 class ValueSet {
  public:
   ValueSet(const FieldRow& row, const TableBytes& table);
@@ -47,8 +48,10 @@ class ValueSet {
 
  private:
   std::int64_t low_ = 0;
+  std::int64_t high_ = -1;  // empty: nothing in low_..high_
   std::vector<std::uint64_t> bits_;
-  std::vector<std::int64_t> sorted_;
+  std::optional<HashSlots<std::uint32_t, NoPayload>> narrow_;  // every value fits 32 bits
+  std::optional<HashSlots<std::uint64_t, NoPayload>> wide_;
 };
 
 enum class Code { MissingRef, OutOfRange, NotInSet, Duplicate, Empty, MissingTable };
@@ -66,9 +69,14 @@ struct RuleFinding {
   std::int32_t firstKey = 0;
 };
 
+using RuleSink = std::function<void(const RuleFinding&)>;
+
 // Every finding of every rule, rule by rule in the file's order, each rule's
-// by record. A table a rule names that is missing is one missing-table
-// finding, at the first rule that names it; that rule's other checks wait.
+// by record, each handed to found as it is found. A table a rule names that
+// is missing is one missing-table finding, at the first rule that names it;
+// that rule's other checks wait.
+void checkRules(const Rules& rules, const Tables& tables, const RuleSink& found);
+// The same, gathered.
 std::vector<RuleFinding> checkRules(const Rules& rules, const Tables& tables);
 
 // What one record is held against besides itself: the values of its own

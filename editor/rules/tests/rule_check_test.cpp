@@ -109,22 +109,59 @@ TEST_F(RuleCheck, EachRuleFindsTheRecordsThatBreakIt) {
   }
 }
 
-// Values far apart are looked up by sorting, values close together by their
-// place: both give the same findings.
+// Values far apart are looked up by hashing, values close together by their
+// place: both give the same findings, in record order, each duplicate naming
+// the first record of its value. -1 is the value a hash slot marks free.
 TEST_F(RuleCheck, ValuesFarApartFindTheSame) {
   constexpr std::int32_t kLow = INT32_MIN, kHigh = INT32_MAX;
   materials_ =
-      test::tableFile({material(1, kHigh), material(2, kLow), material(3, 5), material(4, kHigh)});
+      test::tableFile({material(1, kHigh), material(2, kLow), material(3, 5), material(4, kHigh),
+                       material(5, -1), material(6, -1), material(7, kLow), material(8, -1)});
   colours_ = test::tableFile({colour(kLow, "a"), colour(kHigh, "b"), colour(7, "c")});
   tables_[findTable("CountryMaterial.tbl")].bytes = materials_;
   tables_[findTable("HairColour.tbl")].bytes = colours_;
-  EXPECT_EQ(describe(checkRules(
-                parse("[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\n"
-                      "[[unique]]\nbox = \"CountryMaterial.Edit2\"\n"),
-                tables_)),
+  const std::string rules =
+      "[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\n"
+      "[[unique]]\nbox = \"CountryMaterial.Edit2\"\n";
+  EXPECT_EQ(describe(checkRules(parse(rules), tables_)),
             (std::vector<std::string>{
                 "missing-ref CountryMaterial.tbl 2 3 Edit2=5 :1",
+                "missing-ref CountryMaterial.tbl 4 5 Edit2=-1 :1",
+                "missing-ref CountryMaterial.tbl 5 6 Edit2=-1 :1",
+                "missing-ref CountryMaterial.tbl 7 8 Edit2=-1 :1",
                 "duplicate CountryMaterial.tbl 3 4 Edit2=2147483647 first 0 1 :4",
+                "duplicate CountryMaterial.tbl 5 6 Edit2=-1 first 4 5 :4",
+                "duplicate CountryMaterial.tbl 6 7 Edit2=-2147483648 first 1 2 :4",
+                "duplicate CountryMaterial.tbl 7 8 Edit2=-1 first 4 5 :4",
+            }));
+
+  // With -1 among the keys it is found.
+  colours_ = test::tableFile({colour(kLow, "a"), colour(kHigh, "b"), colour(-1, "c")});
+  tables_[findTable("HairColour.tbl")].bytes = colours_;
+  EXPECT_EQ(describe(checkRules(parse(rules), tables_)).front(),
+            "missing-ref CountryMaterial.tbl 2 3 Edit2=5 :1");
+  EXPECT_EQ(describe(checkRules(parse(rules), tables_)).size(), 5u);
+}
+
+// 64-bit values past 32 bits: the wide hash, -1 and values that agree in
+// their low 32 bits kept apart.
+TEST_F(RuleCheck, SixtyFourBitValuesFarApart) {
+  const TableLayout& experience = *findTable("ExperienceBase.tbl");
+  auto level = [](std::int32_t key, std::int64_t need) {
+    Record r(16);
+    r.i32(0, key)
+        .i32(4, static_cast<std::int32_t>(need & 0xFFFFFFFF))
+        .i32(8, static_cast<std::int32_t>(need >> 32));
+    return r;
+  };
+  constexpr std::int64_t kFar = std::int64_t{1} << 40;
+  const Bytes levels = test::tableFile({level(1, kFar), level(2, -1), level(3, kFar + 5),
+                                        level(4, 5), level(5, -1), level(6, kFar)});
+  tables_[&experience] = {&experience, levels};
+  EXPECT_EQ(describe(checkRules(parse("[[unique]]\nbox = \"ExperienceBase.Edit2\"\n"), tables_)),
+            (std::vector<std::string>{
+                "duplicate ExperienceBase.tbl 4 5 Edit2=-1 first 1 2 :1",
+                "duplicate ExperienceBase.tbl 5 6 Edit2=1099511627776 first 0 1 :1",
             }));
 }
 

@@ -1,0 +1,112 @@
+#include "json_findings.h"
+
+#include <nlohmann/json.hpp>
+
+#include "hex_digits.h"
+#include "utf8.h"
+
+namespace tbl::cli {
+namespace {
+
+// Whether text is UTF-8 throughout.
+bool validUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    const std::size_t n = utf8::read(text, i, cp);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+void appendJsonString(std::string& out, std::string_view text) {
+  if (!validUtf8(text)) {
+    // Rare: nlohmann's own replacement of what is not UTF-8.
+    out += nlohmann::json(std::string(text))
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (b < 0x20) {
+          out += "\\u00";
+          out += static_cast<char>(hex::digit(b >> 4) | 0x20);  // lower case, as nlohmann
+          out += static_cast<char>(hex::digit(b) | 0x20);
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+std::string& JsonFields::field(std::string_view name) {
+  if (!lines_.empty()) lines_ += ",\n";
+  lines_.append(indent_, ' ');
+  appendJsonString(lines_, name);
+  lines_ += ": ";
+  return lines_;
+}
+
+JsonFields& JsonFields::text(std::string_view name, std::string_view value) {
+  appendJsonString(field(name), value);
+  return *this;
+}
+
+JsonFields& JsonFields::number(std::string_view name, std::int64_t value) {
+  field(name) += std::to_string(value);
+  return *this;
+}
+
+JsonFields& JsonFields::null(std::string_view name) {
+  field(name) += "null";
+  return *this;
+}
+
+JsonFindings::JsonFindings(std::ostream& out, const JsonFields& head) : out_(out) {
+  out_ << "{\n" << head.lines() << (head.lines().empty() ? "" : ",\n") << "  \"findings\": [";
+}
+
+void JsonFindings::add(const JsonFields& finding) {
+  buffer_.assign(any_ ? ",\n    {\n" : "\n    {\n");
+  buffer_ += finding.lines();
+  buffer_ += "\n    }";
+  out_ << buffer_;
+  any_ = true;
+}
+
+void JsonFindings::finish() {
+  out_ << (any_ ? "\n  ]\n}\n" : "]\n}\n");
+}
+
+}  // namespace tbl::cli
