@@ -329,7 +329,7 @@ class CheckOutput : public FolderTest {
 
   // What check printed, the folder's and the file's paths put back as
   // FOLDER and FILE.
-  std::string check(std::vector<std::string> args) {
+  std::string check(const std::vector<std::string>& args) {
     const Result r = tblcli(args);
     EXPECT_EQ(r.err, "");
     return replaced(replaced(r.out, dir_.file("haircolour.tbl"), "FILE"), dir_.path(), "FOLDER");
