@@ -17,9 +17,9 @@ namespace tbl::rules {
 template <class Slot, class Payload>
 class HashSlots {
  public:
-  // Room for n values, no more than half the slots used.
+  // Room for n values, at most two thirds of the slots used.
   explicit HashSlots(std::size_t n)
-      : slots_(std::bit_ceil(std::max<std::size_t>(16, n * 2)), kEmpty),
+      : slots_(std::bit_ceil(std::max<std::size_t>(16, n + n / 2)), kEmpty),
         payload_(std::is_empty_v<Payload> ? 0 : slots_.size()),
         mask_(slots_.size() - 1) {}
 
