@@ -245,6 +245,12 @@ void RuleNotes::readOthers(const std::string& folder) {
 
 std::vector<std::pair<const tbl::FieldRow*, QString>> RuleNotes::broken(
     const tbl::TableSession& session, std::size_t index) const {
+  return brokenBy(session, index, session.record());
+}
+
+std::vector<std::pair<const tbl::FieldRow*, QString>> RuleNotes::brokenBy(
+    const tbl::TableSession& session, std::size_t index,
+    std::span<const std::uint8_t> record) const {
   std::vector<std::pair<const tbl::FieldRow*, QString>> list;
   if (!rules_) return list;
   rules::Neighbours neighbours;
@@ -252,8 +258,7 @@ std::vector<std::pair<const tbl::FieldRow*, QString>> RuleNotes::broken(
   neighbours.values = [&session](const tbl::FieldRow& row) { return session.values(row); };
   neighbours.key = [&session](std::size_t i) { return session.list().key(i); };
   if (done_) neighbours.targets = &targets_;
-  for (const rules::RuleFinding& f :
-       rules::checkRecord(*rules_, layout_, session.record(), &neighbours)) {
+  for (const rules::RuleFinding& f : rules::checkRecord(*rules_, layout_, record, &neighbours)) {
     list.emplace_back(f.row, describe(*rules_, f));
   }
   return list;

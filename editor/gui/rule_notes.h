@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -58,6 +59,11 @@ class RuleNotes : public QObject {
   // The refs to other tables count once those are read.
   std::vector<std::pair<const tbl::FieldRow*, QString>> broken(const tbl::TableSession& session,
                                                                std::size_t index) const;
+  // The same for the stored record at index, given its bytes (the grid's
+  // rows, read apart from the record buffer).
+  std::vector<std::pair<const tbl::FieldRow*, QString>> brokenBy(
+      const tbl::TableSession& session, std::size_t index,
+      std::span<const std::uint8_t> record) const;
 
   // "被其他表引用 3 处" once counted; empty before, or with no rule to count by.
   QString referenceLine(std::int32_t key) const;

@@ -1,6 +1,7 @@
 #include "table_window.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -21,6 +22,7 @@
 #include "field_box.h"
 #include "file_notes.h"
 #include "find_bar.h"
+#include "grid_window.h"
 #include "messages.h"
 #include "qt_text.h"
 #include "reasons.h"
@@ -122,6 +124,14 @@ void TableWindow::buildControls() {
   // F5 reads the table at the path again (after another program replaced it).
   auto* reopenKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
   connect(reopenKey, &QShortcut::activated, this, &TableWindow::reopen);
+  // The grid: every record at once, from a key or the list's menu.
+  auto* grid = new QAction(QStringLiteral("表格视图"), this);
+  grid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  grid->setShortcutContext(Qt::WindowShortcut);
+  connect(grid, &QAction::triggered, this, &TableWindow::openGrid);
+  addAction(grid);
+  list_->addAction(grid);
+  list_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
   for (const tbl::FieldRow* row : layout_.editedRows()) {
     auto* box = new FieldBox(*row, this);
@@ -343,6 +353,7 @@ void TableWindow::reopen() {
 
 void TableWindow::FormClose() {
   closed_ = true;
+  delete grid_;  // it shows the session's records
   session_.close();
 }
 
@@ -505,6 +516,43 @@ void TableWindow::showRecord() {
   for (std::size_t i = 0; i < boxes_.size() && i < values.size(); ++i)
     boxes_[i]->setText(values[i]);
   shownIndex_ = session_.selection();
+  markRules();
+  showNotes();
+  if (grid_) grid_->showRecord(session_.selection());
+}
+
+GridWindow* TableWindow::grid() const {
+  return grid_;
+}
+
+void TableWindow::openGrid() {
+  if (!grid_) {
+    grid_ = new GridWindow(session_, *model_, rules_, this);
+    connect(grid_, &GridWindow::recordChosen, this, &TableWindow::gridChose);
+    connect(grid_, &GridWindow::recordsChanged, this, &TableWindow::gridChanged);
+  }
+  grid_->show();
+  grid_->raise();
+  grid_->activateWindow();
+}
+
+// A row chosen in the grid is selected in the list, as a click there would.
+void TableWindow::gridChose(std::size_t record) {
+  if (record >= session_.count()) return;
+  const QModelIndex index = model_->index(static_cast<int>(record), 0);
+  list_->selectionModel()->setCurrentIndex(
+      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  list_->scrollTo(index);
+}
+
+// The grid wrote records: the boxes of the record shown take its new
+// values, except those edited since, whose texts stay for a Save.
+void TableWindow::gridChanged() {
+  if (!shownIndex_ || shownIndex_ != session_.selection()) return;
+  const std::vector<std::string> values = session_.texts();
+  for (std::size_t i = 0; i < boxes_.size() && i < values.size(); ++i) {
+    if (!boxes_[i]->isEdited()) boxes_[i]->setText(values[i]);
+  }
   markRules();
   showNotes();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@ namespace tblgui {
 
 class FieldBox;
 class FindBar;
+class GridWindow;
 class RecordListModel;
 class RecordListView;
 class RuleNotes;
@@ -37,6 +39,10 @@ class TableWindow : public QDialog {
   const QString& path() const { return path_; }
   RecordListModel* listModel() const { return model_; }
   FindBar* findBar() const { return find_; }
+  // The grid over the same session (Ctrl+G, or the list's menu); null
+  // until opened.
+  GridWindow* grid() const;
+  void openGrid();
 
   // Opens the table at the window's path again: after another program put
   // another file there.
@@ -70,6 +76,8 @@ class TableWindow : public QDialog {
   void askToReopen();
   void offerReopen(QMessageBox& box);
   void buildControls();
+  void gridChose(std::size_t record);
+  void gridChanged();
   QPushButton* addButton(QWidget* panel, const QString& name, const QString& caption, int x, int y);
   void setWritable(bool writable);
   std::vector<std::string> texts() const;
@@ -105,6 +113,7 @@ class TableWindow : public QDialog {
   bool replaced_ = false;       // another file took the path since it was opened
   bool askedToReopen_ = false;  // once per replacement
   RuleNotes* rules_ = nullptr;
+  QPointer<GridWindow> grid_;
   // The stored record the boxes show, which the rules' marks are about.
   std::optional<std::size_t> shownIndex_;
 };

@@ -1,0 +1,65 @@
+#include "grid_delegate.h"
+
+#include <QPainter>
+
+#include "field_box.h"
+#include "grid_model.h"
+
+namespace tblgui {
+namespace {
+
+FieldBox* boxOf(QWidget* editor) {
+  return editor->findChild<FieldBox*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+GridDelegate::GridDelegate(const GridModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model) {}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                    const QModelIndex& index) const {
+  auto* box = new FieldBox(model_.fieldRow(index.column()), parent);
+  QWidget* editor = box->widget();
+  // The box goes with its widget, which the view deletes when editing ends.
+  box->setParent(editor);
+  editor->setAutoFillBackground(true);
+  return editor;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  if (FieldBox* box = boxOf(editor)) {
+    box->setText(model_.cellText(index.row(), index.column()));
+    return;
+  }
+  QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                const QModelIndex& index) const {
+  FieldBox* box = boxOf(editor);
+  if (!box) return;
+  // A box left as it was filled changes nothing.
+  if (!box->isEdited()) return;
+  model->setData(index, QString::fromStdString(box->text()), Qt::EditRole);
+}
+
+void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+  QRect place = option.rect;
+  // A memo needs a few lines' room; it opens downward over the rows below.
+  if (model_.fieldRow(index.column()).multiLine) place.setHeight(place.height() * 5);
+  editor->setGeometry(place);
+}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+  QStyledItemDelegate::paint(painter, option, index);
+  if (index.data(GridModel::BrokenRole).toString().isEmpty()) return;
+  painter->save();
+  painter->setPen(QPen(Qt::red, 1));
+  painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+  painter->restore();
+}
+
+}  // namespace tblgui
