@@ -228,7 +228,7 @@ void GridModel::forget(std::size_t first, std::size_t last) {
 
 void GridModel::listInserted(int first, int last) {
   const auto from = static_cast<std::size_t>(first);
-  const auto n = static_cast<std::size_t>(last - first + 1);
+  const auto n = static_cast<std::size_t>(last) - from + 1;
   forget(from, from + n - 1);  // a block at the end grows
   std::vector<std::uint8_t> bytes;
   if (!values_.empty() && !session_.readRecords(from, n, bytes)) {
