@@ -26,7 +26,9 @@ constexpr std::size_t kFlushAt = std::size_t{1} << 16;
 class RowWriter {
  public:
   RowWriter(DataFormat format, std::vector<const FieldRow*> rows)
-      : format_(format), rows_(std::move(rows)) {}
+      : format_(format), rows_(std::move(rows)) {
+    for (const FieldRow* row : rows_) integer_.push_back(isInteger(row->kind));
+  }
 
   void begin(std::string& out, bool bom) const {
     if (format_ == DataFormat::Json) {
@@ -45,6 +47,11 @@ class RowWriter {
     if (format_ == DataFormat::Csv) {
       for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i > 0) out += ',';
+        // An integer's text is digits and a sign: nothing to escape or quote.
+        if (integer_[i]) {
+          out += texts[i];
+          continue;
+        }
         escaped_.clear();
         escapeInto(texts[i], escaped_);
         csv::appendField(out, escaped_);
@@ -66,6 +73,7 @@ class RowWriter {
  private:
   DataFormat format_;
   std::vector<const FieldRow*> rows_;
+  std::vector<bool> integer_;  // by box
   nlohmann::ordered_json object_ = nlohmann::ordered_json::object();
   std::string escaped_;
   bool first_ = true;

@@ -1,5 +1,6 @@
 #include "field_codec.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "hex_digits.h"
@@ -51,15 +52,13 @@ bool parseInteger(std::string_view text, int bits, std::int64_t& out) {
     return true;
   }
 
-  // Decimal: the magnitude may reach 2^(bits-1) only when negative.
+  // Decimal digits alone (an unsigned from_chars takes no sign); the
+  // magnitude may reach 2^(bits-1) only when negative.
   const std::uint64_t limit = (std::uint64_t{1} << (bits - 1)) - (negative ? 0 : 1);
   std::uint64_t magnitude = 0;
-  for (char c : rest) {
-    if (c < '0' || c > '9') return false;
-    auto digit = static_cast<std::uint64_t>(c - '0');
-    if (magnitude > (limit - digit) / 10) return false;
-    magnitude = magnitude * 10 + digit;
-  }
+  const char* end = rest.data() + rest.size();
+  const auto [stop, ec] = std::from_chars(rest.data(), end, magnitude);
+  if (ec != std::errc() || stop != end || magnitude > limit) return false;
   out = negative ? static_cast<std::int64_t>(0u - magnitude) : static_cast<std::int64_t>(magnitude);
   return true;
 }
