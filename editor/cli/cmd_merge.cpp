@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "command.h"
+#include "conflict_record.h"
+#include "conflict_words.h"
 #include "failure_words.h"
 #include "field_codec.h"
 #include "file_replace.h"
@@ -38,20 +40,6 @@ using team::kTheirs;
 using team::RecordPart;
 using Inputs = team::MergeInputs;
 
-std::string_view kindWords(ConflictKind kind) {
-  switch (kind) {
-    case ConflictKind::BothChanged:
-      return "changed in ours and in theirs";
-    case ConflictKind::ChangedDeleted:
-      return "changed in ours, deleted in theirs";
-    case ConflictKind::DeletedChanged:
-      return "deleted in ours, changed in theirs";
-    case ConflictKind::BothAdded:
-      return "added in ours and in theirs";
-  }
-  return "";
-}
-
 // The merged records go straight into the new file.
 class SinkOutput : public team::MergeOutput {
  public:
@@ -62,72 +50,6 @@ class SinkOutput : public team::MergeOutput {
   RecordSink& sink_;
 };
 
-// A side's text of a conflict, as show prints it: a box's text; the bytes
-// no box covers in hex; a whole record as show's lines (BOX, caption, text).
-class ConflictTexts {
- public:
-  ConflictTexts(const TableLayout& layout, const Inputs& in)
-      : layout_(layout), rows_(layout.editedRows()), in_(in) {}
-
-  // nullopt where the side has no record.
-  std::optional<std::string> json(const Conflict& c, std::size_t side) const {
-    const std::uint8_t* record = in_.record(side, c.records[side]);
-    if (!record) return std::nullopt;
-    if (c.part) return partText(*c.part, record);
-    std::string shown;
-    const auto texts = recordToTexts(layout_, {record, in_.recordSize});
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-      shown.append(rows_[i]->box).append("\t").append(rows_[i]->caption).append("\t");
-      escapeInto(texts[i], shown);
-      shown += '\n';
-    }
-    return shown;
-  }
-
-  // The same on one line: a whole record as BOX=TEXT words, as save takes them.
-  std::string line(const Conflict& c, std::size_t side) const {
-    const std::uint8_t* record = in_.record(side, c.records[side]);
-    if (!record) return "none";
-    if (c.part) return '"' + partText(*c.part, record) + '"';
-    std::string shown;
-    const auto texts = recordToTexts(layout_, {record, in_.recordSize});
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-      if (i) shown += ' ';
-      shown.append(rows_[i]->box).append("=");
-      escapeInto(texts[i], shown);
-    }
-    return shown;
-  }
-
- private:
-  std::string partText(const RecordPart& part, const std::uint8_t* record) const {
-    if (!part.row) return hexBytes(team::partBytes(part, record));
-    return escapeText(fieldText(*part.row, {record, in_.recordSize}));
-  }
-
-  const TableLayout& layout_;
-  std::vector<const FieldRow*> rows_;
-  const Inputs& in_;
-};
-
-void printConflict(const std::string& file, const Conflict& c, const ConflictTexts& texts,
-                   std::ostream& err) {
-  err << "tblcli: " << file << ": conflict: key " << c.key;
-  if (c.occurrence) err << " (occurrence " << c.occurrence + 1 << ")";
-  err << ", ";
-  if (!c.part) {
-    err << "the whole record";
-  } else if (c.part->row) {
-    err << c.part->row->box << ' ' << c.part->row->caption;
-  } else {
-    err << "the bytes no box covers";
-  }
-  err << ", " << kindWords(c.kind) << ": base " << texts.line(c, kBase) << ", ours "
-      << texts.line(c, kOurs) << ", theirs " << texts.line(c, kTheirs) << "; "
-      << (c.kind == ConflictKind::DeletedChanged ? "theirs" : "ours")
-      << (c.part ? " kept\n" : "' record kept\n");
-}
-
 void removeReport(const std::string& path) {
   std::error_code ignored;
   std::filesystem::remove(nativePath(path), ignored);
@@ -135,33 +57,14 @@ void removeReport(const std::string& path) {
 
 // The conflicts as a JSON array, one object a line. A report that cannot be
 // written completely is removed.
-bool writeReport(const std::string& path, const std::vector<Conflict>& conflicts,
-                 const ConflictTexts& texts, std::string& error) {
+bool writeReport(const std::string& path, const TableLayout& layout,
+                 const team::ConflictRecord& record, std::string& error) {
   std::string document = "[";
-  for (std::size_t i = 0; i < conflicts.size(); ++i) {
-    const Conflict& c = conflicts[i];
-    nlohmann::ordered_json o;
-    o["key"] = c.key;
-    o["occurrence"] = c.occurrence + 1;
-    if (!c.part) {
-      o["box"] = nullptr;
-      o["caption"] = nullptr;
-    } else if (c.part->row) {
-      o["box"] = c.part->row->box;
-      o["caption"] = c.part->row->caption;
-    } else {
-      o["box"] = "-";
-      o["caption"] = nullptr;
-    }
-    o["kind"] = team::kindName(c.kind);
-    for (auto [name, side] : {std::pair{"base", kBase}, {"ours", kOurs}, {"theirs", kTheirs}}) {
-      const auto text = texts.json(c, side);
-      o[name] = text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
-    }
+  for (std::size_t i = 0; i < record.conflicts.size(); ++i) {
     document += i ? ",\n" : "\n";
-    document += o.dump();
+    document += conflictJson(layout, record.conflicts[i]).dump();
   }
-  document += conflicts.empty() ? "]\n" : "\n]\n";
+  document += record.conflicts.empty() ? "]\n" : "\n]\n";
   std::ofstream file(nativePath(path), std::ios::binary | std::ios::trunc);
   if (!file) {
     error = path + ": " + std::strerror(errno);
@@ -246,19 +149,41 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
   if (IoStatus s = replacement.writeAt(0, header, sizeof header); !s) {
     return failed("write the new file: " + errorText(s.error));
   }
-  // The report goes first: one that cannot be written leaves the target as
-  // it was, and it is taken back when the merged file cannot be put in place.
-  const ConflictTexts texts(layout, in);
+  // The conflicts as a record, kept in the repository while git merges;
+  // the driver is given the file's path there.
+  team::ConflictRecord record = team::recordOf(options.path, layout, in, tally.conflicts);
+  const bool inGit = !options.path.empty() && team::gitPath("tbl-conflicts").has_value();
+  if (inGit) {
+    record.head = team::headCommit();
+    record.sides = team::sideNames();
+  }
+  // The report and the record go first: one that cannot be written leaves
+  // the target as it was, and they are taken back when the merged file
+  // cannot be put in place.
+  const auto takeBack = [&] {
+    if (!options.report.empty()) removeReport(options.report);
+    std::string ignored;
+    if (inGit) team::removeRecord(options.path, ignored);
+  };
   if (!options.report.empty()) {
     std::string error;
-    if (!writeReport(options.report, tally.conflicts, texts, error)) {
+    if (!writeReport(options.report, layout, record, error)) {
       err << "tblcli: cannot write the report " << error << "; " << target << " is as it was\n";
+      return kCannotOpen;
+    }
+  }
+  if (inGit) {
+    std::string error;
+    if (!team::saveRecord(record, error)) {
+      takeBack();
+      err << "tblcli: cannot record the conflicts: " << error << "; " << target
+          << " is as it was\n";
       return kCannotOpen;
     }
   }
   if (const std::optional<FileFailure> why = replacement.commit()) {
     if (!replacement.committed()) {
-      if (!options.report.empty()) removeReport(options.report);
+      takeBack();
       return failed(describe(*why));
     }
     err << "tblcli: " << target << " was replaced, but " << describe(*why) << '\n';
@@ -267,7 +192,10 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
 
   // git's files have meaningless names: the file is named by its path in the repository.
   const std::string& file = options.path.empty() ? target : options.path;
-  for (const Conflict& c : tally.conflicts) printConflict(file, c, texts, err);
+  if (!record.conflicts.empty()) err << sidesLine(file, record.sides);
+  for (const team::RecordedConflict& c : record.conflicts) {
+    printConflict(file, layout, c, record.sides, err);
+  }
   for (const auto& [key, held] : plan.repeatedKeys) {
     err << "tblcli: " << file << ": note: key " << key << " is held by " << held
         << " records of the merged file\n";

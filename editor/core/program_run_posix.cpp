@@ -1,5 +1,6 @@
 #ifndef _WIN32
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ std::string ownProgramPath() {
   return ec ? std::string() : self.string();
 }
 
-int runProgram(const std::vector<std::string>& argv, std::string& output) {
+int runProgram(const std::vector<std::string>& argv, std::string& output, bool showErrors) {
   output.clear();
   if (argv.empty()) return -1;
   int fds[2];
@@ -30,6 +31,7 @@ int runProgram(const std::vector<std::string>& argv, std::string& output) {
   ::posix_spawn_file_actions_addclose(&actions, fds[0]);
   ::posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   ::posix_spawn_file_actions_addclose(&actions, fds[1]);
+  if (!showErrors) ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

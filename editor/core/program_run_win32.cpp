@@ -46,7 +46,7 @@ std::string ownProgramPath() {
   }
 }
 
-int runProgram(const std::vector<std::string>& argv, std::string& output) {
+int runProgram(const std::vector<std::string>& argv, std::string& output, bool showErrors) {
   output.clear();
   if (argv.empty()) return -1;
   std::wstring line;
@@ -65,11 +65,16 @@ int runProgram(const std::vector<std::string>& argv, std::string& output) {
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = writeEnd;
-  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  HANDLE nowhere = showErrors ? nullptr
+                              : ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit,
+                                              OPEN_EXISTING, 0, nullptr);
+  startup.hStdError =
+      showErrors || nowhere == INVALID_HANDLE_VALUE ? ::GetStdHandle(STD_ERROR_HANDLE) : nowhere;
   PROCESS_INFORMATION process{};
   const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         nullptr, &startup, &process);
   ::CloseHandle(writeEnd);
+  if (nowhere && nowhere != INVALID_HANDLE_VALUE) ::CloseHandle(nowhere);
   if (started) {
     char buffer[4096];
     DWORD n = 0;

@@ -17,8 +17,10 @@ std::string findOnPath(const std::string& name);
 
 // Runs argv[0], found along PATH, with the other arguments as they are (no
 // shell), and waits for it. Its standard output is gathered into output;
-// its standard error goes where ours goes. Returns its exit status, or -1
-// when it could not be started or did not exit.
-int runProgram(const std::vector<std::string>& argv, std::string& output);
+// its standard error goes where ours goes, or nowhere when not shown (a
+// question whose "no" is an error message, as git's outside a repository).
+// Returns its exit status, or -1 when it could not be started or did not
+// exit.
+int runProgram(const std::vector<std::string>& argv, std::string& output, bool showErrors = true);
 
 }  // namespace tbl

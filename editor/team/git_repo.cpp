@@ -1,0 +1,207 @@
+#include "git_repo.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "file_replace.h"
+#include "program_run.h"
+
+#ifndef _WIN32
+extern char** environ;
+#endif
+
+namespace tbl::team {
+namespace {
+
+std::string firstLine(const std::string& text) {
+  std::string line = text.substr(0, text.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::optional<std::string> readSmallFile(const std::string& path) {
+  std::ifstream in(nativePath(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool exists(const std::string& gitName) {
+  const auto path = gitPath(gitName);
+  std::error_code ec;
+  return path && std::filesystem::exists(nativePath(*path), ec);
+}
+
+// A commit as the messages name it: its short id and subject.
+std::string commitWords(const std::string& commit) {
+  const auto line = gitLine({"log", "-1", "--format=%h \"%s\"", commit});
+  return line ? "commit " + *line : "commit " + commit.substr(0, 7);
+}
+
+// The branch HEAD is on, or its short id.
+std::string headWords() {
+  if (auto branch = gitLine({"symbolic-ref", "-q", "--short", "HEAD"})) return *branch;
+  const auto id = gitLine({"rev-parse", "--short", "HEAD"});
+  return id ? *id : "HEAD";
+}
+
+// While git merges, it names the commit being merged in an environment
+// variable GITHEAD_<id> whose value is the name the user gave.
+std::string mergedName() {
+#ifndef _WIN32
+  for (char** e = environ; e && *e; ++e) {
+    const std::string_view entry(*e);
+    if (entry.starts_with("GITHEAD_")) return std::string(entry.substr(entry.find('=') + 1));
+  }
+#endif
+  return "";
+}
+
+}  // namespace
+
+std::optional<std::string> gitOutput(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"git"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string out;
+  if (runProgram(argv, out, false) != 0) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> gitLine(const std::vector<std::string>& args) {
+  auto out = gitOutput(args);
+  if (!out) return std::nullopt;
+  std::string line = firstLine(*out);
+  if (line.empty()) return std::nullopt;
+  return line;
+}
+
+std::optional<std::string> gitPath(const std::string& name) {
+  return gitLine({"rev-parse", "--git-path", name});
+}
+
+std::string headCommit() {
+  const auto id = gitLine({"rev-parse", "-q", "--verify", "HEAD"});
+  return id ? *id : "";
+}
+
+bool mergeInProgress() {
+  for (const char* name : {"MERGE_HEAD", "CHERRY_PICK_HEAD", "REVERT_HEAD", "REBASE_HEAD",
+                           "rebase-merge", "rebase-apply"}) {
+    if (exists(name)) return true;
+  }
+  return false;
+}
+
+SideNames sideNames() {
+  SideNames names;
+  if (const auto folder = gitPath("rebase-merge"); folder && exists("rebase-merge")) {
+    names.operation = "rebase";
+    if (auto onto = readSmallFile(*folder + "/onto")) {
+      std::string upstream = firstLine(*onto);
+      const auto named = gitLine({"name-rev", "--name-only", "--no-undefined", upstream});
+      const auto id = gitLine({"rev-parse", "--short", upstream});
+      names.ours = "upstream " +
+                   (named ? *named + " (" + (id ? *id : upstream) + ")" : (id ? *id : upstream));
+    } else {
+      names.ours = "upstream";
+    }
+    // The commit being applied is the last one done.
+    if (auto done = readSmallFile(*folder + "/done")) {
+      std::istringstream lines(*done);
+      std::string last;
+      for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] != '#') last = line;
+      }
+      std::istringstream words(last);
+      std::string verb, commit;
+      words >> verb >> commit;
+      if (!commit.empty()) names.theirs = "your " + commitWords(commit);
+    }
+    if (names.theirs.empty()) names.theirs = "your commit being applied";
+    return names;
+  }
+  if (exists("rebase-apply")) {
+    names.operation = "rebase";
+    names.ours = "upstream";
+    names.theirs = "your commit being applied";
+    if (const auto folder = gitPath("rebase-apply")) {
+      if (auto commit = readSmallFile(*folder + "/original-commit")) {
+        names.theirs = "your " + commitWords(firstLine(*commit));
+      }
+    }
+    return names;
+  }
+  names.ours = headWords();
+  for (const auto& [state, operation] :
+       {std::pair{"CHERRY_PICK_HEAD", "cherry-pick"}, {"REVERT_HEAD", "revert"}}) {
+    if (!exists(state)) continue;
+    names.operation = operation;
+    if (auto commit = gitLine({"rev-parse", "-q", "--verify", state})) {
+      names.theirs = commitWords(*commit);
+    }
+    return names;
+  }
+  if (const std::string merged = mergedName(); !merged.empty()) {
+    names.operation = "merge";
+    names.theirs = merged;
+  } else if (exists("MERGE_HEAD")) {
+    names.operation = "merge";
+    if (auto merging = gitLine({"rev-parse", "-q", "--verify", "MERGE_HEAD"})) {
+      const auto named = gitLine({"name-rev", "--name-only", "--no-undefined", *merging});
+      names.theirs = named ? *named : commitWords(*merging);
+    }
+  }
+  return names;
+}
+
+std::optional<std::string> stagedBytes(const std::string& path, int stage) {
+  return gitOutput({"cat-file", "blob", ":" + std::to_string(stage) + ":" + path});
+}
+
+std::vector<std::string> unsetDrivers() {
+  std::vector<std::string> unset;
+  const auto top = gitLine({"rev-parse", "--show-toplevel"});
+  if (!top) return unset;
+  // What the work tree's attributes give table files, asked of git itself
+  // so that every .gitattributes and pattern counts.
+  std::vector<std::string> ask{"check-attr", "diff", "merge", "--", "x.tbl"};
+  if (const auto tracked = gitOutput({"ls-files", "--", "*.tbl", "*.TBL"})) {
+    std::istringstream files(*tracked);
+    for (std::string file; std::getline(files, file) && ask.size() < 200;) ask.push_back(file);
+  }
+  const auto said = gitOutput(ask);
+  if (!said) return unset;
+  std::istringstream lines(*said);
+  for (std::string line; std::getline(lines, line);) {
+    // x.tbl: diff: tbl
+    const auto value = line.rfind(": ");
+    const auto attribute = line.find(": ");
+    if (value == std::string::npos || attribute == value) continue;
+    const std::string name = line.substr(attribute + 2, value - attribute - 2);
+    const std::string driver = line.substr(value + 2);
+    if (driver == "unspecified" || driver == "set" || driver == "unset") continue;
+    const std::string key =
+        name == "diff" ? "diff." + driver + ".textconv" : "merge." + driver + ".driver";
+    if (std::find(unset.begin(), unset.end(), key) == unset.end() &&
+        !gitLine({"config", "--get", key})) {
+      unset.push_back(key);
+    }
+  }
+  return unset;
+}
+
+std::string unsetDriversAdvice(const std::vector<std::string>& unset) {
+  if (unset.empty()) return "";
+  std::string words = ".gitattributes names table drivers that this clone's git config lacks (";
+  for (std::size_t i = 0; i < unset.size(); ++i) words += (i ? ", " : "") + unset[i];
+  words +=
+      "), so git diffs and merges these tables as binary files; run 'tblcli git-setup --global' "
+      "once on this machine (or 'tblcli git-setup' in this clone)";
+  return words;
+}
+
+}  // namespace tbl::team
