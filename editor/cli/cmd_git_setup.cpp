@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "command.h"
+#include "git_repo.h"
 #include "program_run.h"
 #include "table_file.h"
 
@@ -23,6 +25,19 @@ std::string withoutLineEnd(std::string text) {
   return text;
 }
 
+// A word for git's shell: as it is when it needs no quoting, else quoted.
+std::string shellWord(const std::string& word) {
+  // git runs drivers through sh (on Windows too), where a backslash escapes.
+  if (word.find_first_not_of(
+          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+:") ==
+      std::string::npos) {
+    return word;
+  }
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // How git's shell is to run this tblcli: by its bare name when PATH finds
 // this very program, else by its absolute path, quoted for the shell.
 std::string tblcliCommand() {
@@ -33,15 +48,7 @@ std::string tblcliCommand() {
       (!found.empty() && std::filesystem::equivalent(nativePath(self), nativePath(found), ec))) {
     return "tblcli";
   }
-  // git runs drivers through sh (on Windows too), where a backslash escapes.
-  if (self.find_first_not_of(
-          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+:") ==
-      std::string::npos) {
-    return self;
-  }
-  std::string quoted = "'";
-  for (char c : self) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+  return shellWord(self);
 }
 
 // Adds the attributes line to the work tree's .gitattributes unless a line
@@ -74,9 +81,101 @@ bool markTables(const std::string& topLevel, std::ostream& out, std::string& err
   return true;
 }
 
+constexpr std::string_view kHookMark = "# tblcli git-setup hook";
+
+// The hook that runs check-staged, after the hook that was there before
+// it (kept beside it as NAME.before-tblcli).
+std::string hookScript(const std::string& name, const std::string& tblcli) {
+  return "#!/bin/sh\n" + std::string(kHookMark) +
+         ": refuses a commit while a table has unresolved conflicts\n"
+         "# and holds the staged tables to tblrules.toml ('tblcli check-staged').\n"
+         "before=\"$(dirname \"$0\")/" +
+         name +
+         ".before-tblcli\"\n"
+         "if [ -x \"$before\" ]; then \"$before\" \"$@\" || exit $?; fi\n"
+         "exec " +
+         tblcli + " check-staged\n";
+}
+
+std::optional<std::string> readText(const std::string& path) {
+  std::ifstream in(nativePath(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// Installs the pre-commit and pre-merge-commit hooks, chained after any the
+// repository has: those are renamed, never written over.
+bool installHooks(const std::string& tblcli, std::ostream& out, std::string& error) {
+  const auto folder = team::gitPath("hooks");
+  if (!folder) {
+    error = "cannot find the repository's hooks folder";
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(nativePath(*folder), ec);
+  for (const std::string name : {"pre-commit", "pre-merge-commit"}) {
+    const std::string path = *folder + "/" + name;
+    const std::string script = hookScript(name, tblcli);
+    const auto old = readText(path);
+    if (old && *old == script) {
+      out << path << ": already runs tblcli check-staged\n";
+      continue;
+    }
+    if (old && old->find(kHookMark) == std::string::npos) {
+      const std::string kept = path + ".before-tblcli";
+      if (std::filesystem::exists(nativePath(kept), ec)) {
+        error = path + ": another hook is there and " + kept +
+                " is taken; chain tblcli check-staged into it yourself";
+        return false;
+      }
+      std::filesystem::rename(nativePath(path), nativePath(kept), ec);
+      if (ec) {
+        error = path + ": cannot be renamed to " + kept + ": " + ec.message();
+        return false;
+      }
+      out << path << ": the hook that was there is now " << kept << ", run first\n";
+    }
+    {
+      std::ofstream file(nativePath(path), std::ios::binary | std::ios::trunc);
+      file << script;
+      file.close();
+      if (!file) {
+        error = path + ": cannot be written";
+        return false;
+      }
+    }
+    std::filesystem::permissions(
+        nativePath(path),
+        std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+            std::filesystem::perms::others_exec,
+        ec);
+    out << path << ": runs tblcli check-staged\n";
+  }
+  return true;
+}
+
+// How git's shell is to run the editor: found on PATH, else beside this
+// tblcli (installed) or in the build's gui folder, else by its bare name.
+std::string tbltoolCommand() {
+  if (!findOnPath("tbltool").empty()) return "tbltool";
+  const std::filesystem::path self = nativePath(ownProgramPath());
+  for (const auto& candidate :
+       {self.parent_path() / "tbltool", self.parent_path().parent_path() / "gui" / "tbltool"}) {
+    std::error_code ec;
+    if (!self.empty() && std::filesystem::exists(candidate, ec)) {
+      const auto u8 = candidate.u8string();
+      return shellWord(std::string(u8.begin(), u8.end()));
+    }
+  }
+  return "tbltool";
+}
+
 }  // namespace
 
-int runGitSetup(bool global, std::ostream& out, std::ostream& err) {
+int runGitSetup(bool global, bool hooks, std::ostream& out, std::ostream& err) {
   std::string topLevel;
   const int inTree = runProgram({"git", "rev-parse", "--show-toplevel"}, topLevel);
   if (inTree < 0) {
@@ -101,6 +200,13 @@ int runGitSetup(bool global, std::ostream& out, std::ostream& err) {
       {"diff.tbl.textconv", tblcli + " export"},
       {"merge.tbl.name", "tblcli merge: table records by key, box by box"},
       {"merge.tbl.driver", tblcli + " merge %O %A %B --path %P"},
+      // git mergetool opens the editor's three-way window; git removes the
+      // copies it hands the tool, and keeps no .orig beside the file.
+      {"mergetool.tbltool.cmd",
+       tbltoolCommand() + " --merge \"$BASE\" \"$LOCAL\" \"$REMOTE\" \"$MERGED\""},
+      {"mergetool.tbltool.trustExitCode", "true"},
+      {"mergetool.keepBackup", "false"},
+      {"mergetool.writeToTemp", "true"},
   };
   for (const auto& [key, value] : settings) {
     std::string old;
@@ -119,6 +225,22 @@ int runGitSetup(bool global, std::ostream& out, std::ostream& err) {
     if (had) out << " (was " << old << ')';
     out << '\n';
   }
+  // git mergetool opens the editor unless the user has chosen a tool.
+  std::string tool;
+  if (runProgram({"git", "config", scope, "--get", "merge.tool"}, tool) != 0) {
+    std::string ignored;
+    if (runProgram({"git", "config", scope, "merge.tool", "tbltool"}, ignored) != 0) {
+      err << "tblcli: git-setup: git config " << scope << " merge.tool failed\n";
+      return kFailed;
+    }
+    out << "git config " << scope << " merge.tool = tbltool\n";
+  }
+  if (hooks) {
+    if (!installHooks(tblcli, out, error)) {
+      err << "tblcli: git-setup: " << error << '\n';
+      return kFailed;
+    }
+  }
   return kOk;
 }
 
@@ -128,22 +250,25 @@ class GitSetupCommand final : public Command {
  public:
   GitSetupCommand()
       : Command({"git-setup", kTeam,
-                 "In a git work tree: mark *.tbl in .gitattributes and set the tbl diff and "
-                 "merge drivers in the repository's config (or the user's, with --global); "
-                 "prints what it changed",
-                 "0 done; 1 a step failed (git missing, the config or .gitattributes not "
-                 "written); 2 also when not in a git work tree"}) {}
+                 "In a git work tree: mark *.tbl in .gitattributes, set the tbl diff and merge "
+                 "drivers and git mergetool's tbltool in the repository's config (or the "
+                 "user's, with --global), and install the pre-commit and pre-merge-commit hooks "
+                 "that run check-staged; prints what it changed",
+                 "0 done; 1 a step failed (git missing, the config, .gitattributes or a hook "
+                 "not written); 2 also when not in a git work tree"}) {}
 
   void addOptions(CLI::App& command, SharedOptions& /*shared*/) override {
     command.add_flag("--global", global_, "Set the drivers in the user's git config");
+    command.add_flag("--no-hooks", noHooks_, "Install no pre-commit and pre-merge-commit hooks");
   }
 
   int run(const SharedOptions& /*shared*/, std::ostream& out, std::ostream& err) override {
-    return runGitSetup(global_, out, err);
+    return runGitSetup(global_, !noHooks_, out, err);
   }
 
  private:
   bool global_ = false;
+  bool noHooks_ = false;
 };
 
 }  // namespace

@@ -8,6 +8,6 @@ namespace tbl::cli {
 
 // Exit status 0 done, 1 a step failed (git missing, a config or
 // .gitattributes that cannot be written), 2 not in a git work tree.
-int runGitSetup(bool global, std::ostream& out, std::ostream& err);
+int runGitSetup(bool global, bool hooks, std::ostream& out, std::ostream& err);
 
 }  // namespace tbl::cli

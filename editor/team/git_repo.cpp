@@ -64,7 +64,8 @@ std::string mergedName() {
 }  // namespace
 
 std::optional<std::string> gitOutput(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{"git"};
+  // Paths as they are, not quoted as octal escapes.
+  std::vector<std::string> argv{"git", "-c", "core.quotePath=false"};
   argv.insert(argv.end(), args.begin(), args.end());
   std::string out;
   if (runProgram(argv, out, false) != 0) return std::nullopt;

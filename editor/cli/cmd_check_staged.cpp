@@ -1,0 +1,186 @@
+// tblcli check-staged: what the commit being made would hold, checked
+// before git makes it (the pre-commit and pre-merge-commit hooks git-setup
+// installs run it; so can CI): no table with unresolved conflicts, and the
+// staged tables, the index's and not the work tree's, held to their
+// folder's tblrules.toml.
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "catalogue.h"
+#include "cmd_rules.h"
+#include "command.h"
+#include "conflict_record.h"
+#include "file_replace.h"
+#include "table_choice.h"
+
+namespace tbl::cli {
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+// A folder of its own for the staged files, removed when done.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::random_device random;
+    std::error_code ec;
+    path_ = std::filesystem::temp_directory_path(ec) /
+            ("tblcli-staged-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(path_, ec);
+    made_ = !ec;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (made_) std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  bool made() const { return made_; }
+  std::string file(const std::string& name) const {
+    const auto u8 = (path_ / name).u8string();
+    return std::string(u8.begin(), u8.end());
+  }
+  std::string path() const { return file(""); }
+
+ private:
+  std::filesystem::path path_;
+  bool made_ = false;
+};
+
+bool writeBytes(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(nativePath(path).string().c_str(), "wb");
+  if (!f) return false;
+  const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && whole;
+}
+
+// The staged tables of one folder that has rules, checked as the index
+// holds them; the findings' lines, named from the repository's top, go to
+// err. False when an error is found or the check cannot be made.
+bool checkStagedFolder(const std::string& folder, const std::vector<std::string>& staged,
+                       std::ostream& err) {
+  ScratchFolder scratch;
+  if (!scratch.made()) {
+    err << "tblcli: cannot make a folder for the staged tables of " << folder << '\n';
+    return false;
+  }
+  const std::string prefix = folder.empty() ? "" : folder + "/";
+  for (const std::string& path : staged) {
+    const auto bytes = team::stagedBytes(path);
+    const std::string name = path.substr(prefix.size());
+    if (!bytes || !writeBytes(scratch.file(name), *bytes)) {
+      err << "tblcli: cannot read the staged " << path << '\n';
+      return false;
+    }
+  }
+  std::ostringstream out, problems;
+  const int code = runCheckFolder(scratch.path(), "", false, out, problems);
+  std::string said = problems.str();
+  for (std::size_t at; (at = said.find(scratch.path())) != std::string::npos;) {
+    said.replace(at, scratch.path().size(), prefix);
+  }
+  err << said;
+  if (code == kOk) return true;
+  for (const std::string& line : linesOf(out.str())) {
+    if (line != "no findings") err << prefix << line << '\n';
+  }
+  return false;
+}
+
+int runCheckStaged(std::ostream& err) {
+  if (!team::gitPath("tbl-conflicts")) throw UsageError{"not in a git repository"};
+  const std::string advice = team::unsetDriversAdvice(team::unsetDrivers());
+  if (!advice.empty()) err << "tblcli: warning: " << advice << '\n';
+
+  bool refused = false;
+  // Conflicts first: a merge's record that still holds some.
+  for (const std::string& path : team::recordedPaths()) {
+    std::string error;
+    const auto record = team::liveRecord(path, error);
+    if (!record || record->conflicts.empty()) continue;
+    refused = true;
+    err << "tblcli: " << path << ": " << record->conflicts.size() << " unresolved "
+        << (record->conflicts.size() == 1 ? "conflict" : "conflicts") << ":";
+    for (const auto& c : record->conflicts) {
+      err << " key " << c.key;
+      if (c.occurrence) err << " (occurrence " << c.occurrence + 1 << ")";
+      err << ' ' << (c.box.empty() ? std::string("the whole record") : c.box) << ';';
+    }
+    err << " see 'tblcli conflicts " << path << "', then 'tblcli resolve " << path
+        << " KEY [BOX] --ours|--theirs|...'\n";
+  }
+
+  // Then the rules, in each folder where the commit changes a table or the
+  // rules, over the tables as staged.
+  const auto changed = team::gitOutput({"diff", "--cached", "--name-only", "--no-renames"});
+  const auto indexed = team::gitOutput({"ls-files", "--cached"});
+  if (!changed || !indexed) {
+    err << "tblcli: cannot read git's index\n";
+    return kFailed;
+  }
+  std::set<std::string> folders;
+  for (const std::string& path : linesOf(*changed)) {
+    const std::string name = baseName(path);
+    if (findTable(name) || name == "tblrules.toml") folders.insert(folderOf(path));
+  }
+  std::map<std::string, std::vector<std::string>> staged;  // folder: its tables
+  std::set<std::string> withRules;
+  for (const std::string& path : linesOf(*indexed)) {
+    const std::string folder = folderOf(path);
+    if (!folders.count(folder)) continue;
+    const std::string name = baseName(path);
+    if (name == "tblrules.toml") {
+      withRules.insert(folder);
+      staged[folder].push_back(path);
+    } else if (findTable(name)) {
+      staged[folder].push_back(path);
+    }
+  }
+  for (const std::string& folder : withRules) {
+    if (!checkStagedFolder(folder, staged[folder], err)) refused = true;
+  }
+  if (refused) {
+    err << "tblcli: commit refused: the staged tables above need fixing first (git commit "
+           "--no-verify skips this check)\n";
+    return kFailed;
+  }
+  return kOk;
+}
+
+class CheckStagedCommand final : public Command {
+ public:
+  CheckStagedCommand()
+      : Command({"check-staged", kTeam,
+                 "Refuse a commit while a table has unresolved conflicts, and hold the staged "
+                 "tables (what the commit holds, not the work tree) to their folder's "
+                 "tblrules.toml, naming file, key and box (the hooks git-setup installs run it)",
+                 "0 the commit may go ahead; 1 unresolved conflicts or rule errors (each named "
+                 "on stderr)"}) {}
+  void addOptions(CLI::App& /*command*/, SharedOptions& /*shared*/) override {}
+  int run(const SharedOptions& /*shared*/, std::ostream& /*out*/, std::ostream& err) override {
+    return runCheckStaged(err);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> makeCheckStagedCommand() {
+  return std::make_unique<CheckStagedCommand>();
+}
+
+}  // namespace tbl::cli
