@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "cli_run.h"
+#include "git_repo_fixture.h"
 #include "hair_records.h"
 
 namespace tbl::cli {
@@ -14,40 +15,7 @@ namespace {
 
 using namespace test;
 
-class MergeProcess : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(shell("git init -q -b main " + shellQuote(repo_)), 0);
-    std::filesystem::create_directories(fsPath(repo_ + "/data"));
-  }
-
-  // Runs a command in the repository; its output (both streams) in output.
-  int inRepo(const std::string& command, std::string* output = nullptr) {
-    const std::string to = dir_.file("command.out");
-    const int code =
-        shell("cd " + shellQuote(repo_) + " && " + command + " >" + shellQuote(to) + " 2>&1");
-    if (output) *output = readText(to);
-    return code;
-  }
-  int git(const std::string& args, std::string* output = nullptr) {
-    return inRepo("git -c user.name=tester -c user.email=tester@example.invalid " + args, output);
-  }
-  std::string config(const std::string& key, const std::string& scope = "--local") {
-    std::string value;
-    git("config " + scope + " --get " + key, &value);
-    return value;
-  }
-  void commit(const Bytes& table, const std::string& message) {
-    writeFile(table_, table);
-    ASSERT_EQ(git("add -A"), 0);
-    ASSERT_EQ(git("commit -q -m " + shellQuote(message)), 0);
-  }
-
-  TempDir dir_;
-  std::string repo_ = dir_.file("repo");
-  std::string table_ = repo_ + "/data/HairColour.tbl";
-  std::string setup_ = shellQuote(TBLCLI_PATH) + " git-setup";
-};
+using MergeProcess = GitRepoTest;
 
 TEST_F(MergeProcess, GitSetupMarksTablesAndSetsBothDriversOnce) {
   writeText(repo_ + "/.gitattributes", "*.txt text");  // no line end

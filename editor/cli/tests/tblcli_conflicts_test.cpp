@@ -1,0 +1,231 @@
+// Conflicts as state in a real repository set up by git-setup: recorded by
+// the merge driver, listed by conflicts, refused by the hooks, resolved by
+// key and box; each scenario ends with the exact bytes committed.
+#ifndef _WIN32
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "cli_run.h"
+#include "git_repo_fixture.h"
+#include "hair_records.h"
+
+namespace tbl::cli {
+namespace {
+
+using namespace test;
+
+class Conflicts : public GitRepoTest {
+ protected:
+  // base, then theirs on branch wang, then ours on main; main checked out.
+  void branches(const Bytes& base, const Bytes& theirs, const Bytes& ours) {
+    ASSERT_EQ(inRepo(setup_), 0);
+    commit(base, "base");
+    ASSERT_EQ(git("checkout -q -b wang"), 0);
+    commit(theirs, "Wang's change");
+    ASSERT_EQ(git("checkout -q main"), 0);
+    commit(ours, "Li's change");
+  }
+  bool recordsLeft() {
+    std::error_code ec;
+    const auto folder = std::filesystem::path(fsPath(repo_)) / ".git" / "tbl-conflicts";
+    if (!std::filesystem::exists(folder, ec)) return false;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+      if (e.is_regular_file()) return true;
+    }
+    return false;
+  }
+};
+
+// Both changed key 1's name; each changed something else too.
+TEST_F(Conflicts, RecordedRefusedAtCommitResolvedByBoxThenCommitted) {
+  branches(tableFile({hair(1, "a", 10), hair(2, "b", 20)}),
+           tableFile({hair(1, "y", 10), hair(2, "b", 21), hair(3, "c")}),
+           tableFile({hair(1, "x", 11), hair(2, "b", 20)}));
+  std::string said;
+  EXPECT_NE(git("merge -m merged wang", &said), 0) << said;
+
+  ASSERT_EQ(tblcliIn("conflicts", &said), kFailed) << said;
+  EXPECT_EQ(said,
+            "tblcli: data/HairColour.tbl: conflict: key 1, Edit2 名称, changed in ours and in "
+            "theirs: base \"a\", ours \"x\", theirs \"y\"; ours kept\n");
+  ASSERT_EQ(tblcliIn("conflicts data/HairColour.tbl --format json", &said), kFailed) << said;
+  const auto listed = nlohmann::json::parse(said)["files"];
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]["path"], "data/HairColour.tbl");
+  EXPECT_EQ(listed[0]["ours"], "main");
+  EXPECT_EQ(listed[0]["theirs"], "wang");
+  EXPECT_EQ(listed[0]["conflicts"][0]["theirs"], "y");
+
+  // git add is not enough: the hook names file, key and box.
+  ASSERT_EQ(git("add data/HairColour.tbl"), 0);
+  EXPECT_NE(git("commit -q -m merged", &said), 0) << said;
+  EXPECT_NE(said.find("data/HairColour.tbl: 1 unresolved conflict: key 1 Edit2"), std::string::npos)
+      << said;
+  EXPECT_NE(git("merge --continue", &said), 0) << said;
+
+  ASSERT_EQ(tblcliIn("resolve data/HairColour.tbl 1 Edit2 --theirs", &said), kOk) << said;
+  EXPECT_EQ(said, "data/HairColour.tbl: 1 conflict resolved; none left, staged (git add)\n");
+  EXPECT_FALSE(recordsLeft());
+  ASSERT_EQ(git("commit -q -m merged", &said), 0) << said;
+  EXPECT_EQ(committed(), tableFile({hair(1, "y", 11), hair(2, "b", 21), hair(3, "c")}));
+  EXPECT_EQ(readFile(table_), committed());
+  EXPECT_EQ(tblcliIn("conflicts", &said), kOk);
+  EXPECT_EQ(said, "no conflicts\n");
+}
+
+// In a rebase git's "ours" is the upstream: the messages say so, and
+// taking theirs keeps the user's own commit.
+TEST_F(Conflicts, ARebaseNamesTheUpstreamAndTheCommitBeingApplied) {
+  branches(tableFile({hair(1, "a", 10)}), tableFile({hair(1, "y", 10)}),
+           tableFile({hair(1, "x", 10)}));
+  ASSERT_EQ(git("checkout -q wang"), 0);
+  std::string said;
+  EXPECT_NE(git("rebase main", &said), 0) << said;
+  std::string shortId;
+  git("rev-parse --short wang", &shortId);
+  shortId.pop_back();
+  EXPECT_NE(said.find("tblcli: data/HairColour.tbl: rebase: ours is the upstream main"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("theirs is your commit " + shortId + " \"Wang's change\", being applied"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("ours (the upstream) \"x\", theirs (your commit) \"y\"; ours kept (the "
+                      "upstream)"),
+            std::string::npos)
+      << said;
+  ASSERT_EQ(tblcliIn("conflicts", &said), kFailed);
+  EXPECT_NE(said.find("ours (the upstream) \"x\", theirs (your commit) \"y\""), std::string::npos)
+      << said;
+
+  ASSERT_EQ(tblcliIn("resolve data/HairColour.tbl --theirs", &said), kOk) << said;
+  ASSERT_EQ(git("rebase --continue", &said), 0) << said;
+  std::string log;
+  git("log --format=%s", &log);
+  EXPECT_EQ(log, "Wang's change\nLi's change\nbase\n");
+  EXPECT_EQ(committed(), tableFile({hair(1, "y", 10)}));
+  EXPECT_FALSE(recordsLeft());
+}
+
+// A merge given up leaves no conflicts behind; one made again records anew.
+TEST_F(Conflicts, AnAbortedMergeLeavesNoConflicts) {
+  branches(tableFile({hair(1, "a")}), tableFile({hair(1, "y")}), tableFile({hair(1, "x")}));
+  std::string said;
+  EXPECT_NE(git("merge -m merged wang"), 0);
+  EXPECT_TRUE(recordsLeft());
+  ASSERT_EQ(git("merge --abort"), 0);
+  EXPECT_EQ(tblcliIn("conflicts", &said), kOk) << said;
+  EXPECT_FALSE(recordsLeft());
+  EXPECT_EQ(readFile(table_), tableFile({hair(1, "x")}));
+}
+
+// Both added key 3: both records kept, theirs under a new key, and a typed value.
+TEST_F(Conflicts, BothRecordsOfAKeyBothAddedAndATypedValue) {
+  branches(tableFile({hair(1, "a", 1)}), tableFile({hair(1, "a", 3), hair(3, "wang", 5)}),
+           tableFile({hair(1, "a", 2), hair(3, "li", 5)}));
+  std::string said;
+  EXPECT_NE(git("merge -m merged wang"), 0);
+  const Bytes merged = readFile(table_);
+  // Refused choices write nothing.
+  EXPECT_EQ(tblcliIn("resolve data/HairColour.tbl 3 --base", &said), kFailed) << said;
+  EXPECT_NE(said.find("both sides added it"), std::string::npos) << said;
+  EXPECT_EQ(tblcliIn("resolve data/HairColour.tbl 3 --both 1", &said), kFailed) << said;
+  EXPECT_EQ(tblcliIn("resolve data/HairColour.tbl 1 Edit3 --value 9999999999", &said), kOk)
+      << said;  // an integer box stores its default for a text that is no int32
+  EXPECT_EQ(readFile(table_), tableFile({hair(1, "a", 0), hair(3, "li", 5)}));
+  EXPECT_EQ(tblcliIn("resolve data/HairColour.tbl 9 --ours", &said), kFailed) << said;
+  EXPECT_NE(merged, readFile(table_));
+
+  ASSERT_EQ(tblcliIn("resolve data/HairColour.tbl 3 --both 4", &said), kOk) << said;
+  EXPECT_NE(said.find("none left, staged"), std::string::npos) << said;
+  ASSERT_EQ(git("commit -q --no-edit"), 0);
+  EXPECT_EQ(committed(), tableFile({hair(1, "a", 0), hair(3, "li", 5), hair(4, "wang", 5)}));
+}
+
+// A clone whose config lacks the drivers .gitattributes names merges the
+// table as a binary file: conflicts says why and merges again from git's
+// stages, and resolve writes that merge before the choice.
+TEST_F(Conflicts, AMergeMadeWithoutTheDriverIsMergedAgainFromTheStages) {
+  writeText(repo_ + "/.gitattributes", "*.tbl diff=tbl merge=tbl\n");
+  commit(tableFile({hair(1, "a", 1), hair(2, "b")}), "base");
+  ASSERT_EQ(git("checkout -q -b wang"), 0);
+  commit(tableFile({hair(1, "y", 1), hair(2, "b", 7)}), "Wang's change");
+  ASSERT_EQ(git("checkout -q main"), 0);
+  commit(tableFile({hair(1, "x", 2), hair(2, "b")}), "Li's change");
+  std::string said;
+  EXPECT_NE(git("merge -m merged wang", &said), 0) << said;
+  EXPECT_EQ(readFile(table_), tableFile({hair(1, "x", 2), hair(2, "b")}));  // git kept ours
+
+  ASSERT_EQ(tblcliIn("conflicts", &said), kFailed) << said;
+  EXPECT_NE(said.find("merge.tbl.driver"), std::string::npos) << said;
+  EXPECT_NE(said.find("tblcli git-setup --global"), std::string::npos) << said;
+  EXPECT_NE(said.find("merged again from git's stages"), std::string::npos) << said;
+  EXPECT_NE(said.find("key 1, Edit2 名称, changed in ours and in theirs: base \"a\", ours \"x\", "
+                      "theirs \"y\""),
+            std::string::npos)
+      << said;
+
+  ASSERT_EQ(tblcliIn("resolve data/HairColour.tbl 1 Edit2 --theirs", &said), kOk) << said;
+  ASSERT_EQ(git("commit -q --no-edit"), 0);
+  EXPECT_EQ(committed(), tableFile({hair(1, "y", 2), hair(2, "b", 7)}));
+}
+
+// The hook holds what is staged to the rules, not what the work tree holds.
+TEST_F(Conflicts, TheHookRefusesABrokenReferenceStagedButNotInTheWorkTree) {
+  ASSERT_EQ(inRepo(setup_), 0);
+  writeText(repo_ + "/data/tblrules.toml",
+            "[[ref]]\nfrom = \"HairStyle.Edit6\"\nto = \"HairColour.Edit1\"\n");
+  const std::string style = repo_ + "/data/HairStyle.tbl";
+  // HairStyle.tbl: 52 bytes, Edit6 (here a HairColour key) at 48.
+  const auto hairStyle = [](std::int32_t key, std::int32_t colour) {
+    return Record(52).i32(0, key).raw(4, "s").i32(48, colour);
+  };
+  writeFile(style, tableFile({hairStyle(7, 1)}));
+  commit(tableFile({hair(1, "a")}), "base");
+
+  writeFile(style, tableFile({hairStyle(7, 99)}));
+  ASSERT_EQ(git("add data/HairStyle.tbl"), 0);
+  writeFile(style, tableFile({hairStyle(7, 1)}));  // the work tree is fine again
+  std::string said;
+  EXPECT_EQ(tblcliIn("check data", &said), kOk) << said;
+  EXPECT_NE(git("commit -q -m broken", &said), 0) << said;
+  EXPECT_NE(said.find("data/HairStyle.tbl: record 0 (key 7) Edit6"), std::string::npos) << said;
+  EXPECT_NE(said.find("99 is no HairColour.tbl Edit1"), std::string::npos) << said;
+  std::string log;
+  git("log --format=%s", &log);
+  EXPECT_EQ(log, "base\n");
+  // Staged as the work tree holds it, the check lets the commit go.
+  ASSERT_EQ(git("add data/HairStyle.tbl"), 0);
+  EXPECT_EQ(tblcliIn("check-staged", &said), kOk) << said;
+}
+
+// Hooks the repository had keep running, first; none is written over.
+TEST_F(Conflicts, GitSetupChainsTheHooksThereWere) {
+  const std::string hook = repo_ + "/.git/hooks/pre-commit";
+  writeText(hook, "#!/bin/sh\necho own hook >&2\nexit 1\n");
+  std::filesystem::permissions(fsPath(hook), std::filesystem::perms::owner_all);
+  std::string said;
+  ASSERT_EQ(inRepo(setup_, &said), 0) << said;
+  EXPECT_EQ(readText(hook + ".before-tblcli"), "#!/bin/sh\necho own hook >&2\nexit 1\n");
+  writeFile(table_, tableFile({hair(1, "a")}));
+  ASSERT_EQ(git("add -A"), 0);
+  EXPECT_NE(git("commit -q -m first", &said), 0);
+  EXPECT_NE(said.find("own hook"), std::string::npos) << said;
+  // Run again: the chain stays as it is.
+  ASSERT_EQ(inRepo(setup_, &said), 0) << said;
+  EXPECT_NE(said.find("already runs tblcli check-staged"), std::string::npos) << said;
+  EXPECT_EQ(readText(hook + ".before-tblcli"), "#!/bin/sh\necho own hook >&2\nexit 1\n");
+  // --no-hooks in a fresh repository installs none.
+  ASSERT_EQ(shell("git init -q " + shellQuote(dir_.file("other"))), 0);
+  ASSERT_EQ(
+      shell("cd " + shellQuote(dir_.file("other")) + " && " + setup_ + " --no-hooks >/dev/null"),
+      0);
+  EXPECT_FALSE(std::filesystem::exists(fsPath(dir_.file("other") + "/.git/hooks/pre-commit")));
+}
+
+}  // namespace
+}  // namespace tbl::cli
+
+#endif  // !_WIN32
