@@ -126,13 +126,16 @@ bool installHooks(const std::string& tblcli, std::ostream& out, std::string& err
     if (old && old->find(kHookMark) == std::string::npos) {
       const std::string kept = path + ".before-tblcli";
       if (std::filesystem::exists(nativePath(kept), ec)) {
-        error = path + ": another hook is there and " + kept +
-                " is taken; chain tblcli check-staged into it yourself";
+        error = path;
+        error.append(": another hook is there and ")
+            .append(kept)
+            .append(" is taken; chain tblcli check-staged into it yourself");
         return false;
       }
       std::filesystem::rename(nativePath(path), nativePath(kept), ec);
       if (ec) {
-        error = path + ": cannot be renamed to " + kept + ": " + ec.message();
+        error = path;
+        error.append(": cannot be renamed to ").append(kept).append(": ").append(ec.message());
         return false;
       }
       out << path << ": the hook that was there is now " << kept << ", run first\n";
