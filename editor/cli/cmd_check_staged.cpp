@@ -4,6 +4,7 @@
 // staged tables, the index's and not the work tree's, held to their
 // folder's tblrules.toml.
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <random>
@@ -63,10 +64,10 @@ class ScratchFolder {
 };
 
 bool writeBytes(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(nativePath(path).string().c_str(), "wb");
-  if (!f) return false;
-  const bool whole = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && whole;
+  std::ofstream file(nativePath(path), std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  return static_cast<bool>(file);
 }
 
 // The staged tables of one folder that has rules, checked as the index
