@@ -1,6 +1,7 @@
 #include "cmd_rekey.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <map>
 #include <ostream>
 
@@ -115,8 +116,16 @@ int runRekey(const std::string& folder, const FolderRequest& rq, std::ostream& o
     return kCannotOpen;
   }
   for (const rules::Rule* r : pointing) heldOf(r->box.table);
-  for (HeldTable& h : held) {
-    if (!hold(h, err)) return kCannotOpen;
+  // Held, journaled and locked against readers in the folder's order, the
+  // order every reader of several tables locks them in (loadTables), so
+  // that neither waits on the other for good. The files lie in that order.
+  std::vector<HeldTable*> inOrder;
+  inOrder.reserve(held.size());
+  for (HeldTable& h : held) inOrder.push_back(&h);
+  std::sort(inOrder.begin(), inOrder.end(),
+            [](const HeldTable* a, const HeldTable* b) { return a->file < b->file; });
+  for (HeldTable* h : inOrder) {
+    if (!hold(*h, err)) return kCannotOpen;
   }
 
   HeldTable& own = held.front();
@@ -143,10 +152,10 @@ int runRekey(const std::string& folder, const FolderRequest& rq, std::ostream& o
   }
 
   std::vector<TableChange> changes;
-  for (HeldTable& h : held) {
-    if (h.writes.empty()) continue;
-    TableChange c{h.handle.get(), h.journal.get(), fileNameOf(journalPath(h.file->path)), {}};
-    for (auto& [at, bytes] : h.writes) c.writes.push_back({at, std::move(bytes)});
+  for (HeldTable* h : inOrder) {
+    if (h->writes.empty()) continue;
+    TableChange c{h->handle.get(), h->journal.get(), fileNameOf(journalPath(h->file->path)), {}};
+    for (auto& [at, bytes] : h->writes) c.writes.push_back({at, std::move(bytes)});
     changes.push_back(std::move(c));
   }
   const std::string superName = newSuperJournalName();

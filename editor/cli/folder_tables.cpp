@@ -5,9 +5,11 @@
 #include <system_error>
 
 #include "catalogue.h"
+#include "failure_words.h"
 #include "field_codec.h"
 #include "table_choice.h"
 #include "table_file.h"
+#include "table_read.h"
 
 namespace tbl::cli {
 
@@ -41,16 +43,23 @@ std::optional<rules::Rules> folderRules(const std::string& folder, const std::st
 
 std::optional<std::vector<LoadedTable>> loadTables(const std::vector<const FolderFile*>& files,
                                                    std::ostream& err) {
+  std::vector<std::string> paths;
+  paths.reserve(files.size());
+  for (const FolderFile* f : files) paths.push_back(f->path);
+  OpenFailure failure;
+  std::optional<std::vector<WholeTable>> read = readWholeTables(paths, failure);
+  if (!read) {
+    err << "tblcli: cannot open " << describe(failure) << '\n';
+    return std::nullopt;
+  }
   std::vector<LoadedTable> tables;
   tables.reserve(files.size());
-  for (const FolderFile* f : files) {
-    std::string error;
-    auto image = loadTableImage(f->path, *f->layout, error);
-    if (!image) {
-      err << "tblcli: cannot open " << error << '\n';
-      return std::nullopt;
-    }
-    tables.push_back({f, std::move(*image)});
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    TableImage image;
+    image.recordSize = static_cast<std::size_t>(files[k]->layout->recordSize);
+    image.data = std::move((*read)[k].data);
+    image.bytes = (*read)[k].bytes;
+    tables.push_back({files[k], std::move(image)});
   }
   return tables;
 }

@@ -37,7 +37,9 @@ struct LoadedTable {
   TableImage image;
 };
 
-// The tables, read; nullopt with the reason on err when one cannot be read.
+// The tables, read as one moment (readWholeTables), in the order given:
+// the folder's (tableFilesIn), which rekey takes its locks in too. nullopt
+// with the reason on err when one cannot be read.
 std::optional<std::vector<LoadedTable>> loadTables(const std::vector<const FolderFile*>& files,
                                                    std::ostream& err);
 

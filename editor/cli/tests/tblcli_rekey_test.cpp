@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "cli_run.h"
 #include "table_file.h"
@@ -245,6 +247,66 @@ TEST_F(CliRekey, KilledOrFailedAtEveryWriteCallEveryTableOldOrEveryTableNew) {
     }
   }
   RecordProperty("runs", runs);
+}
+
+// check FOLDER beside rekey back and forth, real processes both: check
+// reads every table at one moment, so it reports what the old tables or
+// the new ones hold and never a mix of the two; neither waits for the
+// other past its bound (both exit as they would alone).
+TEST_F(CliRekey, CheckBesideRekeyInALoopSeesOnlyCommittedStates) {
+  const std::string folder = dir_.path();
+  // 11 is the key of HairColour's record 1 and a value of two boxes of
+  // CountryMaterial that rules point from: half renamed, check would miss
+  // one. What it says of the tables before and after a rename.
+  const Result checkOld = tblcli({"check", folder});
+  ASSERT_EQ(tblcli({"rekey", folder, "HairColour", "11", "21"}).code, 0);
+  const Result checkNew = tblcli({"check", folder});
+  ASSERT_EQ(tblcli({"rekey", folder, "HairColour", "21", "11"}).code, 0);
+  ASSERT_EQ(now(), before_);
+
+  // Each read of check's is slowed, where strace can, so that rekeys land
+  // between its reads of two tables if they can.
+  std::string slowly;
+  if (haveStrace()) {
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // LeakSanitizer cannot run under ptrace
+    slowly = "strace -f -qqq -o /dev/null -e trace=pread64 -e inject=pread64:delay_exit=20000 ";
+  }
+  auto run = [&](const std::vector<std::string>& args, const std::string& tag) {
+    std::string command = (tag == "check" ? slowly : "") + shellQuote(TBLCLI_PATH);
+    for (const std::string& a : args) command += " " + shellQuote(a);
+    const std::string out = folder + "." + tag + ".out";
+    const std::string errors = folder + "." + tag + ".err";
+    Result r{shell(command + " >" + shellQuote(out) + " 2>" + shellQuote(errors)), readText(out),
+             readText(errors)};
+    std::filesystem::remove(fsPath(out));
+    std::filesystem::remove(fsPath(errors));
+    return r;
+  };
+  constexpr int kRekeys = 30;
+  std::atomic<bool> done{false};
+  std::vector<Result> rekeys;
+  std::thread writer([&] {
+    for (int k = 0; k < kRekeys; ++k) {
+      const bool forth = k % 2 == 0;
+      rekeys.push_back(
+          run({"rekey", folder, "HairColour", forth ? "11" : "21", forth ? "21" : "11"}, "rekey"));
+    }
+    done = true;
+  });
+  std::vector<Result> checks;
+  while (!done) checks.push_back(run({"check", folder}, "check"));
+  writer.join();
+
+  for (const Result& r : rekeys) EXPECT_EQ(r.code, 0) << r.err;
+  int mixed = 0;
+  for (const Result& r : checks) {
+    const bool committed = r.out == checkOld.out || r.out == checkNew.out;
+    mixed += !committed;
+    EXPECT_TRUE(committed) << "exit " << r.code << ":\n" << r.out << r.err;
+    EXPECT_EQ(r.code, r.out == checkOld.out ? checkOld.code : checkNew.code) << r.err;
+  }
+  RecordProperty("checks", static_cast<int>(checks.size()));
+  RecordProperty("mixed", mixed);
 }
 #endif  // !_WIN32
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "file_step.h"
 
@@ -21,5 +22,15 @@ struct WholeTable {
 
 // nullopt, with failure saying why, when the file cannot be opened or read.
 std::optional<WholeTable> readWholeTable(const std::string& path, OpenFailure& failure);
+
+// Several tables read as one moment: the readers' lock of every one is
+// taken, in the order given, before any is read, and all are held until
+// the last is read, so no change of several tables is seen half done.
+// Give them in the order a folder lists them (by file name), the order a
+// change of several tables takes its locks in: then neither waits on the
+// other for good. nullopt, with failure saying why, when one cannot be
+// opened or read.
+std::optional<std::vector<WholeTable>> readWholeTables(const std::vector<std::string>& paths,
+                                                       OpenFailure& failure);
 
 }  // namespace tbl
