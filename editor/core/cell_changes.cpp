@@ -16,6 +16,9 @@ namespace {
 using Computed = std::variant<std::string, CellRefusal::Why>;
 using Compute = std::function<Computed(const Cell&, const FieldRow&, const std::string& current)>;
 
+// Records closer than this are read in one piece with those between.
+constexpr std::size_t kNearRecords = 8;
+
 // Reads the records the cells name, consecutive ones a piece at a time,
 // and rebuilds each with the computed texts; then writes them all at once.
 // cells are sorted by record and box.
@@ -39,8 +42,14 @@ CellsResult changeCells(TableSession& session, const std::vector<Cell>& cells,
   for (std::size_t k = 0; k < cells.size();) {
     const std::size_t record = cells[k].record;
     if (record < pieceFirst || record >= pieceFirst + pieceCount) {
-      // The records up to the last cell's, as many as one piece holds.
-      const std::size_t last = std::min(cells.back().record, record + perPiece - 1);
+      // The records of the cells that follow closely, as many as one piece
+      // holds: cells far apart are read a record at a time.
+      std::size_t last = record;
+      for (std::size_t j = k; j < cells.size(); ++j) {
+        const std::size_t next = cells[j].record;
+        if (next - record >= perPiece || next - last > kNearRecords) break;
+        last = next;
+      }
       pieceFirst = record;
       pieceCount = last - record + 1;
       if (!session.readRecords(pieceFirst, pieceCount, piece)) {

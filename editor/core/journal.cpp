@@ -335,12 +335,40 @@ std::optional<FileFailure> JournaledChange::begin() {
   Checksum sum;
   std::vector<std::uint8_t> buffer;
   std::int64_t pos = JournalHeader::kSize;
+  // Small entries (the records of a change of many cells) gather in one
+  // piece and go to the journal together, not two writes each.
+  std::vector<std::uint8_t> pending;
+  std::int64_t pendingAt = pos;
+  auto flush = [&]() -> IoStatus {
+    if (pending.empty()) return {};
+    const IoStatus s = journal_->writeAt(pendingAt, pending.data(), pending.size());
+    pending.clear();
+    return s;
+  };
   for (const Range& r : kept) {
     const EntryHead::Bytes head = EntryHead{r.offset, r.size}.encode();
+    sum.update(head.data(), head.size());
+    if (r.size <= static_cast<std::int64_t>(kRecordChunkSize)) {
+      if (pending.empty()) pendingAt = pos;
+      pending.insert(pending.end(), head.begin(), head.end());
+      const std::size_t at = pending.size();
+      pending.resize(at + static_cast<std::size_t>(r.size));
+      if (IoStatus s =
+              table_.readAt(r.offset, pending.data() + at, static_cast<std::size_t>(r.size));
+          !s) {
+        return failed(FileStep::ReadRecords, s);
+      }
+      sum.update(pending.data() + at, static_cast<std::size_t>(r.size));
+      pos += EntryHead::kSize + r.size;
+      if (pending.size() >= kChunkSize) {
+        if (IoStatus s = flush(); !s) return failed(FileStep::WriteJournal, s);
+      }
+      continue;
+    }
+    if (IoStatus s = flush(); !s) return failed(FileStep::WriteJournal, s);
     if (IoStatus s = journal_->writeAt(pos, head.data(), head.size()); !s) {
       return failed(FileStep::WriteJournal, s);
     }
-    sum.update(head.data(), head.size());
     pos += EntryHead::kSize;
     // A failed read of the table is ReadRecords, a failed write WriteJournal.
     const std::optional<FileFailure> copied =
@@ -356,6 +384,7 @@ std::optional<FileFailure> JournaledChange::begin() {
     if (copied) return abandon(*copied);
     pos += r.size;
   }
+  if (IoStatus s = flush(); !s) return failed(FileStep::WriteJournal, s);
 
   JournalHeader header;
   if (!super_.empty()) {
