@@ -239,8 +239,16 @@ void RuleNotes::readOthers(const std::string& folder) {
   references_ = std::move(found);
   targets_ = std::move(targets);
   unread_ = std::move(unread);
-  done_ = true;
-  QMetaObject::invokeMethod(this, &RuleNotes::othersRead, Qt::QueuedConnection);
+  // What was read counts from the moment the window's thread takes it, so a
+  // record shown meanwhile gets its marks and its note from one state, not
+  // its marks from before the read and its note from after.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        ready_ = true;
+        emit othersRead();
+      },
+      Qt::QueuedConnection);
 }
 
 std::vector<std::pair<const tbl::FieldRow*, QString>> RuleNotes::broken(
@@ -257,7 +265,7 @@ std::vector<std::pair<const tbl::FieldRow*, QString>> RuleNotes::brokenBy(
   neighbours.index = index;
   neighbours.values = [&session](const tbl::FieldRow& row) { return session.values(row); };
   neighbours.key = [&session](std::size_t i) { return session.list().key(i); };
-  if (done_) neighbours.targets = &targets_;
+  if (ready_) neighbours.targets = &targets_;
   for (const rules::RuleFinding& f : rules::checkRecord(*rules_, layout_, record, &neighbours)) {
     list.emplace_back(f.row, describe(*rules_, f));
   }
@@ -265,11 +273,11 @@ std::vector<std::pair<const tbl::FieldRow*, QString>> RuleNotes::brokenBy(
 }
 
 QStringList RuleNotes::unreadNotes() const {
-  return done_ ? unread_ : QStringList();
+  return ready_ ? unread_ : QStringList();
 }
 
 QString RuleNotes::referenceLine(std::int32_t key) const {
-  if (!done_ || rules::rulesTo(*rules_, layout_).empty()) return {};
+  if (!ready_ || rules::rulesTo(*rules_, layout_).empty()) return {};
   const auto [first, last] = std::equal_range(references_.begin(), references_.end(), key);
   return QStringLiteral("被其他表引用 %1 处").arg(last - first);
 }

@@ -85,8 +85,9 @@ class RuleNotes : public QObject {
   std::string folder_;
   std::thread worker_;
   std::atomic<bool> stop_{false};
-  std::atomic<bool> done_{false};
-  // Once done_: the references by key, and the values of refs to other tables.
+  // Set on the window's thread once it has taken what the worker read;
+  // from then on: the references by key, and the values of refs to other tables.
+  bool ready_ = false;
   std::vector<std::int32_t> references_;  // the values referring to this table, sorted
   std::map<const tbl::rules::Rule*, tbl::rules::ValueSet> targets_;
   QStringList unread_;

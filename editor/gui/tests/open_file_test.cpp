@@ -2,7 +2,6 @@
 // the table's button does, or shows the launcher with a note naming the
 // tables that fit; the real program holds the table while its window is up
 // and ends cleanly when told to.
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -137,10 +136,7 @@ void OpenFileTest::programHoldsTheTableUntilToldToQuit() {
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   program.start(TBLTOOL_PATH, {path});
   QVERIFY(program.waitForStarted());
-  QElapsedTimer waited;
-  waited.start();
-  while (!heldByWriter(path) && waited.elapsed() < 60000 && program.state() == QProcess::Running)
-    QTest::qWait(50);
+  QTRY_VERIFY_WITH_TIMEOUT(heldByWriter(path) || program.state() != QProcess::Running, 60000);
   QVERIFY(heldByWriter(path));
   program.terminate();
   QVERIFY(program.waitForFinished(60000));

@@ -274,7 +274,7 @@ void RulesTest::refAndUniqueMarks() {
   auto window = openWithRefs(dir, records);
   select(window.get(), row);
   for (const QString box : {"Edit1", "Edit2", "Edit3", "Edit4"})
-    QCOMPARE(markOf(window.get(), box), marks.value(box));
+    QTRY_COMPARE(markOf(window.get(), box), marks.value(box));
   QVERIFY(script.messages.isEmpty());
   window->reject();
 }
@@ -331,7 +331,7 @@ void RulesTest::marksFollowChanges() {
     }
   }
   for (const QString box : {"Edit1", "Edit2", "Edit3", "Edit4"})
-    QCOMPARE(markOf(window.get(), box), marks.value(box));
+    QTRY_COMPARE(markOf(window.get(), box), marks.value(box));
   window->reject();
 }
 
