@@ -7,6 +7,7 @@
 #include "catalogue.h"
 #include "rules.h"
 #include "table_file.h"
+#include "toml_guard.h"
 
 namespace tbl::rules {
 namespace {
@@ -275,6 +276,14 @@ std::optional<Rules> parseRules(std::string_view text, const std::string& name,
                                 const std::string& path, RulesError& error) {
   error = {};
   error.path = path;
+  if (const std::optional<TomlHazard> hazard = tomlHazard(text)) {
+    error.line = hazard->line;
+    error.column = hazard->column;
+    error.reason = hazard->reason;
+    error.problem = RulesProblem::Syntax;
+    error.detail = error.reason;
+    return std::nullopt;
+  }
   try {
     const toml::table document = toml::parse(text, std::string_view(path));
     return Rules{name, parseDocument(document)};

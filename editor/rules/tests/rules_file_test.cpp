@@ -114,5 +114,60 @@ TEST(RulesFile, AFaultIsNamedWithItsPlaceAndNothingIsRead) {
   }
 }
 
+// A non-ASCII character where the parser asks whether it is a space is
+// refused at its place before the parser sees it (the parser reaches
+// undefined behaviour on most of them); in quoted texts and comments such
+// characters are the parser's, and a wrong name in one is named as such.
+struct PlaceCase {
+  const char* text;
+  int line;  // 0: read
+  int column;
+  const char* reasonHas;
+};
+
+TEST(RulesFile, ACharacterTheParserCannotTakeIsRefusedAtItsPlace) {
+  const PlaceCase refused[] = {
+      {"a = [\xD0\xA1]\n", 1, 6, "character \"\xD0\xA1\" (U+0421) outside a quoted text"},
+      {"a = 1\xD0\xA1\n", 1, 6, "U+0421"},
+      {"a = {b = 1 \xE3\x80\x81}\n", 1, 12, "U+3001"},
+      {"[\xE8\xA1\xA8]\n", 1, 2, "U+8868"},
+      {"[[unique]]\nbox = \"HairColour.Edit2\"\xC3\xA9\n", 2, 25, "U+00E9"},
+      {"a = \"x\" # ok\nb = \xC2\x85\n", 2, 5, "U+0085 outside"},
+      {"a = \"\"\"x\\\xD0\xA1\"\"\"\n", 1, 10, "U+0421) after a backslash"},
+      {"a = \"\"\"x\\  \n\n  \xC3\xA9\"\"\"\n", 3, 3, "before the text goes on"},
+      {"a = \"\"\"ab\"\"\"\"\xD0\xA1\n", 1, 14, "outside"},
+      {"a = \"x\\\n\xD0\xA1\"\n", 2, 1, "outside"},
+      {"\xEF\xBB\xBF a = [\xD0\xA1]\n", 1, 7, "outside"},
+  };
+  for (const PlaceCase& c : refused) {
+    SCOPED_TRACE(c.text);
+    RulesError error;
+    EXPECT_FALSE(parse(c.text, error));
+    EXPECT_EQ(error.problem, RulesProblem::Syntax);
+    EXPECT_EQ(error.line, c.line) << error.describe();
+    EXPECT_EQ(error.column, c.column) << error.describe();
+    EXPECT_NE(error.reason.find(c.reasonHas), std::string::npos) << error.describe();
+  }
+
+  const PlaceCase parsed[] = {
+      {"# \xE8\xA7\x84\xE5\x88\x99\n[[unique]]\nbox = \"HairColour.Edit2\" # \xD0\xA1\n", 0, 0, ""},
+      {"\xEF\xBB\xBF[[unique]]\nbox = \"HairColour.Edit2\"\n", 0, 0, ""},
+      {"[[range]]\nbox = \"\xE7\x89\xA9.Edit1\"\n", 2, 7, "no table \"\xE7\x89\xA9\""},
+      {"[[range]]\nbox = '\xE7\x89\xA9.Edit1'\n", 2, 7, "no table"},
+      {"a = \"\"\"\\\\\xD0\xA1 \xC3\xA9\"\"\"\n", 1, 1, "unknown rule \"a\""},
+      {"a = '''x\\\xD0\xA1'''\n", 1, 1, "unknown rule"},
+      {"\"\xD0\xA1\" = 1\n", 1, 1, "unknown rule"},
+  };
+  for (const PlaceCase& c : parsed) {
+    SCOPED_TRACE(c.text);
+    RulesError error;
+    const bool ok = parse(c.text, error).has_value();
+    EXPECT_EQ(ok, c.line == 0) << error.describe();
+    EXPECT_EQ(error.line, c.line) << error.describe();
+    EXPECT_EQ(error.column, c.column) << error.describe();
+    EXPECT_NE(error.reason.find(c.reasonHas), std::string::npos) << error.describe();
+  }
+}
+
 }  // namespace
 }  // namespace tbl::rules
