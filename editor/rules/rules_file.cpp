@@ -285,7 +285,7 @@ std::optional<Rules> parseRules(std::string_view text, const std::string& name,
     return std::nullopt;
   }
   try {
-    const toml::table document = toml::parse(text, std::string_view(path));
+    const toml::table document = toml::parse(tomlSafe(text), std::string_view(path));
     return Rules{name, parseDocument(document)};
   } catch (const toml::parse_error& e) {
     error.line = static_cast<int>(e.source().begin.line);

@@ -138,6 +138,20 @@ TEST(RulesFile, ACharacterTheParserCannotTakeIsRefusedAtItsPlace) {
       {"a = \"\"\"ab\"\"\"\"\xD0\xA1\n", 1, 14, "outside"},
       {"a = \"x\\\n\xD0\xA1\"\n", 2, 1, "outside"},
       {"\xEF\xBB\xBF a = [\xD0\xA1]\n", 1, 7, "outside"},
+      {"a=0{\"\xD0\xA1\"\n", 1, 6, "outside"},  // a word, quotes and all
+      {"a = [{b = 1}, 'x' \xD0\xA1]\n", 1, 19, "outside"},
+      // A date, a space and one digit: the parser asserts what the next
+      // character is not.
+      {"a = 1979-05-27 5 \n", 1, 16, "followed by a whole time"},
+      {"a = [1979-05-27 5]", 1, 17, "whole time"},
+      {"c =2-d---{--q 5 \"Ob\xD0\xA1jectBase.Edit1\"21", 1, 15, "whole time"},
+      // A table's name or an array's value that does not begin as one: the
+      // parser asserts that it does.
+      {"[{", 1, 2, "U+007B where the table's name belongs"},
+      {"[[ \n", 1, 4, "U+000A where the table's name"},
+      {"a = 1\n[ =]", 2, 3, "U+003D where"},
+      {"none = [1, # one\n }", 2, 2, "U+007D where the array's next value"},
+      {"a = [}", 1, 6, "U+007D"},
   };
   for (const PlaceCase& c : refused) {
     SCOPED_TRACE(c.text);
@@ -157,6 +171,9 @@ TEST(RulesFile, ACharacterTheParserCannotTakeIsRefusedAtItsPlace) {
       {"a = \"\"\"\\\\\xD0\xA1 \xC3\xA9\"\"\"\n", 1, 1, "unknown rule \"a\""},
       {"a = '''x\\\xD0\xA1'''\n", 1, 1, "unknown rule"},
       {"\"\xD0\xA1\" = 1\n", 1, 1, "unknown rule"},
+      {"a = 1979-05-27 5", 1, 16, "saw '5'"},  // the parser says it
+      {"[ ]", 1, 3, "blank"},
+      {"a = [ ]\n[\"b\"]\n[[ c ]]\nd = [[1], {e = 2}, [ # x\n]]", 1, 1, "unknown rule \"a\""},
   };
   for (const PlaceCase& c : parsed) {
     SCOPED_TRACE(c.text);
