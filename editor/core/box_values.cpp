@@ -96,6 +96,21 @@ void BoxValues::erase(std::size_t index) {
   }
 }
 
+void BoxValues::insert(std::size_t index, std::span<const std::uint8_t> record) {
+  const auto at = static_cast<std::ptrdiff_t>(index);
+  switch (row_->kind) {
+    case FieldKind::Int32:
+      numbers32_.insert(numbers32_.begin() + at, loadInt32(record.data() + row_->offset));
+      return;
+    case FieldKind::Int64:
+      numbers64_.insert(numbers64_.begin() + at, loadInt64(record.data() + row_->offset));
+      return;
+    case FieldKind::Text:
+      texts_.insert(index, text(record.data()));
+      return;
+  }
+}
+
 std::optional<std::size_t> BoxValues::findOther(std::span<const std::uint8_t> record,
                                                 std::optional<std::size_t> except) const {
   const std::size_t skip = except.value_or(size());

@@ -53,6 +53,11 @@ void RecordList::erase(std::size_t index) {
   listed_.erase(index);
 }
 
+void RecordList::insert(std::size_t index, std::span<const std::uint8_t> record) {
+  keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(index), loadInt32(record.data()));
+  listed_.insert(index, record);
+}
+
 std::string RecordList::text(std::size_t index) const {
   return listed_.visit(ShowEntry{index});
 }

@@ -137,6 +137,7 @@ void TableSession::close() {
   readOnly_ = false;
   listed_ = false;
   count_ = 0;
+  history_.clear();
   if (!file_ && list_.empty()) return;
   if (observer_) observer_->aboutToReset();
   file_.reset();
@@ -257,6 +258,7 @@ OpResult TableSession::add(const std::vector<std::string>& texts) {
   // The new record is the selected one, so that the next Save goes to it
   // and not over the record selected before; the buffer holds its bytes.
   selection_ = index;
+  remember({EditKind::Add, {RecordEdit{index, 0, {}, record_}}});
   return result;
 }
 
@@ -266,6 +268,7 @@ OpResult TableSession::save(const std::vector<std::string>& texts) {
   const std::size_t i = *selection_;
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   const std::int64_t at = recordOffset(static_cast<std::int64_t>(i), recordSize);
+  const std::optional<std::vector<std::uint8_t>> before = recordAt(i);
   JournaledChange change(*file_, *journal_);
   change.keep(at, recordSize);
   OpResult result = journaled(change, [&]() -> std::optional<FileFailure> {
@@ -280,6 +283,11 @@ OpResult TableSession::save(const std::vector<std::string>& texts) {
     for (BoxValues& v : kept_) v.set(i, record_);
   }
   if (observer_) observer_->changed(i);
+  if (before) {
+    remember({EditKind::Save, {RecordEdit::overwrite(i, *before, record_)}});
+  } else {
+    history_.clear();  // what it overwrote is not known
+  }
   return result;
 }
 
@@ -318,12 +326,30 @@ OpResult TableSession::writeRecords(std::vector<RecordWrite> writes) {
       runs.push_back({k, k + 1});
     }
   }
+  std::vector<std::uint8_t> piece;
+  // What the records held, for the history: a run in one read.
+  Edit edit{EditKind::Batch, {}};
+  if (!replaying_) {
+    edit.records.reserve(writes.size());
+    for (const Run& run : runs) {
+      piece.resize((run.end - run.first) * record_.size());
+      const std::int64_t at =
+          recordOffset(static_cast<std::int64_t>(writes[run.first].index), recordSize);
+      if (IoStatus s = file_->readAt(at, piece.data(), piece.size()); !s) {
+        return fail(stepFailed(FileStep::ReadRecords, s));
+      }
+      for (std::size_t k = run.first; k < run.end; ++k) {
+        const std::span<const std::uint8_t> before(piece.data() + (k - run.first) * record_.size(),
+                                                   record_.size());
+        edit.records.push_back(RecordEdit::overwrite(writes[k].index, before, writes[k].bytes));
+      }
+    }
+  }
   JournaledChange change(*file_, *journal_);
   for (const Run& run : runs) {
     change.keep(recordOffset(static_cast<std::int64_t>(writes[run.first].index), recordSize),
                 static_cast<std::int64_t>(run.end - run.first) * recordSize);
   }
-  std::vector<std::uint8_t> piece;
   OpResult result = journaled(change, [&]() -> std::optional<FileFailure> {
     for (const Run& run : runs) {
       piece.clear();
@@ -349,12 +375,29 @@ OpResult TableSession::writeRecords(std::vector<RecordWrite> writes) {
   if (observer_) {
     for (const RecordWrite& w : writes) observer_->changed(w.index);
   }
+  remember(std::move(edit));
   return result;
 }
 
 OpResult TableSession::remove() {
   if (!selection_ || !writable()) return {};
-  const auto i = static_cast<std::int64_t>(*selection_);
+  const std::size_t i = *selection_;
+  const std::optional<std::vector<std::uint8_t>> before = recordAt(i);
+  OpResult result = removeAt(i);
+  if (result.outcome != Outcome::Done) return result;
+  selection_.reset();
+  if (before) {
+    remember({EditKind::Delete, {RecordEdit{i, 0, *before, {}}}});
+  } else {
+    history_.clear();
+  }
+  return result;
+}
+
+// Deletes record index: everything after it moves down by one record.
+OpResult TableSession::removeAt(std::size_t index) {
+  if (!writable() || index >= count_) return {};
+  const auto i = static_cast<std::int64_t>(index);
   const auto c = static_cast<std::int64_t>(count_);
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   const std::int64_t at = recordOffset(i, recordSize);
@@ -378,8 +421,11 @@ OpResult TableSession::remove() {
     return std::nullopt;
   });
   if (result.outcome != Outcome::Done) return result;
-  const auto index = static_cast<std::size_t>(i);
-  selection_.reset();
+  if (selection_ == index) {
+    selection_.reset();
+  } else if (selection_ && *selection_ > index) {
+    --*selection_;
+  }
   if (observer_) observer_->aboutToRemove(index);
   --count_;
   if (listed_) {
@@ -390,12 +436,157 @@ OpResult TableSession::remove() {
   return result;
 }
 
+// Puts record in at index (at most the count): the records from index on
+// move up by one, and stray bytes after the last record go.
+OpResult TableSession::insertAt(std::size_t index, const std::vector<std::uint8_t>& record) {
+  if (!writable() || index > count_ || record.size() != record_.size()) return {};
+  const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
+  const auto c = static_cast<std::int64_t>(count_);
+  const std::int64_t at = recordOffset(static_cast<std::int64_t>(index), recordSize);
+  const std::int64_t end = recordOffset(c + 1, recordSize);
+  if (end >= kMaxFileSize) return fail(FileFailure{FileStep::SizeLimit});
+
+  JournaledChange change(*file_, *journal_);
+  change.keep(0, kHeaderSize);
+  change.keep(at, kMaxFileSize);
+  OpResult result = journaled(change, [&]() -> std::optional<FileFailure> {
+    if (IoStatus s = file_->setEnd(end); !s) return stepFailed(FileStep::SetEnd, s);
+    const auto after = static_cast<std::int64_t>(count_ - index);
+    if (after > 0) {
+      if (auto failure = moveTailUp(at, after * recordSize)) return failure;
+    }
+    if (IoStatus s = file_->writeAt(at, record.data(), record.size()); !s) {
+      return stepFailed(FileStep::WriteRecord, s);
+    }
+    std::uint8_t header[kHeaderSize];
+    storeInt32(header, static_cast<std::int32_t>(c + 1));
+    if (IoStatus s = file_->writeAt(0, header, sizeof header); !s) {
+      return stepFailed(FileStep::WriteCount, s);
+    }
+    return std::nullopt;
+  });
+  if (result.outcome != Outcome::Done) return result;
+  if (selection_ && *selection_ >= index) ++*selection_;
+  if (observer_) observer_->aboutToInsert(index);
+  ++count_;
+  if (listed_) {
+    list_.insert(index, record);
+    for (BoxValues& v : kept_) v.insert(index, record);
+  }
+  if (observer_) observer_->inserted(index);
+  return result;
+}
+
+std::optional<std::vector<std::uint8_t>> TableSession::recordAt(std::size_t index) {
+  std::vector<std::uint8_t> bytes;
+  if (!readRecords(index, 1, bytes)) return std::nullopt;
+  return bytes;
+}
+
+void TableSession::remember(Edit edit) {
+  if (!replaying_) history_.push(std::move(edit));
+}
+
+OpResult TableSession::undo() {
+  const Edit* edit = history_.toUndo();
+  if (!edit || !writable()) return {};
+  OpResult result = apply(*edit, true);
+  if (result.outcome == Outcome::Done) history_.undone();
+  return result;
+}
+
+OpResult TableSession::redo() {
+  const Edit* edit = history_.toRedo();
+  if (!edit || !writable()) return {};
+  OpResult result = apply(*edit, false);
+  if (result.outcome == Outcome::Done) history_.redone();
+  return result;
+}
+
+// Takes a change back (back) or does it again, after making sure the
+// records still hold what the change left (or found): the session is the
+// one writer, so they do unless the history is wrong, and then nothing is
+// written and the history is forgotten.
+OpResult TableSession::apply(const Edit& edit, bool back) {
+  const auto holds = [&](const RecordEdit& r, const std::vector<std::uint8_t>& part) {
+    const std::optional<std::vector<std::uint8_t>> bytes = recordAt(r.index);
+    return bytes && r.offset + part.size() <= bytes->size() &&
+           std::equal(part.begin(), part.end(),
+                      bytes->begin() + static_cast<std::ptrdiff_t>(r.offset));
+  };
+  const auto stale = [this]() -> OpResult {
+    history_.clear();
+    return {};
+  };
+  replaying_ = true;
+  OpResult result;
+  switch (edit.kind) {
+    case EditKind::Save:
+    case EditKind::Batch: {
+      std::vector<RecordWrite> writes;
+      for (const RecordEdit& r : edit.records) {
+        const std::vector<std::uint8_t>& now = back ? r.after : r.before;
+        const std::vector<std::uint8_t>& then = back ? r.before : r.after;
+        std::optional<std::vector<std::uint8_t>> bytes = recordAt(r.index);
+        if (!bytes || !holds(r, now)) {
+          replaying_ = false;
+          return stale();
+        }
+        std::copy(then.begin(), then.end(), bytes->begin() + static_cast<std::ptrdiff_t>(r.offset));
+        writes.push_back({r.index, std::move(*bytes)});
+      }
+      result = writeRecords(std::move(writes));
+      break;
+    }
+    case EditKind::Add:
+    case EditKind::Delete: {
+      const RecordEdit& r = edit.records.front();
+      const bool removing = (edit.kind == EditKind::Add) == back;
+      if (removing) {
+        const std::vector<std::uint8_t>& whole = edit.kind == EditKind::Add ? r.after : r.before;
+        if (!holds(r, whole)) {
+          replaying_ = false;
+          return stale();
+        }
+        result = removeAt(r.index);
+      } else {
+        result = insertAt(r.index, edit.kind == EditKind::Add ? r.after : r.before);
+      }
+      break;
+    }
+  }
+  replaying_ = false;
+  return result;
+}
+
 // Moves the length bytes behind the record at `to` down over it, in large
 // reads and writes. A failure leaves the rest to the journal.
 std::optional<FileFailure> TableSession::moveTailDown(std::int64_t to, std::int64_t length) {
   const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
   std::vector<std::uint8_t> buffer;
   return copyInChunks(*file_, to + recordSize, *file_, to, length, FileStep::MoveRecords, buffer);
+}
+
+// Moves the length bytes from `from` up by one record, last piece first so
+// that nothing is overwritten before it is moved. A failure leaves the rest
+// to the journal.
+std::optional<FileFailure> TableSession::moveTailUp(std::int64_t from, std::int64_t length) {
+  const auto recordSize = static_cast<std::int64_t>(layout_.recordSize);
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(
+      std::min<std::int64_t>(length, static_cast<std::int64_t>(kChunkSize))));
+  for (std::int64_t left = length; left > 0;) {
+    const std::int64_t n = std::min<std::int64_t>(left, static_cast<std::int64_t>(buffer.size()));
+    const std::int64_t at = from + left - n;
+    if (IoStatus s = file_->readAt(at, buffer.data(), static_cast<std::size_t>(n)); !s) {
+      return stepFailed(FileStep::MoveRecords, s);
+    }
+    if (IoStatus s = file_->writeAt(at + recordSize, buffer.data(), static_cast<std::size_t>(n));
+        !s) {
+      return stepFailed(FileStep::MoveRecords, s);
+    }
+    left -= n;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tbl

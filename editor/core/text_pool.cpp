@@ -26,6 +26,11 @@ void TextPool::erase(std::size_t index) {
   compact();
 }
 
+void TextPool::insert(std::size_t index, std::string_view text) {
+  const Ref ref = store(text);
+  refs_.insert(refs_.begin() + static_cast<std::ptrdiff_t>(index), ref);
+}
+
 bool TextPool::operator==(const TextPool& other) const {
   if (size() != other.size()) return false;
   for (std::size_t i = 0; i < size(); ++i) {

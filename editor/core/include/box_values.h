@@ -39,6 +39,8 @@ class BoxValues {
   }
   void set(std::size_t index, std::span<const std::uint8_t> record);
   void erase(std::size_t index);
+  // The values of a record put in at index (the ones from index on move up).
+  void insert(std::size_t index, std::span<const std::uint8_t> record);
 
   // The first record other than except whose value is the one record holds;
   // none when no other record holds it.

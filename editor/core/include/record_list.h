@@ -34,6 +34,8 @@ class RecordList {
   void appendRecords(const std::uint8_t* records, std::size_t count, std::size_t recordSize);
   void set(std::size_t index, std::span<const std::uint8_t> record);
   void erase(std::size_t index);
+  // The entry of a record put in at index; the entries from index on move up.
+  void insert(std::size_t index, std::span<const std::uint8_t> record);
 
   std::int32_t key(std::size_t index) const { return keys_[index]; }
   // The second column's text, UTF-8.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "box_values.h"
+#include "edit_history.h"
 #include "file_step.h"
 #include "journal.h"
 #include "layout.h"
@@ -51,6 +52,10 @@ class ListObserver {
   virtual ~ListObserver() = default;
   virtual void aboutToAppend(std::size_t /*index*/) {}
   virtual void appended(std::size_t /*index*/) {}
+  // A record put back at index (an undone Delete): the ones from index on
+  // move up. As an append unless told otherwise.
+  virtual void aboutToInsert(std::size_t index) { aboutToAppend(index); }
+  virtual void inserted(std::size_t index) { appended(index); }
   virtual void aboutToRemove(std::size_t /*index*/) {}
   virtual void removed(std::size_t /*index*/) {}
   virtual void changed(std::size_t /*index*/) {}
@@ -146,6 +151,14 @@ class TableSession {
   // values and, for the selected record, the record buffer follow.
   OpResult writeRecords(std::vector<RecordWrite> writes);
 
+  // Every Add, Save, Delete and writeRecords of the session, to take back
+  // (undo) and do again (redo), each through the journal like any change.
+  // An undone Delete puts the record back at its place. A new change after
+  // an undo drops what could be redone; opening or closing forgets it all.
+  const EditHistory& history() const { return history_; }
+  OpResult undo();
+  OpResult redo();
+
   void setObserver(ListObserver* observer) { observer_ = observer; }
 
  private:
@@ -158,6 +171,13 @@ class TableSession {
   template <class Steps>
   OpResult journaled(JournaledChange& change, Steps steps);
   std::optional<FileFailure> moveTailDown(std::int64_t to, std::int64_t length);
+  std::optional<FileFailure> moveTailUp(std::int64_t from, std::int64_t length);
+  OpResult removeAt(std::size_t index);
+  OpResult insertAt(std::size_t index, const std::vector<std::uint8_t>& record);
+  OpResult apply(const Edit& edit, bool back);
+  // The bytes of the record at index, or nothing when it cannot be read.
+  std::optional<std::vector<std::uint8_t>> recordAt(std::size_t index);
+  void remember(Edit edit);
 
   const TableLayout& layout_;
   std::unique_ptr<TableFile> file_;
@@ -174,6 +194,8 @@ class TableSession {
   std::vector<const FieldRow*> keptRows_;
   std::vector<BoxValues> kept_;  // as keptRows_ once open
   std::optional<std::size_t> selection_;
+  EditHistory history_;
+  bool replaying_ = false;  // an undo or redo is writing: nothing to remember
   ListObserver* observer_ = nullptr;
 };
 

@@ -19,6 +19,7 @@ class TextPool {
   void push_back(std::string_view text) { refs_.push_back(store(text)); }
   void set(std::size_t index, std::string_view text);
   void erase(std::size_t index);
+  void insert(std::size_t index, std::string_view text);
 
   std::string_view operator[](std::size_t index) const {
     return {pool_.data() + refs_[index].offset, refs_[index].length};

@@ -276,6 +276,94 @@ TEST_F(SessionOnFile, RefusesEveryChangeOnceThePathLeadsElsewhere) {
 }
 #endif
 
+// Every kind of change, taken back one by one to the file as it was, and
+// done again to the file as the changes left it; each step is a change of
+// its own through the journal.
+TEST_F(SessionOnFile, UndoAndRedoWalkBackAndForthThroughTheChanges) {
+  const Bytes start = pairFile({{1, 10}, {2, 20}, {3, 30}});
+  ASSERT_TRUE(session_.open(path(start)));
+  std::vector<Bytes> states{start};
+  std::vector<std::vector<int>> keysOf{{1, 2, 3}};
+  const auto done = [&](const OpResult& r) {
+    ASSERT_EQ(r.outcome, Outcome::Done);
+    states.push_back(bytes());
+    keysOf.push_back(keys(session_));
+  };
+  ASSERT_TRUE(session_.select(1));
+  done(session_.save({"2", "22"}));
+  done(session_.add({"4", "40"}));
+  ASSERT_TRUE(session_.select(0));
+  done(session_.remove());  // the first: the rest moves down
+  auto record = [](int key, int value) { return test::Record(8).i32(0, key).i32(4, value).bytes; };
+  done(session_.writeRecords({{0, record(7, 70)}, {2, record(8, 80)}}));
+  EXPECT_EQ(bytes(), pairFile({{7, 70}, {3, 30}, {8, 80}}));
+
+  for (std::size_t back = states.size() - 1; back > 0; --back) {
+    SCOPED_TRACE(back);
+    EXPECT_EQ(session_.undo().outcome, Outcome::Done);
+    EXPECT_EQ(bytes(), states[back - 1]);
+    EXPECT_EQ(keys(session_), keysOf[back - 1]);
+    EXPECT_FALSE(std::filesystem::exists(test::fsPath(journalPath(dir_.file("Pair.tbl")))));
+  }
+  EXPECT_FALSE(session_.history().canUndo());
+  EXPECT_EQ(session_.undo().outcome, Outcome::Nothing);
+  for (std::size_t forward = 1; forward < states.size(); ++forward) {
+    SCOPED_TRACE(forward);
+    EXPECT_EQ(session_.redo().outcome, Outcome::Done);
+    EXPECT_EQ(bytes(), states[forward]);
+    EXPECT_EQ(keys(session_), keysOf[forward]);
+  }
+  EXPECT_EQ(session_.redo().outcome, Outcome::Nothing);
+
+  // A change after an undo drops what could be redone.
+  EXPECT_EQ(session_.undo().outcome, Outcome::Done);
+  ASSERT_TRUE(session_.select(0));
+  EXPECT_EQ(session_.save({"5", "50"}).outcome, Outcome::Done);
+  EXPECT_FALSE(session_.history().canRedo());
+  // Opening again forgets the history.
+  ASSERT_TRUE(session_.open(dir_.file("Pair.tbl")));
+  EXPECT_FALSE(session_.history().canUndo());
+}
+
+// A record deleted from the middle comes back at its place; the selection
+// stays on the record it was on.
+TEST_F(SessionOnFile, UndoneDeletePutsTheRecordBackAtItsPlace) {
+  Bytes content = pairFile({{1, 10}, {2, 20}, {3, 30}, {4, 40}});
+  content.insert(content.end(), {9, 9, 9});  // stray bytes go with the Delete
+  ASSERT_TRUE(session_.open(path(content)));
+  ASSERT_TRUE(session_.select(1));
+  ASSERT_EQ(session_.remove().outcome, Outcome::Done);
+  ASSERT_TRUE(session_.select(2));  // key 4
+  EXPECT_EQ(session_.undo().outcome, Outcome::Done);
+  EXPECT_EQ(bytes(), pairFile({{1, 10}, {2, 20}, {3, 30}, {4, 40}}));
+  EXPECT_EQ(session_.selection(), 3u);
+  EXPECT_EQ(session_.list().text(1), "20");
+  EXPECT_EQ(session_.redo().outcome, Outcome::Done);
+  EXPECT_EQ(bytes(), pairFile({{1, 10}, {3, 30}, {4, 40}}));
+  EXPECT_EQ(session_.selection(), 2u);
+}
+
+TEST(EditHistory, KeepsOnlyTheBytesThatChangedAndForgetsTheOldestPastItsLimit) {
+  const Bytes before{1, 2, 3, 4, 5, 6}, after{1, 2, 9, 4, 8, 6};
+  const RecordEdit part = RecordEdit::overwrite(3, before, after);
+  EXPECT_EQ(part.index, 3u);
+  EXPECT_EQ(part.offset, 2u);
+  EXPECT_EQ(part.before, (Bytes{3, 4, 5}));
+  EXPECT_EQ(part.after, (Bytes{9, 4, 8}));
+  EXPECT_TRUE(RecordEdit::overwrite(0, before, before).after.empty());
+
+  EditHistory history;
+  const Bytes big(EditHistory::kMaxBytes / 3, 7);
+  for (std::size_t i = 0; i < 4; ++i) history.push({EditKind::Delete, {RecordEdit{i, 0, big, {}}}});
+  std::size_t undos = 0;
+  for (; history.canUndo(); history.undone()) {
+    EXPECT_EQ(history.toUndo()->records.front().index, 3 - undos);
+    ++undos;
+  }
+  EXPECT_EQ(undos, 3u);
+  EXPECT_EQ(history.toRedo()->records.front().index, 1u);
+}
+
 TEST_F(SessionOnFile, WithoutFileNothingHappens) {
   EXPECT_FALSE(session_.open(dir_.file("missing.tbl")));
   EXPECT_FALSE(session_.hasFile());
