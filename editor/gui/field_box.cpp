@@ -1,6 +1,7 @@
 #include "field_box.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -56,7 +57,31 @@ FieldBox::FieldBox(const tbl::FieldRow& row, QWidget* parent) : QObject(parent),
   updateToolTip();
 }
 
+// Whether a key undoes or redoes: Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z.
+bool isUndoKey(const QKeyEvent& key) {
+  return key.matches(QKeySequence::Undo);
+}
+
+bool isRedoKey(const QKeyEvent& key) {
+  return key.matches(QKeySequence::Redo) ||
+         key.keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+         key.keyCombination() ==
+             QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
 bool FieldBox::eventFilter(QObject* watched, QEvent* event) {
+  // Ctrl+Z in a box takes back its own typing first; with none left it
+  // goes to the window, which takes back the last change of the file.
+  if (watched == widget() && event->type() == QEvent::ShortcutOverride) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    const bool own = memo_ ? (isUndoKey(key) ? memo_->document()->isUndoAvailable()
+                                             : memo_->document()->isRedoAvailable())
+                           : (isUndoKey(key) ? line_->isUndoAvailable() : line_->isRedoAvailable());
+    if ((isUndoKey(key) || isRedoKey(key)) && !own) {
+      event->ignore();
+      return true;
+    }
+  }
   // A marked box keeps the tooltip that says why until its text changes.
   if (watched == widget() && event->type() == QEvent::Resize && !marked_) updateToolTip();
   return QObject::eventFilter(watched, event);
@@ -74,13 +99,15 @@ void FieldBox::setReadOnly(bool readOnly) {
     line_->setReadOnly(readOnly);
 }
 
-void FieldBox::keepAsStored() {
-  original_ = text();
-  if (memo_)
-    memo_->document()->setModified(false);
-  else
-    line_->setModified(false);
-  restyle();
+void FieldBox::retype(const std::string& text) {
+  if (memo_) {
+    memo_->setPlainText(storedToMemo(toQString(text)));
+    memo_->document()->setModified(true);
+  } else {
+    line_->setText(toQString(text));
+    line_->setModified(true);
+  }
+  edited();
 }
 
 bool FieldBox::isEdited() const {

@@ -10,6 +10,7 @@
 #include "layout.h"
 #include "record_codec.h"
 
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
@@ -29,8 +30,9 @@ class FieldBox : public QObject {
 
   // Shows a text from the session (UTF-8); the box counts as unedited.
   void setText(const std::string& text);
-  // The text it holds was stored (by an Add): it counts as unedited again.
-  void keepAsStored();
+  // Puts back a text the user typed (which a selection had replaced): the
+  // box counts as edited.
+  void retype(const std::string& text);
   // Whether its text was edited since it was filled or stored.
   bool isEdited() const;
   // A box of a window that cannot write takes no typing.
@@ -69,6 +71,10 @@ class FieldBox : public QObject {
   bool marked_ = false;
   bool notInteger_ = false;
 };
+
+// Whether a key takes back (Ctrl+Z) or does again (Ctrl+Y, Ctrl+Shift+Z).
+bool isUndoKey(const QKeyEvent& key);
+bool isRedoKey(const QKeyEvent& key);
 
 // Memo lines are stored joined by CR LF; any line break shows as a new line.
 QString storedToMemo(const QString& stored);

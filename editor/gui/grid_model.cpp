@@ -231,8 +231,11 @@ void GridModel::listInserted(int first, int last) {
   const auto n = static_cast<std::size_t>(last) - from + 1;
   forget(from, from + n - 1);  // a block at the end grows
   std::vector<std::uint8_t> bytes;
-  if (!values_.empty() && !session_.readRecords(from, n, bytes)) {
-    // The new records' values cannot be read: order anew from the file.
+  // A record put back in the middle (an undone Delete) moves the ones after
+  // it: the rows are ordered anew, as rarely as that happens.
+  const bool appended = from + n == session_.count();
+  if (!appended || (!values_.empty() && !session_.readRecords(from, n, bytes))) {
+    cache_.clear();
     beginResetModel();
     values_.clear();
     reorder();

@@ -20,6 +20,7 @@
 
 #include "dialogs.h"
 #include "field_box.h"
+#include "field_codec.h"
 #include "file_notes.h"
 #include "find_bar.h"
 #include "grid_window.h"
@@ -121,6 +122,15 @@ void TableWindow::buildControls() {
   connect(findKey, &QShortcut::activated, find_, &FindBar::open);
   auto* nextKey = new QShortcut(QKeySequence(Qt::Key_F3), this);
   connect(nextKey, &QShortcut::activated, find_, &FindBar::findNext);
+  // Ctrl+Z takes back the last change of the file (or texts a selection
+  // replaced), Ctrl+Y and Ctrl+Shift+Z do it again; a box's own typing is
+  // taken back first.
+  connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this, &TableWindow::undo);
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, &TableWindow::redo);
+  }
   // F5 reads the table at the path again (after another program replaced it).
   auto* reopenKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
   connect(reopenKey, &QShortcut::activated, this, &TableWindow::reopen);
@@ -325,6 +335,7 @@ void TableWindow::reopen() {
   const std::optional<std::size_t> was = session_.selection();
   const std::optional<std::int32_t> key =
       was ? std::optional<std::int32_t>(session_.list().key(*was)) : std::nullopt;
+  keepTyped();
   {
     BusyCursor busy;
     openSession();
@@ -351,6 +362,122 @@ void TableWindow::reopen() {
   }
 }
 
+// Texts typed into boxes that a selection (or a reopen) is about to
+// replace, so that Ctrl+Z can bring them back.
+void TableWindow::keepTyped() {
+  TypedTexts typed;
+  for (std::size_t i = 0; i < boxes_.size(); ++i)
+    if (boxes_[i]->isEdited()) typed.boxes.emplace_back(i, boxes_[i]->text());
+  if (typed.boxes.empty()) return;
+  if (shownIndex_ && *shownIndex_ < session_.count()) {
+    typed.index = *shownIndex_;
+    typed.key = session_.list().key(*shownIndex_);
+  }
+  typed_ = std::move(typed);
+}
+
+void TableWindow::undo() {
+  if (typed_) {
+    // The record they were typed on, when it is still where it was.
+    TypedTexts typed = std::move(*typed_);
+    typed_.reset();
+    if (typed.index && *typed.index < session_.count() &&
+        session_.list().key(*typed.index) == typed.key && session_.select(*typed.index)) {
+      syncSelection();
+      showRecord();
+    }
+    for (const auto& [box, text] : typed.boxes) boxes_[box]->retype(text);
+    markRules();
+    return;
+  }
+  replay(true);
+}
+
+void TableWindow::redo() {
+  replay(false);
+}
+
+// Takes back (back) or does again the next change of the session's
+// history, and shows the record it touched.
+void TableWindow::replay(bool back) {
+  const tbl::Edit* next = back ? session_.history().toUndo() : session_.history().toRedo();
+  if (!next || !session_.writable()) return;
+  const tbl::Edit edit = *next;
+  const tbl::RecordEdit& first = edit.records.front();
+  // Whether the record is gone afterwards: an Add taken back, a Delete done again.
+  const bool removes = (edit.kind == tbl::EditKind::Add) == back &&
+                       (edit.kind == tbl::EditKind::Add || edit.kind == tbl::EditKind::Delete);
+  followingSession_ = true;
+  list_->selectionModel()->clear();  // the view would select a neighbour of a removed row
+  followingSession_ = false;
+  std::optional<BusyCursor> busy(std::in_place);
+  const tbl::OpResult result = back ? session_.undo() : session_.redo();
+  if (result.outcome == tbl::Outcome::Done) {
+    typed_.reset();
+    if (removes) {
+      session_.select(std::nullopt);
+      shownIndex_.reset();
+      syncSelection();
+      markRules();
+      fileWasCut();
+    } else {
+      session_.select(first.index);
+      syncSelection();
+      showRecord();
+      if (edit.kind != tbl::EditKind::Save) fileWasCut();
+    }
+  } else {
+    syncSelection();
+  }
+  busy.reset();
+  if (result.outcome == tbl::Outcome::Nothing) {
+    // The records no longer hold what the history says; it is forgotten.
+    auto box =
+        makeInformationBox(this, back ? QStringLiteral("无法撤销") : QStringLiteral("无法重做"));
+    box->setInformativeText(QStringLiteral("记录已与修改记录不符，撤销记录已清空"));
+    showBox(*box);
+    return;
+  }
+  const bool done = result.outcome == tbl::Outcome::Done;
+  const QString title = back ? (done ? QStringLiteral("撤销成功") : QStringLiteral("撤销失败"))
+                             : (done ? QStringLiteral("重做成功") : QStringLiteral("重做失败"));
+  auto box = makeInformationBox(this, title);
+  QString words = editWords(edit, back);
+  if (result.outcome != tbl::Outcome::Done) words += u'\n' + reasonText(result);
+  box->setInformativeText(words);
+  showBox(*box);
+}
+
+// What an undo took back or a redo did again: "撤销了保存：第 2 条记录（编号 1002）".
+QString TableWindow::editWords(const tbl::Edit& edit, bool back) const {
+  const tbl::RecordEdit& first = edit.records.front();
+  const auto keyOf = [&](const std::vector<std::uint8_t>& whole) {
+    return whole.size() >= 4 ? tbl::loadInt32(whole.data()) : 0;
+  };
+  QString what;
+  switch (edit.kind) {
+    case tbl::EditKind::Save:
+      what = QStringLiteral("保存：第 %1 条记录").arg(first.index + 1);
+      if (first.index < session_.count())
+        what += QStringLiteral("（编号 %1）").arg(session_.list().key(first.index));
+      break;
+    case tbl::EditKind::Add:
+      what = QStringLiteral("增加：第 %1 条记录（编号 %2）")
+                 .arg(first.index + 1)
+                 .arg(keyOf(first.after));
+      break;
+    case tbl::EditKind::Delete:
+      what = QStringLiteral("删除：第 %1 条记录（编号 %2）")
+                 .arg(first.index + 1)
+                 .arg(keyOf(first.before));
+      break;
+    case tbl::EditKind::Batch:
+      what = QStringLiteral("表格中的修改：%1 条记录").arg(edit.records.size());
+      break;
+  }
+  return (back ? QStringLiteral("撤销了") : QStringLiteral("重做了")) + what;
+}
+
 void TableWindow::FormClose() {
   closed_ = true;
   delete grid_;  // it shows the session's records
@@ -366,7 +493,11 @@ void TableWindow::ListView1SelectItem(const QItemSelection& selected, const QIte
   if (followingSession_) return;
   if (!selected.isEmpty()) {
     // Only an entry that becomes selected is read; a failed read keeps the texts.
-    if (session_.select(static_cast<std::size_t>(selected.indexes().first().row()))) showRecord();
+    const std::size_t row = static_cast<std::size_t>(selected.indexes().first().row());
+    if (session_.select(row)) {
+      keepTyped();
+      showRecord();
+    }
     return;
   }
   if (!list_->selectionModel()->hasSelection()) session_.select(std::nullopt);
@@ -530,6 +661,13 @@ void TableWindow::openGrid() {
     grid_ = new GridWindow(session_, *model_, rules_, this);
     connect(grid_, &GridWindow::recordChosen, this, &TableWindow::gridChose);
     connect(grid_, &GridWindow::recordsChanged, this, &TableWindow::gridChanged);
+    // Its changes are the session's: Ctrl+Z there takes back the last one too.
+    connect(new QShortcut(QKeySequence::Undo, grid_), &QShortcut::activated, this,
+            &TableWindow::undo);
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {
+      connect(new QShortcut(keys, grid_), &QShortcut::activated, this, &TableWindow::redo);
+    }
   }
   grid_->show();
   grid_->raise();
@@ -548,6 +686,7 @@ void TableWindow::gridChose(std::size_t record) {
 // The grid wrote records: the boxes of the record shown take its new
 // values, except those edited since, whose texts stay for a Save.
 void TableWindow::gridChanged() {
+  typed_.reset();
   if (!shownIndex_ || shownIndex_ != session_.selection()) return;
   const std::vector<std::string> values = session_.texts();
   for (std::size_t i = 0; i < boxes_.size() && i < values.size(); ++i) {
@@ -595,6 +734,8 @@ void TableWindow::report(const tbl::OpResult& result, std::string_view done,
                          std::string_view failed, const QStringList& defaults) {
   if (result.outcome == tbl::Outcome::Nothing) return;
   const bool ok = result.outcome == tbl::Outcome::Done;
+  // A change of the file comes after the texts a selection replaced.
+  if (ok) typed_.reset();
   if (const tbl::TextRefusal* refusal = result.refusal()) {
     for (FieldBox* box : boxes_)
       if (box->row().box == refusal->box) box->markRefused(*refusal);

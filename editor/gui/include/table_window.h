@@ -47,6 +47,12 @@ class TableWindow : public QDialog {
   // Opens the table at the window's path again: after another program put
   // another file there.
   void reopen();
+  // Ctrl+Z: brings back texts typed into the boxes that a selection then
+  // replaced, else takes back the last change of the file (Save, Add,
+  // Delete, a grid change); Ctrl+Y or Ctrl+Shift+Z does it again.
+  void undo();
+  void redo();
+
   // Whether the path leads to another file than the one the window holds.
   bool replaced() const { return replaced_; }
 
@@ -71,6 +77,9 @@ class TableWindow : public QDialog {
 
  private:
   bool openSession();
+  void keepTyped();
+  void replay(bool back);
+  QString editWords(const tbl::Edit& edit, bool back) const;
   void watchFile();
   void checkReplaced();
   void askToReopen();
@@ -110,6 +119,14 @@ class TableWindow : public QDialog {
   bool followingSession_ = false;  // selection changes made by the window itself
   bool closed_ = false;
   QFileSystemWatcher* watcher_ = nullptr;
+  // Texts typed into boxes that a selection replaced: the record they were
+  // typed on (while it is still there) and each edited box's text.
+  struct TypedTexts {
+    std::optional<std::size_t> index;
+    std::int32_t key = 0;
+    std::vector<std::pair<std::size_t, std::string>> boxes;
+  };
+  std::optional<TypedTexts> typed_;
   bool replaced_ = false;       // another file took the path since it was opened
   bool askedToReopen_ = false;  // once per replacement
   RuleNotes* rules_ = nullptr;

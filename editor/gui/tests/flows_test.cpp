@@ -83,6 +83,7 @@ class FlowsTest : public QObject {
   void fileFailureIsToldBeneathTheMessage();
   void findSelectsTheNextMatch();
   void fileReplacedUnderTheWindowTakesNoChange();
+  void undoAndRedoTakeBackChangesAndTypedTexts();
 
  private:
   tblgui::TableWindow* open(const char* windowClass, const QString& path);
@@ -922,6 +923,88 @@ void FlowsTest::fileReplacedUnderTheWindowTakesNoChange() {
   QVERIFY(!window_->replaced());
   QCOMPARE(edit(2)->text(), QString("丙"));  // reopened
   QCOMPARE(readFile(path), theirs);
+}
+
+// Ctrl+Z takes back Save, Add and Delete one by one, each a change of the
+// file that says what it undid; Ctrl+Y and Ctrl+Shift+Z do them again;
+// texts a selection replaced come back first, and a box's own typing is
+// taken back before anything else.
+void FlowsTest::undoAndRedoTakeBackChangesAndTypedTexts() {
+  const QString path = dir_.filePath("ObjectBase.tbl");
+  const QByteArray a = object(1001, "青铜剑"), b = object(1002, "铁剑"), c = object(2001, "布衣");
+  const QByteArray start = tableBytes(3, {a, b, c});
+  writeFile(path, start);
+  open("TObjectBase", path);
+  const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::ControlModifier) {
+    QTest::keyClick(list(), k, m);
+  };
+
+  selectRow(1);
+  typeText(edit(2), "长剑");
+  click("spSkinXFormButton3");
+  const QByteArray saved = tableBytes(3, {a, object(1002, "长剑"), c});
+  QCOMPARE(readFile(path), saved);
+  typeText(edit(3), "5");
+  click("spSkinXFormButton1");  // appended: 1002 长剑 with 5
+  QByteArray added = object(1002, "长剑");
+  added.replace(68, 4, int32le(5));
+  const QByteArray withAdded = tableBytes(4, {a, object(1002, "长剑"), c, added});
+  QCOMPARE(readFile(path), withAdded);
+  selectRow(0);
+  click("spSkinXFormButton2");
+  const QByteArray deleted = tableBytes(3, {object(1002, "长剑"), c, added});
+  QCOMPARE(readFile(path), deleted);
+  script_->messages.clear();
+  script_->details.clear();
+
+  // Back, one change at a time.
+  key(Qt::Key_Z);
+  QCOMPARE(readFile(path), withAdded);
+  QCOMPARE(selectedRows(), QList<int>{0});  // the record put back, shown
+  QCOMPARE(edit(2)->text(), QString("青铜剑"));
+  key(Qt::Key_Z);
+  QCOMPARE(readFile(path), saved);
+  QVERIFY(selectedRows().isEmpty());
+  key(Qt::Key_Z);
+  QCOMPARE(readFile(path), start);
+  QCOMPARE(selectedRows(), QList<int>{1});
+  QCOMPARE(edit(2)->text(), QString("铁剑"));
+  key(Qt::Key_Z);  // nothing left: nothing happens
+  QCOMPARE(script_->messages, (QStringList{"撤销成功", "撤销成功", "撤销成功"}));
+  QCOMPARE(script_->details, (QStringList{"撤销了删除：第 1 条记录（编号 1001）",
+                                          "撤销了增加：第 4 条记录（编号 1002）",
+                                          "撤销了保存：第 2 条记录（编号 1002）"}));
+  QCOMPARE(list()->model()->rowCount(), 3);
+
+  // And forward again.
+  key(Qt::Key_Y);
+  QCOMPARE(readFile(path), saved);
+  key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(readFile(path), withAdded);
+  QCOMPARE(selectedRows(), QList<int>{3});
+  QCOMPARE(script_->messages.last(), QString("重做成功"));
+  QCOMPARE(script_->details.last(), QString("重做了增加：第 4 条记录（编号 1002）"));
+
+  // Texts typed on a record and replaced by selecting another come back.
+  script_->messages.clear();
+  selectRow(0);
+  typeText(edit(2), "未保存");
+  selectRow(2);
+  QCOMPARE(edit(2)->text(), QString("布衣"));
+  key(Qt::Key_Z);
+  QCOMPARE(selectedRows(), QList<int>{0});
+  QCOMPARE(edit(2)->text(), QString("未保存"));
+  QVERIFY(script_->messages.isEmpty());
+  QCOMPARE(readFile(path), withAdded);
+
+  // In a box with typing of its own, Ctrl+Z takes that back first.
+  edit(3)->setFocus();
+  QTest::keyClicks(edit(3), "7");
+  const QString typed = edit(3)->text();
+  QTest::keyClick(edit(3), Qt::Key_Z, Qt::ControlModifier);
+  QVERIFY(edit(3)->text() != typed);
+  QVERIFY(script_->messages.isEmpty());
+  QCOMPARE(readFile(path), withAdded);
 }
 
 QTEST_MAIN(FlowsTest)
