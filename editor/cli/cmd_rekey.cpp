@@ -151,6 +151,21 @@ int runRekey(const std::string& folder, const FolderRequest& rq, std::ostream& o
     if (HeldTable* h = heldOf(r->box.table)) changeBox(*h, *r->box.row, oldKey, newKey);
   }
 
+  // The journals, each beside its file (a link is followed), must lie in
+  // the super-journal's folder: it names them by file name, and a journal
+  // elsewhere would find no super-journal beside it and count as committed.
+  auto journalFolder = [](const HeldTable& h) {
+    const std::string journal = journalPath(h.file->path);
+    return journal.substr(0, journal.size() - fileNameOf(journal).size());
+  };
+  for (HeldTable* h : inOrder) {
+    if (h->writes.empty() || journalFolder(*h) == journalFolder(own)) continue;
+    err << "tblcli: " << h->file->name << " is a link to a file in another folder than "
+        << own.file->name << "'s; rekey changes the tables of one folder together only when "
+        << "their files lie in it; nothing changed\n";
+    return kFailed;
+  }
+
   std::vector<TableChange> changes;
   for (HeldTable* h : inOrder) {
     if (h->writes.empty()) continue;

@@ -129,6 +129,30 @@ TEST_F(CliRekey, RefusalsChangeNothing) {
 }
 
 #ifndef _WIN32
+// A table that is a link to a file in another folder has its journal there,
+// out of reach of the super-journal that names it: refused, nothing changed.
+TEST_F(CliRekey, RefusesATableWhoseFileLiesInAnotherFolder) {
+  const std::string elsewhere = dir_.file("elsewhere");
+  std::filesystem::create_directory(fsPath(elsewhere));
+  std::filesystem::rename(fsPath(dir_.file("CountryMaterial.tbl")),
+                          fsPath(elsewhere + "/CountryMaterial.tbl"));
+  std::filesystem::create_symlink(fsPath(elsewhere + "/CountryMaterial.tbl"),
+                                  fsPath(dir_.file("CountryMaterial.tbl")));
+  const Result r = tblcli({"rekey", dir_.path(), "HairColour", "10", "20"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("CountryMaterial.tbl is a link to a file in another folder"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(now(), before_);
+  // A link within the folder is the file's own folder.
+  std::filesystem::remove(fsPath(dir_.file("CountryMaterial.tbl")));
+  std::filesystem::rename(fsPath(elsewhere + "/CountryMaterial.tbl"),
+                          fsPath(dir_.file("material.bin")));
+  std::filesystem::create_symlink("material.bin", fsPath(dir_.file("CountryMaterial.tbl")));
+  EXPECT_EQ(tblcli({"rekey", dir_.path(), "HairColour", "10", "20"}).code, 0);
+  EXPECT_EQ(now(), after_);
+}
+
 bool haveStrace() {
   return std::system("strace -V > /dev/null 2>&1") == 0;
 }
