@@ -95,9 +95,9 @@ def main():
     args = ap.parse_args()
     tblcli = os.path.abspath(args.tblcli)
     with tempfile.TemporaryDirectory() as folder:
-        compare("ObjectUp.tbl", tblcli, os.path.join(ROOT, "editor/tables/UnitObjectUp.cpp"),
+        compare("ObjectUp.tbl", tblcli, os.path.join(ROOT, "editor/tables/layouts/ObjectUp.toml"),
                 folder, objectup, args.objectup, args.runs)
-        compare("NpcBase.tbl", tblcli, os.path.join(ROOT, "editor/tables/UnitNpcBase.cpp"),
+        compare("NpcBase.tbl", tblcli, os.path.join(ROOT, "editor/tables/layouts/NpcBase.toml"),
                 folder, lambda path, n: npcbase(tblcli, folder, path, n), args.npcbase, args.runs)
 
 

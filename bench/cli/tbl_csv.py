@@ -1,30 +1,30 @@
 #!/usr/bin/env python3
 """What a maintainer would write instead of tblcli export/import: a plain
-struct + csv script over one table's layout, taken from its C++ source.
+struct + csv script over one table's layout, taken from its layout file.
 
-    tbl_csv.py export LAYOUT.cpp TABLE.tbl OUT.csv
-    tbl_csv.py import LAYOUT.cpp IN.csv TABLE.tbl
+    tbl_csv.py export LAYOUT.toml TABLE.tbl OUT.csv
+    tbl_csv.py import LAYOUT.toml IN.csv TABLE.tbl
 """
 import csv
-import re
 import struct
 import sys
+import tomllib
 
-ROW = re.compile(r'\{\.offset = (\d+),\s*\.width = (\d+),\s*\.kind = (\w+),\s*(.*?)\}')
+KINDS = {"int32": "Int32", "int64": "Int64", "text": "Text"}
 
 
 def layout(source):
     """Rows (offset, width, kind, box, caption, fixed, default) in record order."""
-    rows = []
-    for m in ROW.finditer(open(source, encoding="utf-8").read()):
-        rest = m.group(4)
-        box = re.search(r'\.box = "(\w+)"', rest)
-        caption = re.search(r'\.caption = "([^"]*)"', rest)
-        fixed = re.search(r'\.fixed = "([^"]*)"', rest)
-        default = re.search(r'\.parseDefault = (-?\d+)', rest)
-        rows.append((int(m.group(1)), int(m.group(2)), m.group(3),
-                     box.group(1) if box else None, caption.group(1) if caption else "",
-                     fixed.group(1) if fixed else None, int(default.group(1)) if default else 0))
+    with open(source, "rb") as f:
+        fields = tomllib.load(f)["fields"]
+    rows, at = [], 0
+    for field in fields:
+        kind = KINDS[field["kind"]]
+        width = field.get("width", {"Int32": 4, "Int64": 8}.get(kind))
+        offset = field.get("offset", at)
+        rows.append((offset, width, kind, field.get("box"), field.get("caption", ""),
+                     field.get("fixed"), field.get("default", 0)))
+        at = offset + width
     return rows
 
 

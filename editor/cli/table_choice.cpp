@@ -31,15 +31,44 @@ bool lengthFits(std::int64_t length, const TableLayout& table) {
 
 const TableLayout* tableNamed(const std::string& name) {
   if (const TableLayout* t = findTable(name)) return t;
-  return findTable(name + ".tbl");
+  if (const TableLayout* t = findTable(name + ".tbl")) return t;
+  // A layout's own name ('tblcli layouts'): one of several of a table.
+  if (const LoadedLayout* loaded = layoutNamed(name)) return &loaded->layout();
+  return nullptr;
 }
 
+namespace {
+
+std::string layoutList(const std::vector<const LoadedLayout*>& layouts) {
+  std::string list;
+  for (const LoadedLayout* loaded : layouts) {
+    list += "\n  " + loaded->name() + " (" + std::to_string(loaded->layout().recordSize) +
+            "-byte records, " + loaded->origin() + ")";
+  }
+  return list;
+}
+
+}  // namespace
+
 const TableLayout& resolveTable(const std::string& tableName, const std::string& path) {
+  if (const std::string faults = folderLayoutFaults(path); !faults.empty()) {
+    throw UsageError{"the folder's layouts cannot be read:\n" + faults};
+  }
   if (!tableName.empty()) {
     if (const TableLayout* t = tableNamed(tableName)) return *t;
-    throw UsageError{"unknown table '" + tableName + "' (see 'tblcli tables')"};
+    throw UsageError{"unknown table '" + tableName +
+                     "' (see 'tblcli tables' and 'tblcli layouts')"};
   }
-  if (const TableLayout* t = findTable(baseName(path))) return *t;
+  const LayoutChoice choice = chooseLayout(baseName(path), regularFileSize(path));
+  if (choice.chosen) return *choice.chosen;
+  if (!choice.named.empty()) {
+    std::string message = choice.fitting.empty()
+                              ? "no layout of " + baseName(path) + " fits the length of '" + path +
+                                    "':" + layoutList(choice.named)
+                              : "several layouts of " + baseName(path) + " fit the length of '" +
+                                    path + "':" + layoutList(choice.fitting);
+    throw UsageError{message + "\ngive --table LAYOUT"};
+  }
   std::error_code ec;
   if (std::filesystem::is_directory(nativePath(path), ec)) {
     throw CannotOpenError{path + ": a folder, not a table file"};

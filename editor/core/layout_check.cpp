@@ -54,10 +54,12 @@ class Checker {
  public:
   explicit Checker(const TableLayout& layout) : layout_(layout) {}
 
-  std::vector<std::string> run() {
+  std::vector<LayoutCheckFault> run() {
     checkCover();
     checkRows();
+    at({});
     checkKeyAndListField();
+    at({.window = true});
     checkWindow();
     checkBoxPlaces();
     return std::move(faults_);
@@ -70,8 +72,12 @@ class Checker {
     std::string line(layout_.fileName);
     line += ": ";
     (append(line, parts), ...);
-    faults_.push_back(std::move(line));
+    faults_.push_back({where_, std::move(line)});
   }
+
+  // What the faults found next are about.
+  void at(LayoutPart where) { where_ = where; }
+  void atRow(const FieldRow& row) { at({.row = static_cast<int>(&row - layout_.rows.data())}); }
 
   // Rows packed from 0 with no gap or overlap, ending exactly at recordSize.
   void checkCover() {
@@ -81,6 +87,7 @@ class Checker {
     }
     int end = 0;
     for (const FieldRow& row : layout_.rows) {
+      atRow(row);
       if (row.offset > end) {
         fault("gap of ", row.offset - end, " bytes before the row at ", row.offset);
       } else if (row.offset < end) {
@@ -89,6 +96,7 @@ class Checker {
       if (row.width <= 0) fault("row at ", row.offset, " has width ", row.width);
       end = row.offset + row.width;
     }
+    at({});
     if (end != layout_.recordSize) {
       fault("rows end at ", end, " but the record is ", layout_.recordSize, " bytes");
     }
@@ -100,6 +108,7 @@ class Checker {
     int boxCount = 0;
     int nextEdit = 1;
     for (const FieldRow& row : layout_.rows) {
+      atRow(row);
       const int want = kindInfo(row.kind).width;
       if (want != 0 && row.width != want) {
         fault("row at ", row.offset, ": width ", row.width, " for a ", want, "-byte integer");
@@ -142,6 +151,7 @@ class Checker {
         fault(row.box, ": a memo edits a multi-line text");
       }
     }
+    at({});
     if (boxCount != layout_.editBoxes) {
       fault(boxCount, " rows with a box, ", layout_.editBoxes, " edit boxes expected");
     }
@@ -189,7 +199,9 @@ class Checker {
     }
     for (const FieldRow& row : layout_.rows) {
       if (!w.helpMemo.empty() && row.box == w.helpMemo) {
+        atRow(row);
         fault("help memo name ", w.helpMemo, " is also a box");
+        at({.window = true});
       }
     }
     if (w.helpMemoRect.width != kHelpMemoWidth ||
@@ -213,6 +225,7 @@ class Checker {
     std::vector<const FieldRow*> shown = layout_.editedRows();
     for (std::size_t i = 0; i < shown.size(); ++i) {
       const FieldRow& row = *shown[i];
+      atRow(row);
       const Rect& r = row.boxRect;
       if (!inside(r, w.clientWidth, w.clientHeight)) {
         fault(row.box, ": box ", describe(r), " is not inside the ", w.clientWidth, "x",
@@ -234,13 +247,20 @@ class Checker {
   }
 
   const TableLayout& layout_;
-  std::vector<std::string> faults_;
+  LayoutPart where_{};
+  std::vector<LayoutCheckFault> faults_;
 };
 
 }  // namespace
 
-std::vector<std::string> checkLayout(const TableLayout& layout) {
+std::vector<LayoutCheckFault> checkLayoutParts(const TableLayout& layout) {
   return Checker(layout).run();
+}
+
+std::vector<std::string> checkLayout(const TableLayout& layout) {
+  std::vector<std::string> lines;
+  for (LayoutCheckFault& f : checkLayoutParts(layout)) lines.push_back(std::move(f.text));
+  return lines;
 }
 
 }  // namespace tbl

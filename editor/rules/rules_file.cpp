@@ -304,6 +304,13 @@ std::optional<Rules> parseRules(std::string_view text, const std::string& name,
 
 std::optional<Rules> loadRules(const std::string& path, const std::string& name,
                                RulesError& error) {
+  // The rules name the folder's tables: its own layouts first.
+  if (const std::vector<LayoutFault> faults = addFolderLayouts(folderOfFile(path));
+      !faults.empty()) {
+    error = {faults.front().file, faults.front().line, faults.front().column,
+             faults.front().reason};
+    return std::nullopt;
+  }
   std::ifstream in(nativePath(path), std::ios::binary);
   std::string text(std::istreambuf_iterator<char>(in), {});
   if (!in && !in.eof()) {

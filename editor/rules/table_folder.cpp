@@ -11,6 +11,10 @@ namespace tbl::rules {
 
 std::optional<std::vector<FolderFile>> tableFilesIn(const std::string& folder, std::string& error) {
   std::vector<FolderFile> files;
+  if (const std::string faults = folderLayoutFaults(folder + "/"); !faults.empty()) {
+    error = faults;
+    return std::nullopt;
+  }
   std::error_code ec;
   std::filesystem::directory_iterator it(nativePath(folder), ec), end;
   for (; !ec && it != end; it.increment(ec)) {

@@ -16,7 +16,7 @@ std::unique_ptr<TableWindow> createTableWindow(const tbl::TableLayout& layout, c
 
 // A class name cannot stand in parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define TBL_WINDOW_CLASS(layoutFunction, WindowClass)                                           \
+#define TBL_WINDOW_CLASS(WindowClass)                                                           \
   class WindowClass : public TableWindow {                                                      \
     Q_OBJECT                                                                                    \
    public:                                                                                      \

@@ -1,14 +1,21 @@
-// The tables the editor knows, in the launcher's order (table_list.h).
+// The tables the programs know: the shipped layouts, built in, and those a
+// folder holds beside its tables (tbllayouts/), in the launcher's order.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "layout.h"
+#include "layout_file.h"
 
 namespace tbl {
 
+// One layout per table file name, in the order of the file names: the
+// launcher's buttons. A folder's layout of a shipped table stands in for
+// the shipped one. Grows when a folder's layouts are added, and only then.
 const std::vector<const TableLayout*>& catalogue();
 
 // The table whose file name equals name, compared without regard to ASCII case.
@@ -18,5 +25,47 @@ const TableLayout* findTable(std::string_view fileName);
 // length exactly after the count header: the candidates for a file whose
 // name names no table.
 std::vector<const TableLayout*> tablesFitting(std::int64_t length);
+
+// Every layout known, the shipped ones first, then each folder's in the
+// order they were read.
+std::vector<const LoadedLayout*> knownLayouts();
+
+// The layout whose name is name (as 'tblcli layouts' lists it), or null.
+const LoadedLayout* layoutNamed(std::string_view name);
+
+// The layout that belongs to a table (a layout of the catalogue, or one
+// known under another name), or null.
+const LoadedLayout* loadedLayoutOf(const TableLayout& layout);
+
+// The name of the folder a folder's own layouts are read from.
+inline constexpr std::string_view kLayoutFolder = "tbllayouts";
+
+// Reads the layouts in FOLDER/tbllayouts/*.toml into the catalogue, once
+// per folder (later calls give the first call's faults again). A file that
+// breaks a rule is left out and its fault returned; the others are added.
+std::vector<LayoutFault> addFolderLayouts(const std::string& folder);
+
+// The folder a table file lies in, whose layouts read it: the path up to
+// its last separator, or "." for a bare name.
+std::string folderOfFile(const std::string& path);
+
+// addFolderLayouts for the folder path lies in; the faults as one text
+// (each "FILE:LINE:COLUMN: reason" on its own line), empty when none. A
+// folder whose layout file is broken is not read with the shipped layout
+// instead: its tables may not be those.
+std::string folderLayoutFaults(const std::string& path);
+
+// Which layout reads a file: the layouts with its name, those whose record
+// size fits its length, and the one taken. A folder's layouts come before
+// the shipped one; of those that fit, a folder's is taken over the shipped
+// one. When no layout or more than one fits, none is taken (unless only one
+// has the name at all: a file of stray length is then read as its table, as
+// it always was).
+struct LayoutChoice {
+  std::vector<const LoadedLayout*> named;
+  std::vector<const LoadedLayout*> fitting;
+  const TableLayout* chosen = nullptr;
+};
+LayoutChoice chooseLayout(std::string_view fileName, std::optional<std::int64_t> length);
 
 }  // namespace tbl

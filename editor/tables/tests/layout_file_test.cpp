@@ -1,0 +1,211 @@
+// Layouts read from their TOML text: the shipped files as built in, a
+// studio's own layout without geometry, the faults refused at their place,
+// and a folder's layouts beside the shipped ones.
+#include "layout_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "catalogue.h"
+#include "layout_check.h"
+#include "temp_dir.h"
+
+namespace tbl {
+namespace {
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const LoadedLayout& readOk(std::string_view text, std::unique_ptr<LoadedLayout>& keep) {
+  LayoutRead read = readLayout(text, "t.toml", "t.toml", "t");
+  if (auto* fault = std::get_if<LayoutFault>(&read)) {
+    ADD_FAILURE() << fault->describe();
+    throw std::runtime_error("refused");
+  }
+  keep = std::move(std::get<std::unique_ptr<LoadedLayout>>(read));
+  return *keep;
+}
+
+// The built-in texts are the files in layouts/, one per shipped table,
+// each named after its table's file.
+TEST(LayoutFile, EveryShippedFileIsBuiltInAsItStands) {
+  int shipped = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(TBL_LAYOUTS_DIR)) {
+    const std::string name = entry.path().stem().string();
+    const LoadedLayout* loaded = layoutNamed(name);
+    ASSERT_NE(loaded, nullptr) << name;
+    EXPECT_EQ(loaded->origin(), "built-in");
+    EXPECT_EQ(loaded->text(), fileText(entry.path())) << name;
+    EXPECT_EQ(loaded->layout().fileName, name + ".tbl");
+    EXPECT_TRUE(loaded->designed());
+    ++shipped;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(shipped), catalogue().size());
+}
+
+constexpr std::string_view kStudioTable = R"(
+file = "Mount.tbl"
+fields = [
+  { kind = "int32", caption = "编号" },
+  { kind = "int32", caption = "速度" },
+  { kind = "text", width = 32, caption = "名称" },
+  { kind = "int32", fixed = "-1" },
+  { kind = "int64", caption = "价格", default = -1 },
+  { kind = "text", width = 64, caption = "说明", multiline = true },
+]
+)";
+
+// What a studio writes for a new table: kinds, widths and captions. The
+// offsets run on, the boxes and labels are named in order, the list shows
+// the first text, and the form is computed and sound.
+TEST(LayoutFile, AStudioTableWithoutGeometryGetsASoundComputedForm) {
+  std::unique_ptr<LoadedLayout> keep;
+  const LoadedLayout& loaded = readOk(kStudioTable, keep);
+  const TableLayout& t = loaded.layout();
+  EXPECT_FALSE(loaded.designed());
+  EXPECT_EQ(t.windowClass, "TMount");
+  EXPECT_EQ(t.recordSize, 4 + 4 + 32 + 4 + 8 + 64);
+  EXPECT_EQ(t.editBoxes, 5);
+  ASSERT_EQ(t.rows.size(), 6u);
+  const std::vector<std::pair<int, std::string_view>> offsetsAndBoxes{
+      {0, "Edit1"}, {4, "Edit2"}, {8, "Edit3"}, {40, ""}, {44, "Edit4"}, {52, "Memo2"}};
+  for (std::size_t i = 0; i < t.rows.size(); ++i) {
+    EXPECT_EQ(t.rows[i].offset, offsetsAndBoxes[i].first) << i;
+    EXPECT_EQ(t.rows[i].box, offsetsAndBoxes[i].second) << i;
+  }
+  EXPECT_EQ(t.rows[4].label, "Label4");
+  EXPECT_EQ(t.rows[4].parseDefault, -1);
+  EXPECT_EQ(t.listFieldOffset, 8);
+  EXPECT_EQ(t.keyColumn, "编号");
+  EXPECT_EQ(t.listColumn, "名称");
+  EXPECT_EQ(t.window.helpMemo, "Memo1");
+  EXPECT_EQ(checkLayout(t), std::vector<std::string>{});
+}
+
+// A long table's computed form takes several columns and stays sound.
+TEST(LayoutFile, AComputedFormOfManyFieldsStaysSound) {
+  std::string text =
+      "file = \"Wide.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n";
+  for (int i = 0; i < 70; ++i) {
+    text += "  { kind = \"text\", width = 16, caption = \"字段" + std::to_string(i) + "\" },\n";
+  }
+  text += "]\n";
+  std::unique_ptr<LoadedLayout> keep;
+  const TableLayout& t = readOk(text, keep).layout();
+  EXPECT_EQ(checkLayout(t), std::vector<std::string>{});
+  EXPECT_GT(t.window.clientWidth, 1000);
+}
+
+struct Broken {
+  const char* name;
+  std::string_view text;
+  int line;
+  int column;
+  std::string_view reason;  // a part of it
+};
+
+constexpr std::string_view kGood = R"(file = "A.tbl"
+fields = [
+  { kind = "int32", caption = "编号" },
+  { kind = "text", width = 8, caption = "名称" },
+]
+)";
+
+// clang-format off
+const Broken kBroken[] = {
+  {"NoFile", "fields = [ { kind = \"int32\", caption = \"编号\" } ]\n", 1, 1, "no file"},
+  {"FileNotATable", "file = \"A.txt\"\nfields = []\n", 1, 8, "ending in .tbl"},
+  {"UnknownKey", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\", colour = 3 },\n]\n", 3, 46, "unknown key \"colour\""},
+  {"UnknownKind", "file = \"A.tbl\"\nfields = [\n  { kind = \"int16\", caption = \"编号\" },\n]\n", 3, 12, "no kind \"int16\""},
+  {"TextWithoutWidth", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", caption = \"名称\" },\n]\n", 4, 3, "needs its width"},
+  {"Gap", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { offset = 8, kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 4, 3, "gap of 4 bytes"},
+  {"RecordSizeWrong", "file = \"A.tbl\"\nrecord_size = 20\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 1, 1, "rows end at 12 but the record is 20"},
+  {"BoxTwice", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", box = \"Edit1\", caption = \"编号\" },\n  { kind = \"text\", width = 8, box = \"Edit1\", caption = \"名称\" },\n]\n", 4, 3, "used twice"},
+  {"RectWithoutWindow", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\", rect = [200, 12, 100, 18] },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 3, 3, "needs the window's geometry"},
+  {"WindowWithoutClient", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\", rect = [200, 12, 100, 18] },\n  { kind = \"text\", width = 8, caption = \"名称\", rect = [200, 36, 100, 18] },\n]\n[window]\nlist_height = 200\n", 6, 1, "needs client"},
+  {"BoxOutsideTheWindow", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\", rect = [200, 12, 100, 18] },\n  { kind = \"text\", width = 8, caption = \"名称\", rect = [200, 336, 100, 18] },\n]\n[window]\nclient = [500, 300]\nlist_height = 250\nhelp_memo = \"Memo2\"\nhelp_memo_rect = [310, 8, 169, 180]\npanel_rect = [310, 195, 169, 97]\n", 4, 3, "not inside the 500x300"},
+  {"NotToml", "file = \"A.tbl\nfields = []\n", 1, 14, ""},
+  {"NonAsciiWhereTheParserLooksForSpace", "file = \"A.tbl\"\nfields = [С]\n", 2, 11, ""},
+  {"ListFieldNamesNoBox", "file = \"A.tbl\"\nlist_field = \"Edit9\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 2, 14, "names no box"},
+};
+// clang-format on
+
+class BrokenLayout : public testing::TestWithParam<Broken> {};
+
+TEST_P(BrokenLayout, IsRefusedAtItsPlaceWithItsReason) {
+  const Broken& c = GetParam();
+  LayoutRead read = readLayout(c.text, "dir/t.toml", "dir/t.toml", "t");
+  const auto* fault = std::get_if<LayoutFault>(&read);
+  ASSERT_NE(fault, nullptr);
+  EXPECT_EQ(fault->file, "dir/t.toml");
+  EXPECT_EQ(fault->line, c.line) << fault->describe();
+  EXPECT_EQ(fault->column, c.column) << fault->describe();
+  EXPECT_NE(fault->reason.find(c.reason), std::string::npos) << fault->describe();
+  EXPECT_TRUE(fault->describe().starts_with("dir/t.toml:" + std::to_string(c.line) + ":"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BrokenLayout, testing::ValuesIn(kBroken),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(LayoutFile, TheGoodBaseOfTheBrokenOnesIsSound) {
+  std::unique_ptr<LoadedLayout> keep;
+  EXPECT_EQ(readOk(kGood, keep).layout().recordSize, 12);
+}
+
+// A folder's own layouts: a new table joins the catalogue in name order; a
+// changed layout of a shipped table is taken for the files it fits, the
+// shipped one for the others; a broken file is named and left out.
+TEST(LayoutFile, AFoldersLayoutsStandBesideTheShippedOnes) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.file("tbllayouts"));
+  dir.write("tbllayouts/Mount.toml", kStudioTable);
+  dir.write("tbllayouts/HonorBase-v2.toml", R"(file = "HonorBase.tbl"
+fields = [
+  { kind = "int32", caption = "等级" },
+  { kind = "int32", caption = "所需经验" },
+  { kind = "int32", caption = "所需功勋" },
+]
+)");
+  dir.write("tbllayouts/Broken.toml", "file = \"B.tbl\"\nfields = [ { kind = \"int9\" } ]\n");
+
+  const std::size_t before = catalogue().size();
+  const std::vector<LayoutFault> faults = addFolderLayouts(dir.path());
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(
+      faults[0].describe(),
+      dir.path() + "/tbllayouts/Broken.toml:2:21: no kind \"int9\" (kinds: int32, int64, text)");
+  EXPECT_EQ(addFolderLayouts(dir.path()).size(), 1u);  // read once
+  ASSERT_EQ(catalogue().size(), before + 1);
+  const TableLayout* mount = findTable("Mount.tbl");
+  ASSERT_NE(mount, nullptr);
+  EXPECT_EQ(
+      catalogue()[static_cast<std::size_t>(std::ranges::find(catalogue(), findTable("Knight.tbl")) -
+                                           catalogue().begin()) +
+                  1],
+      mount);
+
+  // HonorBase: 8 bytes shipped, 12 in the folder's layout.
+  const LayoutChoice both = chooseLayout("HonorBase.tbl", 4 + 24);  // 3 or 2 records
+  ASSERT_EQ(both.named.size(), 2u);
+  EXPECT_EQ(both.named[0]->name(), "HonorBase-v2");
+  EXPECT_EQ(both.fitting.size(), 2u);
+  EXPECT_EQ(both.chosen, &both.named[0]->layout());  // the folder's, of two that fit
+  const LayoutChoice shipped = chooseLayout("HonorBase.tbl", 4 + 16);
+  ASSERT_EQ(shipped.fitting.size(), 1u);
+  EXPECT_EQ(shipped.chosen, &layoutNamed("HonorBase")->layout());
+  const LayoutChoice none = chooseLayout("HonorBase.tbl", 4 + 5);
+  EXPECT_TRUE(none.fitting.empty());
+  EXPECT_EQ(none.chosen, nullptr);
+  EXPECT_EQ(findTable("HonorBase.tbl"), &layoutNamed("HonorBase-v2")->layout());
+}
+
+}  // namespace
+}  // namespace tbl
