@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 #include <optional>
 
 #include "catalogue.h"
@@ -22,8 +23,13 @@
 namespace tblgui {
 namespace {
 
-constexpr int kColumns[] = {10, 170, 330, 490};
-constexpr int kRows[] = {14, 70, 126, 182, 238, 294, 350};
+constexpr int kRowCount = 7;
+constexpr int kRows[kRowCount] = {14, 70, 126, 182, 238, 294, 350};
+
+// Columns 160 pixels apart from x 10: 10, 170, 330, 490 for the shipped tables.
+constexpr int columnLeft(int column) {
+  return 10 + 160 * column;
+}
 constexpr int kButtonWidth = 145;
 constexpr int kButtonHeight = 48;
 const QString kExitHint = QStringLiteral("按 Esc 或 Alt+F4 退出程序");
@@ -53,7 +59,7 @@ TMainForm::TMainForm(const QString& examplesDir, QWidget* parent)
   setObjectName("MainForm");
   setWindowTitle(caption());
   setToolTip(kExitHint);
-  setFixedSize(650, 413);
+  setFixedSize(650, 413);  // as many columns as the tables take: four for the shipped ones
   setFont(songtiFont(13));
   QPalette colours = palette();
   colours.setColor(QPalette::Window, colours.color(QPalette::Button));
@@ -66,15 +72,32 @@ TMainForm::TMainForm(const QString& examplesDir, QWidget* parent)
   openDialog_->setAcceptMode(QFileDialog::AcceptOpen);
   makeReadable(*openDialog_);
 
+  // A folder's own tables are offered beside the shipped ones: the working
+  // folder's from the start, another folder's once a table there was opened.
+  const std::string faults = tbl::folderLayoutFaults(QDir::currentPath().toStdString() + "/");
+  buildButtons();
+  if (!faults.empty()) showNote({layoutFaultsNote(), toQString(faults)});
+  centreOnScreen(*this);
+}
+
+void TMainForm::buildButtons() {
+  qDeleteAll(buttons_);
+  buttons_.clear();
   const auto& tables = tbl::catalogue();
+  // Seven rows; as many columns as the tables and the about button take.
+  const int count = static_cast<int>(tables.size()) + 1;
+  const int columns = std::max(4, (count + kRowCount - 1) / kRowCount);
+  setFixedSize(columnLeft(columns - 1) + kButtonWidth + 15, height());
   // The table buttons, then the about button.
-  for (int i = 0; i <= static_cast<int>(tables.size()); ++i) {
-    const bool about = i == static_cast<int>(tables.size());
+  for (int i = 0; i < count; ++i) {
+    const bool about = i == count - 1;
     const QString caption = about ? QStringLiteral("关 于 我 们") : toQString(tables[i]->fileName);
     auto* button = new QPushButton(caption, this);
+    buttons_.push_back(button);
     button->setObjectName(QStringLiteral("Button%1").arg(i + 1));
     // Columns fill from top to bottom.
-    button->setGeometry(kColumns[i / 7], kRows[i % 7], kButtonWidth, kButtonHeight);
+    button->setGeometry(columnLeft(i / kRowCount), kRows[i % kRowCount], kButtonWidth,
+                        kButtonHeight);
     button->setAutoDefault(false);
     // A long file name gets a smaller font rather than a cut-off caption
     // where the CJK fallback font is wider than 宋体.
@@ -92,8 +115,26 @@ TMainForm::TMainForm(const QString& examplesDir, QWidget* parent)
       const tbl::TableLayout* layout = tables[i];
       connect(button, &QPushButton::clicked, this, [this, layout] { TableButtonClick(*layout); });
     }
+    button->show();
   }
-  centreOnScreen(*this);
+  if (note_)
+    note_->setGeometry(columnLeft(0), note_->y(), width() - 2 * columnLeft(0), note_->height());
+}
+
+void TMainForm::showNote(const LauncherNote& text) {
+  if (!note_) {
+    constexpr int kNoteHeight = 22;
+    note_ = new QLabel(this);
+    note_->setObjectName("FileNote");
+    note_->setMargin(2);
+    paintAsNote(*note_);
+    note_->setGeometry(columnLeft(0), height() - 8, width() - 2 * columnLeft(0), kNoteHeight);
+    setFixedSize(width(), height() + kNoteHeight);
+    note_->show();
+  }
+  note_->setText(
+      note_->fontMetrics().elidedText(text.text, Qt::ElideRight, note_->contentsRect().width()));
+  note_->setToolTip(text.toolTip);
 }
 
 void TMainForm::TableButtonClick(const tbl::TableLayout& layout) {
@@ -110,10 +151,13 @@ void TMainForm::TableButtonClick(const tbl::TableLayout& layout) {
   const QStringList chosen = openDialog_->selectedFiles();
   if (chosen.isEmpty()) return;
   lastFolder_ = QFileInfo(chosen.first()).absolutePath();
+  // The chosen file's folder may read it with a layout of its own.
+  const tbl::TableLayout* reading = layoutForFile(this, chosen.first());
+  if (!reading) return;
 
   ShowAgain showAgain(*this);
   hide();
-  showTableWindow(layout, chosen.first());
+  showTableWindow(*reading, chosen.first());
 }
 
 void TMainForm::showTableWindow(const tbl::TableLayout& layout, const QString& path) {
@@ -122,28 +166,25 @@ void TMainForm::showTableWindow(const tbl::TableLayout& layout, const QString& p
   std::unique_ptr<TableWindow> window = createTableWindow(layout, path, this);
   busy.reset();
   runModal(*window);
+  // The table's folder may have brought tables of its own.
+  if (buttons_.size() != tbl::catalogue().size() + 1) buildButtons();
 }
 
 bool TMainForm::openFile(const QString& path) {
   lastFolder_ = QFileInfo(path).absolutePath();
-  if (const tbl::TableLayout* layout = tableNamedBy(path)) {
+  const std::string faults = tbl::folderLayoutFaults(path.toStdString());
+  if (!faults.empty()) {
+    showNote({layoutFaultsNote(), toQString(faults)});
+    return false;
+  }
+  if (tableNamedBy(path)) {
+    const tbl::TableLayout* layout = layoutForFile(this, path);
+    if (!layout) return false;
     hide();
     showTableWindow(*layout, path);
     return true;
   }
-  const LauncherNote text = noTableNote(path);
-  if (!note_) {
-    constexpr int kNoteHeight = 22;
-    note_ = new QLabel(this);
-    note_->setObjectName("FileNote");
-    note_->setMargin(2);
-    paintAsNote(*note_);
-    note_->setGeometry(kColumns[0], height() - 8, width() - 2 * kColumns[0], kNoteHeight);
-    setFixedSize(width(), height() + kNoteHeight);
-  }
-  note_->setText(
-      note_->fontMetrics().elidedText(text.text, Qt::ElideRight, note_->contentsRect().width()));
-  note_->setToolTip(text.toolTip);
+  showNote(noTableNote(path));
   return false;
 }
 

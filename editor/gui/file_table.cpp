@@ -1,7 +1,10 @@
 #include "file_table.h"
 
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QStringList>
+#include <algorithm>
 
 #include "catalogue.h"
 #include "qt_text.h"
@@ -30,6 +33,42 @@ LauncherNote noTableNote(const QString& path) {
   if (fits.isEmpty()) return {head + QStringLiteral("；没有记录长度与文件长度相符的表"), details};
   return {head + QStringLiteral("；记录长度相符的表：") + fits.join(QStringLiteral("、")),
           details + QStringLiteral("\n记录长度相符的表：\n") + fits.join('\n')};
+}
+
+QString layoutFaultsNote() {
+  return QStringLiteral("此文件夹的表格布局文件（tbllayouts）有误，未能使用（详见提示）");
+}
+
+const tbl::TableLayout* layoutForFile(QWidget* parent, const QString& path) {
+  const std::string file = path.toStdString();
+  if (const std::string faults = tbl::folderLayoutFaults(file); !faults.empty()) {
+    QMessageBox::warning(
+        parent, QStringLiteral("表格布局"),
+        QStringLiteral("此文件夹的表格布局文件有误，无法打开：\n") + toQString(faults));
+    return nullptr;
+  }
+  const tbl::LayoutChoice choice =
+      tbl::chooseLayout(tbl::fileNameOf(file), tbl::regularFileSize(file));
+  if (choice.chosen || choice.named.empty()) return choice.chosen;
+  QStringList items;
+  for (const tbl::LoadedLayout* loaded : choice.named) {
+    const bool fits = std::ranges::find(choice.fitting, loaded) != choice.fitting.end();
+    items << QStringLiteral("%1（每条记录 %2 字节，%3）%4")
+                 .arg(toQString(loaded->name()))
+                 .arg(loaded->layout().recordSize)
+                 .arg(loaded->origin() == "built-in" ? QStringLiteral("内置")
+                                                     : toQString(loaded->origin()))
+                 .arg(fits ? QStringLiteral("：与文件长度相符") : QString());
+  }
+  const QString question = choice.fitting.empty()
+                               ? QStringLiteral("没有与 %1 的长度相符的表格布局，请选择一个：")
+                               : QStringLiteral("有多个表格布局与 %1 的长度相符，请选择一个：");
+  bool ok = false;
+  const QString picked =
+      QInputDialog::getItem(parent, QStringLiteral("选择表格布局"),
+                            question.arg(QFileInfo(path).fileName()), items, 0, false, &ok);
+  if (!ok) return nullptr;
+  return &choice.named[static_cast<std::size_t>(items.indexOf(picked))]->layout();
 }
 
 }  // namespace tblgui

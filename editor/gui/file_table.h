@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace tbl {
 struct TableLayout;
 }
@@ -18,5 +20,16 @@ struct LauncherNote {
   QString toolTip;
 };
 LauncherNote noTableNote(const QString& path);
+
+// The note's line when the folder's own layout files cannot be read (their
+// faults, place and reason, go to its tooltip).
+QString layoutFaultsNote();
+
+// The layout that reads path's file: its folder's layouts come first, and
+// of the layouts with its name the one whose record size fits its length
+// is taken. When the folder's layout files are broken the user is told;
+// when several layouts fit, or none does, the user chooses among them.
+// Null when nothing is to be opened.
+const tbl::TableLayout* layoutForFile(QWidget* parent, const QString& path);
 
 }  // namespace tblgui

@@ -120,6 +120,9 @@ QString rulesErrorText(const rules::RulesError& e) {
     case P::MinAboveMax:
       why = QStringLiteral("min %1 大于 max %2").arg(e.min).arg(e.max);
       break;
+    case P::LayoutFile:
+      why = QStringLiteral("表格布局文件有误");
+      break;
   }
   if (e.line <= 0) return QStringLiteral("%1：%2").arg(q(e.path), why);
   return QStringLiteral("%1:%2:%3：%4").arg(q(e.path)).arg(e.line).arg(e.column).arg(why);
@@ -138,7 +141,10 @@ RuleNotes::RuleNotes(const tbl::TableLayout& layout, const QString& path, QObjec
   if (!rules_) {
     fileNote_ = QStringLiteral("规则文件无法使用：%1").arg(rulesErrorText(error));
     // TOML's own words are English: for whoever wants them.
-    if (error.problem == rules::RulesProblem::Syntax) fileTip_ = toQString(error.detail);
+    if (error.problem == rules::RulesProblem::Syntax ||
+        error.problem == rules::RulesProblem::LayoutFile) {
+      fileTip_ = toQString(error.detail);
+    }
   }
 }
 

@@ -307,8 +307,13 @@ std::optional<Rules> loadRules(const std::string& path, const std::string& name,
   // The rules name the folder's tables: its own layouts first.
   if (const std::vector<LayoutFault> faults = addFolderLayouts(folderOfFile(path));
       !faults.empty()) {
-    error = {faults.front().file, faults.front().line, faults.front().column,
-             faults.front().reason};
+    error = {};
+    error.path = faults.front().file;
+    error.line = faults.front().line;
+    error.column = faults.front().column;
+    error.reason = faults.front().reason;
+    error.problem = RulesProblem::LayoutFile;
+    error.detail = faults.front().reason;
     return std::nullopt;
   }
   std::ifstream in(nativePath(path), std::ios::binary);

@@ -18,6 +18,8 @@ struct TableLayout;
 
 namespace tblgui {
 
+struct LauncherNote;
+
 class TMainForm : public QWidget {
   Q_OBJECT
 
@@ -46,6 +48,12 @@ class TMainForm : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // One button per table of the catalogue, then the about button; made
+  // again when a folder brought tables of its own.
+  void buildButtons();
+  void showNote(const LauncherNote& text);
+
+  std::vector<QPushButton*> buttons_;
   QFileDialog* openDialog_ = nullptr;
   QLabel* note_ = nullptr;
   // The folder of the table opened last in this run, where the dialog

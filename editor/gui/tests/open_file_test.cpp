@@ -2,8 +2,11 @@
 // the table's button does, or shows the launcher with a note naming the
 // tables that fit; the real program holds the table while its window is up
 // and ends cleanly when told to.
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +36,8 @@ class OpenFileTest : public QObject {
   void fileOpensItsTablesWindow();
   void nameOfNoTableShowsTheTablesThatFit_data();
   void nameOfNoTableShowsTheTablesThatFit();
+  void folderTableOpensInAComputedWindowAndJoinsTheLauncher();
+  void brokenFolderLayoutIsNamedAndNothingOpens();
   void programHoldsTheTableUntilToldToQuit();
   void versionAndHelpNeedNoDisplay_data();
   void versionAndHelpNeedNoDisplay();
@@ -75,6 +80,83 @@ void OpenFileTest::fileOpensItsTablesWindow() {
   QVERIFY(!launcher.isVisible());  // closing the window ends the program
   QVERIFY(!launcher.note());
   QVERIFY(script.messages.isEmpty());
+}
+
+// A table a folder's tbllayouts/ adds: its file opens in the generic window
+// at the computed form's size, its records shown, and the launcher then
+// offers it and the folder's other tables too, in a fifth column.
+void OpenFileTest::folderTableOpensInAComputedWindowAndJoinsTheLauncher() {
+  QTemporaryDir folder;
+  QVERIFY(QDir(folder.path()).mkdir("tbllayouts"));
+  tbltest::writeFile(folder.filePath("tbllayouts/Mount.toml"), R"(file = "Mount.tbl"
+fields = [
+  { kind = "int32", caption = "编号" },
+  { kind = "text",  width = 8, caption = "名称" },
+  { kind = "int32", caption = "速度" },
+]
+)");
+  for (const char* other : {"Rein", "Saddle"}) {
+    tbltest::writeFile(folder.filePath(QStringLiteral("tbllayouts/%1.toml").arg(other)),
+                       QStringLiteral("file = \"%1.tbl\"\nfields = [\n  { kind = \"int32\", "
+                                      "caption = \"编号\" },\n  { kind = \"int32\", caption = "
+                                      "\"等级\" },\n]\n")
+                           .arg(other)
+                           .toUtf8());
+  }
+  // One record: 7, "马", 12.
+  QByteArray record(16, '\0');
+  record[0] = 7;
+  record[4] = '\xC2';
+  record[5] = '\xED';
+  record[12] = 12;
+  tbltest::writeFile(folder.filePath("Mount.tbl"), QByteArray("\1\0\0\0", 4) + record);
+
+  tblgui::TMainForm launcher(dir_.path());
+  QCOMPARE(launcher.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly).size(),
+           static_cast<qsizetype>(27));
+  QCOMPARE(launcher.width(), 650);
+  tbltest::ModalScript script;
+  QString shownClass, listed;
+  QSize size;
+  script.onWindow = [&](QDialog& window) {
+    shownClass = window.metaObject()->className();
+    size = window.size();
+    auto* edit2 = window.findChild<QLineEdit*>("Edit2");
+    if (edit2) listed = edit2->text();
+    return int(QDialog::Rejected);
+  };
+  QVERIFY(launcher.openFile(folder.filePath("Mount.tbl")));
+  QCOMPARE(shownClass, QString("tblgui::TableWindow"));
+  const tbl::TableLayout* mount = tbl::findTable("Mount.tbl");
+  QVERIFY(mount);
+  QCOMPARE(size, QSize(mount->window.clientWidth, mount->window.clientHeight));
+  QCOMPARE(listed, QStringLiteral("马"));
+  QCOMPARE(launcher.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly).size(),
+           static_cast<qsizetype>(30));
+  QCOMPARE(launcher.width(), 810);
+  auto* about = launcher.findChild<QPushButton*>("Button30");
+  QVERIFY(about);
+  QCOMPARE(about->text(), QStringLiteral("关 于 我 们"));
+  QCOMPARE(about->geometry().topLeft(), QPoint(650, 70));
+}
+
+void OpenFileTest::brokenFolderLayoutIsNamedAndNothingOpens() {
+  QTemporaryDir folder;
+  QVERIFY(QDir(folder.path()).mkdir("tbllayouts"));
+  tbltest::writeFile(folder.filePath("tbllayouts/HonorBase.toml"),
+                     "file = \"HonorBase.tbl\"\nfields = [ { kind = \"int9\" } ]\n");
+  tbltest::writeFile(folder.filePath("HonorBase.tbl"), tbltest::tableBytes(0, {}));
+  tblgui::TMainForm launcher(dir_.path());
+  tbltest::ModalScript script;
+  bool opened = false;
+  script.onWindow = [&](QDialog&) {
+    opened = true;
+    return int(QDialog::Rejected);
+  };
+  QVERIFY(!launcher.openFile(folder.filePath("HonorBase.tbl")));
+  QVERIFY(!opened);
+  QVERIFY(launcher.note());
+  QVERIFY(launcher.note()->toolTip().contains("tbllayouts/HonorBase.toml:2:21: no kind \"int9\""));
 }
 
 void OpenFileTest::nameOfNoTableShowsTheTablesThatFit_data() {

@@ -76,6 +76,7 @@ enum class RulesProblem {
   TextBox,        // rule, name: the box, table: its file; the rule takes integer boxes
   MissingKey,     // rule, key
   MinAboveMax,    // min, max
+  LayoutFile,     // a layout file of the folder is broken; path names it, detail holds its reason
 };
 
 // Why a rules file cannot be used, with the place of the fault.
