@@ -23,6 +23,11 @@ void addTableOption(CLI::App& command, SharedOptions& shared) {
                   "The table of the file, as 'tblcli tables' lists it (ObjectBase.tbl or "
                   "ObjectBase; default: the file's own name)")
       ->type_name("NAME");
+  command
+      .add_option("--layout", shared.table,
+                  "The layout to read the file with, as 'tblcli layouts' names it (default: the "
+                  "one of its table whose record size fits the file)")
+      ->type_name("NAME");
 }
 
 void addFileOption(CLI::App& command, std::string& file, SharedOptions& shared) {

@@ -30,11 +30,11 @@ bool lengthFits(std::int64_t length, const TableLayout& table) {
 }
 
 const TableLayout* tableNamed(const std::string& name) {
-  if (const TableLayout* t = findTable(name)) return t;
-  if (const TableLayout* t = findTable(name + ".tbl")) return t;
-  // A layout's own name ('tblcli layouts'): one of several of a table.
+  // A layout's own name ('tblcli layouts'), which for a shipped table is
+  // its file's name without .tbl; else a table's file name.
   if (const LoadedLayout* loaded = layoutNamed(name)) return &loaded->layout();
-  return nullptr;
+  if (const TableLayout* t = findTable(name)) return t;
+  return findTable(name + ".tbl");
 }
 
 namespace {
@@ -42,7 +42,7 @@ namespace {
 std::string layoutList(const std::vector<const LoadedLayout*>& layouts) {
   std::string list;
   for (const LoadedLayout* loaded : layouts) {
-    list += "\n  " + loaded->name() + " (" + std::to_string(loaded->layout().recordSize) +
+    list += "\n  " + nameToUse(*loaded) + " (" + std::to_string(loaded->layout().recordSize) +
             "-byte records, " + loaded->origin() + ")";
   }
   return list;
@@ -67,7 +67,7 @@ const TableLayout& resolveTable(const std::string& tableName, const std::string&
                                     "':" + layoutList(choice.named)
                               : "several layouts of " + baseName(path) + " fit the length of '" +
                                     path + "':" + layoutList(choice.fitting);
-    throw UsageError{message + "\ngive --table LAYOUT"};
+    throw UsageError{message + "\ngive --layout NAME"};
   }
   std::error_code ec;
   if (std::filesystem::is_directory(nativePath(path), ec)) {

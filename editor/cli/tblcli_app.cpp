@@ -32,7 +32,7 @@ constexpr const char* kOutputStatus =
 // neither an option nor --table's value.
 std::optional<std::string> commandWord(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--table") {
+    if (args[i] == "--table" || args[i] == "--layout") {
       ++i;
     } else if (!args[i].starts_with('-')) {
       return args[i];
@@ -85,6 +85,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
              kUsageStatus + "; " + kOpenStatus + ".");
   // Taken before the command too; each file command lists them in its help.
   app.add_option("--table", shared.table)->group("");
+  app.add_option("--layout", shared.table)->group("");
   app.add_flag("--force", shared.force)->group("");
 
   const std::vector<std::unique_ptr<Command>> commands = makeCommands();

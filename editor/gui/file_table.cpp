@@ -54,7 +54,7 @@ const tbl::TableLayout* layoutForFile(QWidget* parent, const QString& path) {
   for (const tbl::LoadedLayout* loaded : choice.named) {
     const bool fits = std::ranges::find(choice.fitting, loaded) != choice.fitting.end();
     items << QStringLiteral("%1（每条记录 %2 字节，%3）%4")
-                 .arg(toQString(loaded->name()))
+                 .arg(toQString(tbl::nameToUse(*loaded)))
                  .arg(loaded->layout().recordSize)
                  .arg(loaded->origin() == "built-in" ? QStringLiteral("内置")
                                                      : toQString(loaded->origin()))

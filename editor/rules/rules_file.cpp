@@ -305,7 +305,7 @@ std::optional<Rules> parseRules(std::string_view text, const std::string& name,
 std::optional<Rules> loadRules(const std::string& path, const std::string& name,
                                RulesError& error) {
   // The rules name the folder's tables: its own layouts first.
-  if (const std::vector<LayoutFault> faults = addFolderLayouts(folderOfFile(path));
+  if (const std::vector<LayoutFault> faults = useFolderLayouts(folderOfFile(path));
       !faults.empty()) {
     error = {};
     error.path = faults.front().file;

@@ -30,6 +30,9 @@ bool fits(std::optional<std::int64_t> length, const TableLayout& layout) {
          format::recordSizeFits(*length, layout.recordSize);
 }
 
+// The shipped layouts, and each folder's own as read; the tables offered
+// are the shipped ones with the folder in use's (the one whose table was
+// opened last: a program works in one folder at a time).
 class Catalogue {
  public:
   Catalogue() {
@@ -41,39 +44,50 @@ class Catalogue {
         // rule is a fault of the build.
         throw std::logic_error(fault->describe());
       }
-      add(std::move(std::get<std::unique_ptr<LoadedLayout>>(read)), true);
+      shipped.push_back(std::move(std::get<std::unique_ptr<LoadedLayout>>(read)));
     }
+    offer();
   }
+
+  struct Folder {
+    std::vector<std::unique_ptr<LoadedLayout>> layouts;
+    std::vector<LayoutFault> faults;
+  };
 
   std::mutex mutex;
-  std::vector<std::unique_ptr<LoadedLayout>> layouts;  // built in first
-  std::vector<bool> builtIn;
+  std::vector<std::unique_ptr<LoadedLayout>> shipped;
+  std::map<std::string, Folder> folders;   // by the folder's full path; kept for good
+  const Folder* current = nullptr;         // the folder in use
   std::vector<const TableLayout*> tables;  // one per file name, in name order
-  std::map<std::string, std::vector<LayoutFault>> folders;
 
-  void add(std::unique_ptr<LoadedLayout> loaded, bool shipped) {
-    const TableLayout* layout = &loaded->layout();
-    layouts.push_back(std::move(loaded));
-    builtIn.push_back(shipped);
-    auto same = std::ranges::find_if(tables, [&](const TableLayout* t) {
-      return equalsIgnoringAsciiCase(t->fileName, layout->fileName);
-    });
-    if (same != tables.end()) {
-      // A folder's layout of a shipped table stands for it; a second one
-      // of the folder's own does not displace the first.
-      if (isBuiltIn(*same)) *same = layout;
-      return;
+  // The layouts in use: the folder's own first, then the shipped ones.
+  std::vector<const LoadedLayout*> inUse() const {
+    std::vector<const LoadedLayout*> all;
+    if (current) {
+      for (const auto& loaded : current->layouts) all.push_back(loaded.get());
     }
-    auto at = std::ranges::find_if(
-        tables, [&](const TableLayout* t) { return layout->fileName < t->fileName; });
-    tables.insert(at, layout);
+    for (const auto& loaded : shipped) all.push_back(loaded.get());
+    return all;
   }
 
-  bool isBuiltIn(const TableLayout* layout) const {
-    for (std::size_t i = 0; i < layouts.size(); ++i) {
-      if (&layouts[i]->layout() == layout) return builtIn[i];
+  bool isShipped(const LoadedLayout* layout) const {
+    return std::ranges::any_of(shipped, [&](const auto& s) { return s.get() == layout; });
+  }
+
+  // The tables offered: a folder's layout of a shipped table stands for it
+  // (the first of the folder's with that file name).
+  void offer() {
+    tables.clear();
+    for (const LoadedLayout* loaded : inUse()) {
+      const TableLayout* layout = &loaded->layout();
+      const bool known = std::ranges::any_of(tables, [&](const TableLayout* t) {
+        return equalsIgnoringAsciiCase(t->fileName, layout->fileName);
+      });
+      if (known) continue;
+      auto at = std::ranges::find_if(
+          tables, [&](const TableLayout* t) { return layout->fileName < t->fileName; });
+      tables.insert(at, layout);
     }
-    return false;
   }
 };
 
@@ -94,6 +108,55 @@ std::optional<std::string> readWhole(const std::filesystem::path& path) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return text;
+}
+
+// Reads the layout files of a folder's tbllayouts/, each checked; a broken
+// one is left out and its fault kept.
+Catalogue::Folder readFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  Catalogue::Folder read;
+  const std::string shownDir = folder + "/" + std::string(kLayoutFolder);
+  const fs::path dir = nativePath(shownDir);
+  std::error_code ec;
+  std::vector<fs::path> files;
+  if (fs::is_directory(dir, ec)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+      if (entry.path().extension() == ".toml") files.push_back(entry.path());
+    }
+  }
+  std::ranges::sort(files);
+  for (const fs::path& path : files) {
+    const std::string shown = shownDir + "/" + utf8Of(path.filename());
+    std::error_code kindError;
+    if (!fs::is_regular_file(path, kindError)) {
+      read.faults.push_back({shown, 1, 1, "not a regular file"});
+      continue;
+    }
+    const std::optional<std::string> text = readWhole(path);
+    if (!text) {
+      read.faults.push_back({shown, 1, 1, "cannot be read"});
+      continue;
+    }
+    LayoutRead one = readLayout(*text, shown, shown, utf8Of(path.stem()));
+    if (auto* fault = std::get_if<LayoutFault>(&one)) {
+      read.faults.push_back(std::move(*fault));
+      continue;
+    }
+    auto loaded = std::move(std::get<std::unique_ptr<LoadedLayout>>(one));
+    // A folder's layout may take a shipped one's name, and stands for it by
+    // that name; two of the folder's may not share one.
+    const bool taken = std::ranges::any_of(read.layouts, [&](const auto& other) {
+      return equalsIgnoringAsciiCase(other->name(), loaded->name());
+    });
+    if (taken) {
+      read.faults.push_back({shown, 1, 1,
+                             "a layout named \"" + loaded->name() +
+                                 "\" is in the folder twice; give it its own name"});
+      continue;
+    }
+    read.layouts.push_back(std::move(loaded));
+  }
+  return read;
 }
 
 }  // namespace
@@ -123,15 +186,29 @@ std::vector<const LoadedLayout*> knownLayouts() {
   Catalogue& c = theCatalogue();
   std::lock_guard lock(c.mutex);
   std::vector<const LoadedLayout*> all;
-  for (const auto& loaded : c.layouts) all.push_back(loaded.get());
+  for (const auto& loaded : c.shipped) all.push_back(loaded.get());
+  if (c.current) {
+    for (const auto& loaded : c.current->layouts) all.push_back(loaded.get());
+  }
   return all;
 }
 
 const LoadedLayout* layoutNamed(std::string_view name) {
-  for (const LoadedLayout* loaded : knownLayouts()) {
+  Catalogue& c = theCatalogue();
+  std::lock_guard lock(c.mutex);
+  // "built-in:NAME" is the shipped one even where a folder's has its name.
+  const bool shippedOnly = name.starts_with(kBuiltInPrefix);
+  if (shippedOnly) name.remove_prefix(kBuiltInPrefix.size());
+  for (const LoadedLayout* loaded : c.inUse()) {
+    if (shippedOnly && !c.isShipped(loaded)) continue;
     if (equalsIgnoringAsciiCase(loaded->name(), name)) return loaded;
   }
   return nullptr;
+}
+
+std::string nameToUse(const LoadedLayout& layout) {
+  const LoadedLayout* named = layoutNamed(layout.name());
+  return named == &layout ? layout.name() : std::string(kBuiltInPrefix) + layout.name();
 }
 
 const LoadedLayout* loadedLayoutOf(const TableLayout& layout) {
@@ -141,61 +218,20 @@ const LoadedLayout* loadedLayoutOf(const TableLayout& layout) {
   return nullptr;
 }
 
-std::vector<LayoutFault> addFolderLayouts(const std::string& folder) {
-  namespace fs = std::filesystem;
+std::vector<LayoutFault> useFolderLayouts(const std::string& folder) {
   std::error_code ec;
-  const std::string shownDir =
-      (folder.empty() ? std::string(".") : folder) + "/" + std::string(kLayoutFolder);
-  const fs::path dir = nativePath(shownDir);
-  const std::string key = fs::weakly_canonical(dir, ec).generic_string();
+  const std::string shown = folder.empty() ? std::string(".") : folder;
+  std::filesystem::path full = std::filesystem::absolute(nativePath(shown), ec);
+  const std::string key = ec ? shown : utf8Of(full.lexically_normal());
   Catalogue& c = theCatalogue();
-  {
-    std::lock_guard lock(c.mutex);
-    if (auto known = c.folders.find(key); known != c.folders.end()) return known->second;
-  }
-  std::vector<LayoutFault> faults;
-  std::vector<fs::path> files;
-  if (fs::is_directory(dir, ec)) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
-      if (entry.path().extension() == ".toml") files.push_back(entry.path());
-    }
-  }
-  std::ranges::sort(files);
-  std::vector<std::unique_ptr<LoadedLayout>> read;
-  for (const fs::path& path : files) {
-    const std::string shown = shownDir + "/" + utf8Of(path.filename());
-    std::error_code kindError;
-    if (!fs::is_regular_file(path, kindError)) {
-      faults.push_back({shown, 1, 1, "not a regular file"});
-      continue;
-    }
-    const std::optional<std::string> text = readWhole(path);
-    if (!text) {
-      faults.push_back({shown, 1, 1, "cannot be read"});
-      continue;
-    }
-    LayoutRead one = readLayout(*text, shown, shown, utf8Of(path.stem()));
-    if (auto* fault = std::get_if<LayoutFault>(&one)) {
-      faults.push_back(std::move(*fault));
-      continue;
-    }
-    read.push_back(std::move(std::get<std::unique_ptr<LoadedLayout>>(one)));
-  }
   std::lock_guard lock(c.mutex);
-  for (auto& loaded : read) {
-    const bool taken = std::ranges::any_of(c.layouts, [&](const auto& known) {
-      return equalsIgnoringAsciiCase(known->name(), loaded->name());
-    });
-    if (taken) {
-      faults.push_back(
-          {loaded->origin(), 1, 1,
-           "a layout named \"" + loaded->name() + "\" is already known; give it its own name"});
-      continue;
-    }
-    c.add(std::move(loaded), false);
+  auto known = c.folders.find(key);
+  if (known == c.folders.end()) known = c.folders.emplace(key, readFolder(shown)).first;
+  if (c.current != &known->second) {
+    c.current = &known->second;
+    c.offer();
   }
-  c.folders[key] = faults;
-  return faults;
+  return known->second.faults;
 }
 
 std::string folderOfFile(const std::string& path) {
@@ -210,7 +246,7 @@ std::string folderOfFile(const std::string& path) {
 
 std::string folderLayoutFaults(const std::string& path) {
   std::string text;
-  for (const LayoutFault& fault : addFolderLayouts(folderOfFile(path))) {
+  for (const LayoutFault& fault : useFolderLayouts(folderOfFile(path))) {
     if (!text.empty()) text += '\n';
     text += fault.describe();
   }
@@ -220,26 +256,29 @@ std::string folderLayoutFaults(const std::string& path) {
 LayoutChoice chooseLayout(std::string_view fileName, std::optional<std::int64_t> length) {
   Catalogue& c = theCatalogue();
   LayoutChoice choice;
-  std::vector<const LoadedLayout*> shipped;
+  std::size_t own = 0;
   {
     std::lock_guard lock(c.mutex);
-    for (std::size_t i = 0; i < c.layouts.size(); ++i) {
-      const LoadedLayout* loaded = c.layouts[i].get();
+    for (const LoadedLayout* loaded : c.inUse()) {
       if (!equalsIgnoringAsciiCase(loaded->layout().fileName, fileName)) continue;
-      (c.builtIn[i] ? shipped : choice.named).push_back(loaded);
+      choice.named.push_back(loaded);
+      if (!c.isShipped(loaded)) ++own;
     }
   }
-  const std::size_t own = choice.named.size();
-  choice.named.insert(choice.named.end(), shipped.begin(), shipped.end());
   std::size_t ownFitting = 0;
   for (std::size_t i = 0; i < choice.named.size(); ++i) {
     if (!fits(length, choice.named[i]->layout())) continue;
     choice.fitting.push_back(choice.named[i]);
     if (i < own) ++ownFitting;
   }
+  const bool noRecords = length && *length <= format::kHeaderSize;
   if (choice.named.size() == 1) {
     choice.chosen = &choice.named.front()->layout();
-  } else if (ownFitting == 1 || (ownFitting == 0 && choice.fitting.size() == 1)) {
+  } else if (choice.fitting.size() == 1) {
+    choice.chosen = &choice.fitting.front()->layout();
+  } else if (noRecords && ownFitting == 1) {
+    // Any layout reads a table of no records; the folder's own builds the
+    // records added to it.
     choice.chosen = &choice.fitting.front()->layout();
   }
   return choice;

@@ -14,8 +14,9 @@
 namespace tbl {
 
 // One layout per table file name, in the order of the file names: the
-// launcher's buttons. A folder's layout of a shipped table stands in for
-// the shipped one. Grows when a folder's layouts are added, and only then.
+// launcher's buttons. The shipped tables, and those of the folder in use
+// (useFolderLayouts); a folder's layout of a shipped table stands in for
+// the shipped one. Changes only when another folder comes into use.
 const std::vector<const TableLayout*>& catalogue();
 
 // The table whose file name equals name, compared without regard to ASCII case.
@@ -26,12 +27,16 @@ const TableLayout* findTable(std::string_view fileName);
 // name names no table.
 std::vector<const TableLayout*> tablesFitting(std::int64_t length);
 
-// Every layout known, the shipped ones first, then each folder's in the
-// order they were read.
+// Every layout known: the shipped ones, then the folder in use's.
 std::vector<const LoadedLayout*> knownLayouts();
 
-// The layout whose name is name (as 'tblcli layouts' lists it), or null.
+// The layout whose name is name (as 'tblcli layouts' lists it), or null. A
+// folder's layout named as a shipped one stands for it by that name; the
+// shipped one is then "built-in:NAME".
 const LoadedLayout* layoutNamed(std::string_view name);
+inline constexpr std::string_view kBuiltInPrefix = "built-in:";
+// The name layoutNamed finds the layout by.
+std::string nameToUse(const LoadedLayout& layout);
 
 // The layout that belongs to a table (a layout of the catalogue, or one
 // known under another name), or null.
@@ -40,27 +45,29 @@ const LoadedLayout* loadedLayoutOf(const TableLayout& layout);
 // The name of the folder a folder's own layouts are read from.
 inline constexpr std::string_view kLayoutFolder = "tbllayouts";
 
-// Reads the layouts in FOLDER/tbllayouts/*.toml into the catalogue, once
-// per folder (later calls give the first call's faults again). A file that
-// breaks a rule is left out and its fault returned; the others are added.
-std::vector<LayoutFault> addFolderLayouts(const std::string& folder);
+// Puts FOLDER's own layouts (FOLDER/tbllayouts/*.toml) in use beside the
+// shipped ones, reading them the first time (a program works in one folder
+// at a time; a folder's layouts are read once). A file that breaks a rule
+// is left out and its fault returned, each time.
+std::vector<LayoutFault> useFolderLayouts(const std::string& folder);
 
 // The folder a table file lies in, whose layouts read it: the path up to
 // its last separator, or "." for a bare name.
 std::string folderOfFile(const std::string& path);
 
-// addFolderLayouts for the folder path lies in; the faults as one text
+// useFolderLayouts for the folder path lies in; the faults as one text
 // (each "FILE:LINE:COLUMN: reason" on its own line), empty when none. A
 // folder whose layout file is broken is not read with the shipped layout
 // instead: its tables may not be those.
 std::string folderLayoutFaults(const std::string& path);
 
-// Which layout reads a file: the layouts with its name, those whose record
-// size fits its length, and the one taken. A folder's layouts come before
-// the shipped one; of those that fit, a folder's is taken over the shipped
-// one. When no layout or more than one fits, none is taken (unless only one
-// has the name at all: a file of stray length is then read as its table, as
-// it always was).
+// Which layout reads a file: the layouts with its name (a folder's before
+// the shipped one), those whose record size fits its length, and the one
+// taken: the one that fits. When several fit, none is taken (the user
+// chooses), but for a file of no records, which any layout reads, where the
+// folder's own is taken. When only one has the name at all it is taken
+// whether it fits or not: a file of stray length is read as its table, as
+// it always was.
 struct LayoutChoice {
   std::vector<const LoadedLayout*> named;
   std::vector<const LoadedLayout*> fitting;

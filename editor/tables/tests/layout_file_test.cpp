@@ -164,6 +164,11 @@ TEST(LayoutFile, TheGoodBaseOfTheBrokenOnesIsSound) {
 // changed layout of a shipped table is taken for the files it fits, the
 // shipped one for the others; a broken file is named and left out.
 TEST(LayoutFile, AFoldersLayoutsStandBesideTheShippedOnes) {
+  // The other tests of this program see the shipped tables alone again.
+  struct BackToNoFolder {
+    test::TempDir none;
+    ~BackToNoFolder() { useFolderLayouts(none.path()); }
+  } back;
   test::TempDir dir;
   std::filesystem::create_directory(dir.file("tbllayouts"));
   dir.write("tbllayouts/Mount.toml", kStudioTable);
@@ -177,12 +182,12 @@ fields = [
   dir.write("tbllayouts/Broken.toml", "file = \"B.tbl\"\nfields = [ { kind = \"int9\" } ]\n");
 
   const std::size_t before = catalogue().size();
-  const std::vector<LayoutFault> faults = addFolderLayouts(dir.path());
+  const std::vector<LayoutFault> faults = useFolderLayouts(dir.path());
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(
       faults[0].describe(),
       dir.path() + "/tbllayouts/Broken.toml:2:21: no kind \"int9\" (kinds: int32, int64, text)");
-  EXPECT_EQ(addFolderLayouts(dir.path()).size(), 1u);  // read once
+  EXPECT_EQ(useFolderLayouts(dir.path()).size(), 1u);  // read once
   ASSERT_EQ(catalogue().size(), before + 1);
   const TableLayout* mount = findTable("Mount.tbl");
   ASSERT_NE(mount, nullptr);
@@ -197,7 +202,13 @@ fields = [
   ASSERT_EQ(both.named.size(), 2u);
   EXPECT_EQ(both.named[0]->name(), "HonorBase-v2");
   EXPECT_EQ(both.fitting.size(), 2u);
-  EXPECT_EQ(both.chosen, &both.named[0]->layout());  // the folder's, of two that fit
+  EXPECT_EQ(both.chosen, nullptr);  // two fit: the user says which
+  const LayoutChoice empty = chooseLayout("HonorBase.tbl", 4);
+  EXPECT_EQ(empty.fitting.size(), 2u);
+  EXPECT_EQ(empty.chosen, &empty.named[0]->layout());  // no records: the folder's
+  const LayoutChoice own = chooseLayout("HonorBase.tbl", 4 + 36);
+  ASSERT_EQ(own.fitting.size(), 1u);
+  EXPECT_EQ(own.chosen, &layoutNamed("HonorBase-v2")->layout());
   const LayoutChoice shipped = chooseLayout("HonorBase.tbl", 4 + 16);
   ASSERT_EQ(shipped.fitting.size(), 1u);
   EXPECT_EQ(shipped.chosen, &layoutNamed("HonorBase")->layout());

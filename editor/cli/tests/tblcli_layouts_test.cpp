@@ -1,0 +1,138 @@
+// A folder's own layouts in tblcli: listed, chosen by the file's length or
+// by --layout, refused with their place when broken, and a table moved from
+// one layout to another by migrate.
+#include <filesystem>
+
+#include "cli_run.h"
+
+namespace tbl::cli::test {
+namespace {
+
+// HonorBase is shipped with 8-byte records (level, experience); the
+// folder's own adds a 4-byte title: 12 bytes.
+constexpr std::string_view kHonorV2 = R"(file = "HonorBase.tbl"
+fields = [
+  { kind = "int32", box = "Edit1", caption = "等级" },
+  { kind = "int32", box = "Edit2", caption = "所需经验" },
+  { kind = "text",  box = "Edit3", caption = "称号", width = 4 },
+]
+)";
+
+class CliLayouts : public testing::Test {
+ protected:
+  CliLayouts() {
+    std::filesystem::create_directory(fsPath(dir_.file("tbllayouts")));
+    dir_.write("tbllayouts/HonorBase-v2.toml", kHonorV2);
+  }
+
+  // A HonorBase.tbl in its own folder below the one with the layouts would
+  // not see them: each table lies in the layouts' folder, under its own name.
+  std::string table(const std::string& name, const std::vector<Record>& records) {
+    const std::string path = dir_.file(name);
+    EXPECT_TRUE(writeFile(path, tableFile(records)));
+    return path;
+  }
+  static Record shipped(int level, int exp) { return Record(8).i32(0, level).i32(4, exp); }
+  // Titles in code page 936: 甲 BC D7, 乙 D2 D2, 丙 B1 FB.
+  static Record own(int level, int exp, std::string_view title) {
+    return Record(12).i32(0, level).i32(4, exp).raw(8, title);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(CliLayouts, ListedWithWhereTheyComeFrom) {
+  const Result r = tblcli({"layouts", dir_.path()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> listed = lines(r.out);
+  EXPECT_EQ(listed.front(), "BlueObjectBase\tBlueObjectBase.tbl\t2568\tbuilt-in");
+  EXPECT_EQ(listed.back(),
+            "HonorBase-v2\tHonorBase.tbl\t12\t" + dir_.path() + "/tbllayouts/HonorBase-v2.toml");
+  const Result shown = tblcli({"layouts", dir_.path(), "--show", "HonorBase-v2"});
+  EXPECT_EQ(shown.out, kHonorV2);
+  EXPECT_EQ(tblcli({"layouts", dir_.path(), "--show", "Nothing"}).code, kUsage);
+}
+
+// The length chooses. Where both fit (24 bytes: 3 of 8, 2 of 12), or none,
+// the layouts are named and --layout chooses.
+TEST_F(CliLayouts, TheLayoutThatFitsTheFileReadsIt) {
+  const std::string three =
+      table("HonorBase.tbl", {shipped(1, 100), shipped(2, 500), shipped(3, 900), shipped(4, 1500)});
+  EXPECT_EQ(tblcli({"list", three}).out, "1\t100\n2\t500\n3\t900\n4\t1500\n");
+
+  ASSERT_TRUE(writeFile(three, tableFile({own(1, 100, "\xBC\xD7"), own(2, 500, "\xD2\xD2"),
+                                          own(3, 900, "\xB1\xFB")})));
+  const Result ownRead = tblcli({"show", three, "2"});
+  EXPECT_EQ(ownRead.code, 0) << ownRead.err;
+  EXPECT_NE(ownRead.out.find("Edit3\t称号\t丙"), std::string::npos) << ownRead.out;
+
+  ASSERT_TRUE(writeFile(three, tableFile({own(1, 100, "\xBC\xD7"), own(2, 500, "\xD2\xD2")})));
+  const Result both = tblcli({"list", three});
+  EXPECT_EQ(both.code, kUsage);
+  EXPECT_NE(both.err.find("several layouts of HonorBase.tbl fit"), std::string::npos) << both.err;
+  EXPECT_NE(both.err.find("HonorBase-v2 (12-byte records"), std::string::npos) << both.err;
+  EXPECT_NE(both.err.find("HonorBase (8-byte records, built-in)"), std::string::npos);
+  EXPECT_EQ(tblcli({"list", "--layout", "HonorBase-v2", three}).out, "1\t甲\n2\t乙\n");
+
+  ASSERT_TRUE(writeFile(three, Bytes(4 + 5, 0)));
+  const Result none = tblcli({"list", three});
+  EXPECT_EQ(none.code, kUsage);
+  EXPECT_NE(none.err.find("no layout of HonorBase.tbl fits"), std::string::npos) << none.err;
+}
+
+// A broken layout file of the folder is named at its place, and no table
+// of the folder is read with the shipped layout instead.
+TEST_F(CliLayouts, ABrokenLayoutFileStopsTheFoldersTables) {
+  dir_.write("tbllayouts/HonorBase-v2.toml",
+             "file = \"HonorBase.tbl\"\nfields = [ { kind = 1 } ]\n");
+  const std::string path = table("HonorBase.tbl", {shipped(1, 100)});
+  const Result r = tblcli({"add", path, "Edit1=2", "Edit2=3"});
+  EXPECT_EQ(r.code, kUsage);
+  EXPECT_NE(r.err.find("tbllayouts/HonorBase-v2.toml:2:21: kind must be a text"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(readFile(path), tableFile({shipped(1, 100)}));
+}
+
+// migrate: shared boxes keep their bytes, a new box its default, a dropped
+// one is named; there and back gives the file's exact bytes.
+TEST_F(CliLayouts, MigrateMovesATableByBoxNameAndBack) {
+  const std::vector<Record> records{shipped(1, 100), shipped(2, 500), shipped(3, 900),
+                                    shipped(4, 1500), shipped(5, 2500)};
+  const std::string path = table("HonorBase.tbl", records);
+  const Result there = tblcli({"migrate", path, "--to", "HonorBase-v2"});
+  ASSERT_EQ(there.code, 0) << there.err;
+  EXPECT_EQ(there.out, "migrated 5 records of " + path +
+                           " to the layout HonorBase-v2\nnew, with their defaults: Edit3 称号\n");
+  EXPECT_EQ(readFile(path), tableFile({own(1, 100, ""), own(2, 500, ""), own(3, 900, ""),
+                                       own(4, 1500, ""), own(5, 2500, "")}));
+  const Result back = tblcli({"migrate", path, "--to", "HonorBase"});
+  ASSERT_EQ(back.code, 0) << back.err;
+  EXPECT_EQ(back.out,
+            "migrated 5 records of " + path + " to the layout HonorBase\ndropped: Edit3 称号\n");
+  EXPECT_EQ(readFile(path), tableFile(records));
+}
+
+// A value that does not fit its new field refuses the whole migration.
+TEST_F(CliLayouts, MigrateRefusesAValueThatDoesNotFitAndWritesNothing) {
+  dir_.write("tbllayouts/HonorBase-v3.toml", R"(file = "HonorBase.tbl"
+fields = [
+  { kind = "int32", box = "Edit1", caption = "等级" },
+  { kind = "int32", box = "Edit2", caption = "所需经验" },
+  { kind = "text",  box = "Edit3", caption = "称号", width = 3 },
+  { kind = "int32", box = "Edit4", caption = "次序" },
+]
+)");
+  const std::vector<Record> records{own(1, 100, "\xBC\xD7"), own(2, 500, "\xD2\xD2\xD2"),
+                                    own(3, 900, "\xB1\xFB")};
+  const std::string path = table("HonorBase.tbl", records);
+  const Result r = tblcli({"migrate", path, "--to", "HonorBase-v3"});
+  EXPECT_EQ(r.code, kFailed);
+  EXPECT_NE(r.err.find("record 1 (key 2)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Edit3"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nothing written"), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(path), tableFile(records));
+  EXPECT_EQ(tblcli({"migrate", path, "--to", "Nowhere"}).code, kUsage);
+}
+
+}  // namespace
+}  // namespace tbl::cli::test
