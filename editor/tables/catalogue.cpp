@@ -272,13 +272,12 @@ LayoutChoice chooseLayout(std::string_view fileName, std::optional<std::int64_t>
     if (i < own) ++ownFitting;
   }
   const bool noRecords = length && *length <= format::kHeaderSize;
+  // One that fits is taken; any layout reads a table of no records, where
+  // the folder's own builds the records added to it.
+  const bool taken = choice.fitting.size() == 1 || (noRecords && ownFitting == 1);
   if (choice.named.size() == 1) {
     choice.chosen = &choice.named.front()->layout();
-  } else if (choice.fitting.size() == 1) {
-    choice.chosen = &choice.fitting.front()->layout();
-  } else if (noRecords && ownFitting == 1) {
-    // Any layout reads a table of no records; the folder's own builds the
-    // records added to it.
+  } else if (taken) {
     choice.chosen = &choice.fitting.front()->layout();
   }
   return choice;

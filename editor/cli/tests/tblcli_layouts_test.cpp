@@ -28,7 +28,7 @@ class CliLayouts : public testing::Test {
   // A HonorBase.tbl in its own folder below the one with the layouts would
   // not see them: each table lies in the layouts' folder, under its own name.
   std::string table(const std::string& name, const std::vector<Record>& records) {
-    const std::string path = dir_.file(name);
+    std::string path = dir_.file(name);
     EXPECT_TRUE(writeFile(path, tableFile(records)));
     return path;
   }
