@@ -141,8 +141,9 @@ void FieldBox::markRefused(const tbl::TextRefusal& refusal) {
   markBroken(refusalText(refusal));
 }
 
-void FieldBox::markBroken(const QString& why) {
+void FieldBox::markBroken(const QString& why, bool warning) {
   marked_ = true;
+  warning_ = warning;
   restyle();
   widget()->setToolTip(why);
 }
@@ -164,7 +165,10 @@ void FieldBox::edited() {
 // ground for a text that is not an integer, else a light tint while edited.
 void FieldBox::restyle() {
   QString style;
-  if (marked_) style += QStringLiteral("border: 1px solid red;");
+  if (marked_ && warning_)
+    style += QStringLiteral("border: 1px dashed #E07800;");
+  else if (marked_)
+    style += QStringLiteral("border: 1px solid red;");
   if (notInteger_)
     style += QStringLiteral("background: %1;").arg(QLatin1String(kNotIntegerColour));
   else if (isEdited())

@@ -43,8 +43,9 @@ class FieldBox : public QObject {
   // Marks the box as refused, with the reason in its tooltip, until its text
   // changes.
   void markRefused(const tbl::TextRefusal& refusal);
-  // The same mark for a value that breaks a rule of the tables' rules file.
-  void markBroken(const QString& why);
+  // The same mark for a value that breaks a rule of the tables' rules file;
+  // only warnings broken: a dashed orange frame instead of the red one.
+  void markBroken(const QString& why, bool warning = false);
   // Takes a mark away before the text changes (the value it was about is
   // no longer the one shown, or now keeps the rule).
   void unmark();
@@ -69,6 +70,7 @@ class FieldBox : public QObject {
   QPlainTextEdit* memo_ = nullptr;
   std::string original_;
   bool marked_ = false;
+  bool warning_ = false;  // the mark is of warnings only
   bool notInteger_ = false;
 };
 

@@ -1,9 +1,11 @@
 #include "grid_delegate.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "field_box.h"
 #include "grid_model.h"
+#include "rule_notes.h"
 
 namespace tblgui {
 namespace {
@@ -55,9 +57,13 @@ void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
   QStyledItemDelegate::paint(painter, option, index);
-  if (index.data(GridModel::BrokenRole).toString().isEmpty()) return;
+  const QString broken = index.data(GridModel::BrokenRole).toString();
+  if (broken.isEmpty()) return;
   painter->save();
-  painter->setPen(QPen(Qt::red, 1));
+  // Warnings only: dashed orange, as the form frames them.
+  const QStringList parts = broken.split(u'\n');
+  const bool warning = std::all_of(parts.begin(), parts.end(), isWarning);
+  painter->setPen(warning ? QPen(QColor(0xE0, 0x78, 0x00), 1, Qt::DashLine) : QPen(Qt::red, 1));
   painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
   painter->restore();
 }

@@ -1,9 +1,35 @@
 #include "record_list_delegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace tblgui {
+namespace {
+
+// Where a cell's text stands: inside the margins the style leaves.
+QRect textRectOf(const QStyleOptionViewItem& option) {
+  const QWidget* widget = option.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, widget) + 1;
+  return option.rect.adjusted(margin, 0, -margin, 0);
+}
+
+}  // namespace
+
+bool RecordListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() == QEvent::ToolTip && index.isValid()) {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (option.fontMetrics.horizontalAdvance(text) > textRectOf(option).width()) {
+      QToolTip::showText(event->globalPos(), text, view, option.rect);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
 
 void RecordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
@@ -11,9 +37,7 @@ void RecordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   QStyle* style = widget ? widget->style() : QApplication::style();
   style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
 
-  // The same margins the style leaves around an item's text.
-  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, widget) + 1;
-  const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+  const QRect textRect = textRectOf(option);
   QString text = index.data(Qt::DisplayRole).toString();
   const QFontMetrics& metrics = option.fontMetrics;
   if (metrics.horizontalAdvance(text) > textRect.width())

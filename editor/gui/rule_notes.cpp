@@ -65,6 +65,10 @@ bool needsOther(const rules::Rule& rule, const tbl::TableLayout& table) {
 
 }  // namespace
 
+bool isWarning(const QString& why) {
+  return why.startsWith(kWarningWord);
+}
+
 QString rulesErrorText(const rules::RulesError& e) {
   using P = rules::RulesProblem;
   const auto q = [](const std::string& text) { return toQString(text); };
@@ -273,7 +277,8 @@ std::vector<std::pair<const tbl::FieldRow*, QString>> RuleNotes::brokenBy(
   neighbours.key = [&session](std::size_t i) { return session.list().key(i); };
   if (ready_) neighbours.targets = &targets_;
   for (const rules::RuleFinding& f : rules::checkRecord(*rules_, layout_, record, &neighbours)) {
-    list.emplace_back(f.row, describe(*rules_, f));
+    const bool warning = f.rule->severity == rules::Severity::Warning;
+    list.emplace_back(f.row, (warning ? kWarningWord : QString()) + describe(*rules_, f));
   }
   return list;
 }

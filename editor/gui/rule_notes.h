@@ -27,6 +27,11 @@ class TableSession;
 
 namespace tblgui {
 
+// How a break of a warning-severity rule begins, and whether a text says
+// one: such a break is framed apart from an error's.
+inline const QString kWarningWord = QStringLiteral("警告：");
+bool isWarning(const QString& why);
+
 // Why a rules file cannot be used, in Chinese, after its place
 // ("./tblrules.toml:19:7：HairColour.tbl 中没有“Edit99”框").
 QString rulesErrorText(const tbl::rules::RulesError& error);

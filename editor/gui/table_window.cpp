@@ -712,7 +712,7 @@ void TableWindow::markRules() {
     if (why.isEmpty())
       box->unmark();
     else
-      box->markBroken(why.join(u'\n'));
+      box->markBroken(why.join(u'\n'), std::all_of(why.begin(), why.end(), isWarning));
   }
 }
 

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,6 +16,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <csignal>
 
 #include "catalogue.h"
@@ -765,8 +768,22 @@ void FlowsTest::editedBoxIsTintedUntilStored() {
 // size; a text that fits keeps the bare size.
 void FlowsTest::longTextShowsInItsTooltip() {
   const QString path = dir_.filePath("ObjectBase.tbl");
-  writeFile(path, tableBytes(1, {object(1, "甲")}));
+  const QString longName = QString(20, u'剑');
+  writeFile(path, tableBytes(2, {object(1, "甲"), object(2, longName)}));
   open("TObjectBase", path);
+  // In the list too: a name cut off in its column shows whole; one that
+  // fits has no tooltip of its own.
+  const auto hover = [&](int row) {
+    const QPoint at = list()->visualRect(list()->model()->index(row, 1)).center();
+    QHelpEvent help(QEvent::ToolTip, at, list()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list()->viewport(), &help);
+  };
+  hover(1);
+  QTRY_COMPARE(QToolTip::text(), longName);
+  QToolTip::hideText();
+  QTRY_VERIFY(!QToolTip::isVisible());
+  hover(0);
+  QVERIFY(!QToolTip::isVisible() || QToolTip::text() != "甲");
   QCOMPARE(edit(2)->toolTip(), QString("2 / 63 字节"));
   const QString longText = QString(30, u'剑') + "<b>";
   typeText(edit(2), longText);

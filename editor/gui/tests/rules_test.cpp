@@ -49,6 +49,7 @@ class RulesTest : public QObject {
   void aRulesFileThatCannotBeUsedIsOneLine_data();
   void aRulesFileThatCannotBeUsedIsOneLine();
   void aRefToATableNotInTheFolderIsNoted();
+  void aWarningIsFramedApartFromAnError();
   void aBoxTwoRulesNameCountsOnce();
   void refAndUniqueMarks_data();
   void refAndUniqueMarks();
@@ -187,6 +188,24 @@ void RulesTest::aRulesFileThatCannotBeUsedIsOneLine() {
   QVERIFY(!note.contains('\n'));
   if (rules.startsWith("[[range]\n")) QVERIFY(!list->note()->toolTip().isEmpty());
   QVERIFY(script.messages.isEmpty());
+  window->reject();
+}
+
+void RulesTest::aWarningIsFramedApartFromAnError() {
+  ModalScript script;
+  QTemporaryDir dir;
+  auto window = openIn(dir,
+                       "[[range]]\nbox = \"HairColour.Edit4\"\nmax = 100\nseverity = \"warning\"\n"
+                       "[[set]]\nbox = \"HairColour.Edit3\"\nvalues = [2]\n",
+                       {colour(10, 150)});
+  auto* price = child<QLineEdit>(window.get(), "Edit4");
+  auto* kind = child<QLineEdit>(window.get(), "Edit3");
+  QVERIFY2(price->styleSheet().contains("dashed") && !price->styleSheet().contains("red"),
+           qPrintable(price->styleSheet()));
+  QVERIFY2(price->toolTip().startsWith(QStringLiteral("警告：超出范围")),
+           qPrintable(price->toolTip()));
+  QVERIFY(kind->styleSheet().contains("red"));
+  QVERIFY(!kind->toolTip().contains(QStringLiteral("警告")));
   window->reject();
 }
 
