@@ -49,10 +49,6 @@ class FieldBox : public QObject {
   // Takes a mark away before the text changes (the value it was about is
   // no longer the one shown, or now keeps the rule).
   void unmark();
-  bool isMarked() const { return marked_; }
-  // Whether an integer box holds a text that is not an integer (and so
-  // stores the field's default).
-  bool holdsNonInteger() const { return notInteger_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -28,7 +28,6 @@ class RecordListView : public QAbstractItemView {
   // The caption bar above the rows; its sections are the columns.
   QHeaderView* horizontalHeader() const { return header_; }
   int columnWidth(int column) const;
-  int rowHeight() const { return rowHeight_; }
 
   // Drives the two outside scroll bars instead of the view's own ones.
   void attachScrollBars(QScrollBar* vertical, QScrollBar* horizontal);

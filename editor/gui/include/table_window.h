@@ -37,7 +37,6 @@ class TableWindow : public QDialog {
 
   const tbl::TableLayout& layout() const { return layout_; }
   const QString& path() const { return path_; }
-  RecordListModel* listModel() const { return model_; }
   FindBar* findBar() const { return find_; }
   // The grid over the same session (Ctrl+G, or the list's menu); null
   // until opened.

@@ -468,7 +468,8 @@ void FlowsTest::longListScrollsWithItsSelection() {
   QVERIFY(!child<QScrollBar>(window_.get(), "ScrollBar1")->isVisible());
   const int page = vertical->pageStep();
   QVERIFY(page > 1 && page < kRows);
-  QCOMPARE(page, list()->viewport()->height() / list()->rowHeight());
+  const int rowHeight = list()->visualRect(list()->model()->index(0, 0)).height();
+  QCOMPARE(page, list()->viewport()->height() / rowHeight);
   QCOMPARE(vertical->maximum(), kRows - page);
 
   auto shown = [this](int row) {
