@@ -22,11 +22,10 @@
 #include "failure_words.h"
 #include "field_codec.h"
 #include "file_chunks.h"
-#include "file_replace.h"
 #include "hex_digits.h"
 #include "integer_warning.h"
+#include "new_table_file.h"
 #include "record_codec.h"
-#include "record_sink.h"
 #include "table_choice.h"
 #include "table_format.h"
 #include "text_escape.h"
@@ -60,21 +59,18 @@ bool holdsDefault(const FieldRow& row, std::span<const std::uint8_t> record) {
 // then thrown away.
 class RecordBuilder {
  public:
-  RecordBuilder(const TableLayout& layout, FileReplacement& file)
+  RecordBuilder(const TableLayout& layout, NewTableFile& file)
       : layout_(layout),
         rows_(layout.editedRows()),
         recordSize_(static_cast<std::size_t>(layout.recordSize)),
-        sink_(file, recordSize_) {}
+        sink_(file),
+        before_(file.count()) {}
 
   const std::vector<const FieldRow*>& rows() const { return rows_; }
-  std::size_t count() const { return sink_.count(); }
+  // The records it built.
+  std::size_t count() const { return sink_.count() - before_; }
   const std::vector<Problem>& problems() const { return problems_; }
   const std::vector<std::string>& warnings() const { return warnings_; }
-  // Why writing the new file failed.
-  IoStatus writeStatus() const { return sink_.status(); }
-
-  void flush() { sink_.flush(); }
-
   // A row already refused (a malformed escape): its other texts are still
   // checked, so one run names every problem. checked[i] is false for texts
   // that could not be read.
@@ -122,7 +118,8 @@ class RecordBuilder {
   const TableLayout& layout_;
   std::vector<const FieldRow*> rows_;
   std::size_t recordSize_;
-  RecordSink sink_;
+  NewTableFile& sink_;
+  std::size_t before_;  // records the file held already
   std::vector<Problem> problems_;
   std::vector<std::string> warnings_;
 };
@@ -337,31 +334,6 @@ bool looksLikeJson(std::string_view text) {
   return first != std::string_view::npos && (text[first] == '[' || text[first] == '{');
 }
 
-// Whole records of the file being replaced.
-std::optional<std::size_t> recordsIn(TableFile& file, std::size_t recordSize, std::string& error) {
-  std::int64_t length = 0;
-  if (IoStatus s = file.length(length); !s) {
-    error = "read the file's length: " + errorText(s.error);
-    return std::nullopt;
-  }
-  return static_cast<std::size_t>(
-      format::recordCount(length, static_cast<std::int64_t>(recordSize)));
-}
-
-bool copyRecords(TableFile& from, FileReplacement& to, std::size_t bytes, std::string& error) {
-  std::vector<std::uint8_t> buffer;
-  const std::optional<FileFailure> failed = readInChunks(
-      from, format::kHeaderSize, static_cast<std::int64_t>(bytes), FileStep::ReadRecords, buffer,
-      [&](std::int64_t, const std::uint8_t* data, std::size_t n) -> std::optional<FileFailure> {
-        if (IoStatus s = to.write(data, n); !s) return stepFailed(FileStep::WriteRecord, s);
-        return std::nullopt;
-      });
-  if (!failed) return true;
-  error = failed->step == FileStep::ReadRecords ? "read the records: " : "write the new file: ";
-  error += errorText(failed->error);
-  return false;
-}
-
 }  // namespace
 
 int runImport(const TableLayout& layout, const std::string& tableName, const std::string& path,
@@ -389,39 +361,34 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
   // The new file is written beside the target while the rows are read, and
   // thrown away if any row is refused: the target changes only at the end.
   if (options.append) refuseUnfitTable(tableName, layout, path, options.force);
-  ReplacementStart start = beginReplacement(path, !options.append);
-  if (!start.replacement) {
+  NewTableStart start =
+      beginNewTable(path, static_cast<std::size_t>(layout.recordSize), !options.append);
+  if (!start.file) {
     err << "tblcli: cannot open " << describe(start.failure) << '\n';
     return kCannotOpen;
   }
-  FileReplacement& replacement = *start.replacement;
-  const auto recordSize = static_cast<std::size_t>(layout.recordSize);
-  auto failed = [&](const std::string& why) {
-    err << "tblcli: import failed: " << why << "; " << path << " is as it was\n";
-    return kFailed;
+  NewTableFile& file = *start.file;
+  auto failed = [&](const FileFailure& why) {
+    err << "tblcli: import failed: " << describeNewFile(why) << "; " << path << " is as it was\n";
+    return kCannotOpen;
   };
 
   std::size_t kept = 0;
-  if (options.append && replacement.current()) {
-    auto count = recordsIn(*replacement.current(), recordSize, error);
-    if (!count) return failed(error);
-    kept = *count;
-  }
-  std::uint8_t header[4] = {};  // the count goes in last
-  if (IoStatus s = replacement.write(header, sizeof header); !s) {
-    return failed("write the new file: " + errorText(s.error));
-  }
-  if (kept > 0 && !copyRecords(*replacement.current(), replacement, kept * recordSize, error)) {
-    return failed(error);
+  if (options.append && file.current()) {
+    std::int64_t length = 0;
+    if (IoStatus s = file.current()->length(length); !s) {
+      return failed(stepFailed(FileStep::Length, s));
+    }
+    kept = static_cast<std::size_t>(format::recordCount(length, layout.recordSize));
+    file.copyCurrentRecords(kept);
   }
 
-  RecordBuilder builder(layout, replacement);
+  RecordBuilder builder(layout, file);
   if (dataFormat == DataFormat::Csv) {
     readCsv(body, layout, builder);
   } else {
     readJson(body, layout, builder);
   }
-  builder.flush();
   for (const Problem& p : builder.problems()) {
     err << "tblcli: " << options.source << ": " << p.where;
     if (p.row) err << " (" << p.row->box << ' ' << p.row->caption << ')';
@@ -435,23 +402,12 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
     err << "tblcli: nothing written to " << path << '\n';
     return kFailed;
   }
-  if (IoStatus s = builder.writeStatus(); !s) {
-    return failed("write the new file: " + errorText(s.error));
-  }
-
-  const std::size_t total = kept + builder.count();
-  if (format::kHeaderSize + static_cast<std::int64_t>(total * recordSize) >= format::kMaxFileSize) {
-    return failed("the file would reach 2 GiB");
-  }
-  storeInt32(header, static_cast<std::int32_t>(total));
-  if (IoStatus s = replacement.writeAt(0, header, sizeof header); !s) {
-    return failed("write the new file: " + errorText(s.error));
-  }
-  if (const std::optional<FileFailure> why = replacement.commit()) {
-    if (!replacement.committed()) return failed(describe(*why));
+  if (const std::optional<FileFailure> why = file.commit()) {
+    if (!file.committed()) return failed(*why);
     err << "tblcli: " << path << " was replaced, but " << describe(*why) << '\n';
-    return kFailed;
+    return kCannotOpen;
   }
+  const std::size_t total = file.count();
 
   for (const std::string& w : builder.warnings()) err << options.source << ": " << w << '\n';
   out << "imported " << counted(builder.count(), "record") << " into " << path << " (" << total
@@ -467,8 +423,8 @@ class ImportCommand final : public Command {
       : Command({"import", kTablesInOut,
                  "Build records from CSV or JSON rows as add builds one, all rows checked first, "
                  "and write the whole file at once (created when missing)",
-                 "0 done; 1 a row was refused (each named on stderr, nothing written) or the "
-                 "write failed"}) {}
+                 "0 done; 1 a row was refused (each named on stderr, nothing written); 3 also "
+                 "when the new file cannot be written (FILE as it was)"}) {}
 
   void addOptions(CLI::App& command, SharedOptions& shared) override {
     command.add_option("FILE", file_, "The table file (created when missing, unless --append)")

@@ -19,8 +19,9 @@ struct ImportOptions {
   bool force = false;   // --force: append through an unfitting --table
 };
 
-// Exit status 0 done, 1 a row was refused or the write failed, 3 the source
-// or the table file cannot be opened (or the table is held by a writer).
+// Exit status 0 done, 1 a row was refused, 3 the source or the table file
+// cannot be opened (or the table is held by a writer), or the new file
+// cannot be written.
 int runImport(const TableLayout& layout, const std::string& tableName, const std::string& path,
               const ImportOptions& options, std::ostream& out, std::ostream& err);
 

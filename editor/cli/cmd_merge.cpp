@@ -19,10 +19,9 @@
 #include "conflict_words.h"
 #include "failure_words.h"
 #include "field_codec.h"
-#include "file_replace.h"
 #include "loaded_table.h"
+#include "new_table_file.h"
 #include "record_codec.h"
-#include "record_sink.h"
 #include "table_choice.h"
 #include "table_format.h"
 #include "table_merge.h"
@@ -41,13 +40,13 @@ using team::RecordPart;
 using Inputs = team::MergeInputs;
 
 // The merged records go straight into the new file.
-class SinkOutput : public team::MergeOutput {
+class NewFileOutput : public team::MergeOutput {
  public:
-  explicit SinkOutput(RecordSink& sink) : sink_(sink) {}
-  std::uint8_t* next() override { return sink_.next(); }
+  explicit NewFileOutput(NewTableFile& file) : file_(file) {}
+  std::uint8_t* next() override { return file_.next(); }
 
  private:
-  RecordSink& sink_;
+  NewTableFile& file_;
 };
 
 void removeReport(const std::string& path) {
@@ -121,34 +120,20 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
        std::filesystem::equivalent(nativePath(options.report), nativePath(target), ec))) {
     throw UsageError{"--report " + options.report + " would be written over the merged file"};
   }
-  ReplacementStart start = beginReplacement(target, !options.output.empty());
-  if (!start.replacement) {
+  NewTableStart start = beginNewTable(target, in.recordSize, !options.output.empty());
+  if (!start.file) {
     err << "tblcli: cannot write " << describe(start.failure) << '\n';
     return kCannotOpen;
   }
-  FileReplacement& replacement = *start.replacement;
-  const auto failed = [&](const std::string& why) {
-    err << "tblcli: merge failed: " << why << "; " << target << " is as it was\n";
+  NewTableFile& merged = *start.file;
+  const auto failed = [&](const FileFailure& why) {
+    err << "tblcli: merge failed: " << describeNewFile(why) << "; " << target << " is as it was\n";
     return kCannotOpen;
   };
-  std::uint8_t header[4] = {};  // the count goes in last
-  if (IoStatus s = replacement.write(header, sizeof header); !s) {
-    return failed("write the new file: " + errorText(s.error));
-  }
   const std::vector<RecordPart> parts = team::recordParts(layout);
-  RecordSink sink(replacement, in.recordSize);
-  SinkOutput output(sink);
+  NewFileOutput output(merged);
   const team::MergeTally tally = team::writeMerged(in, plan, parts, output);
-  sink.flush();
-  if (!sink.status()) return failed("write the new file: " + errorText(sink.status().error));
-  if (format::recordOffset(static_cast<std::int64_t>(sink.count()), layout.recordSize) >=
-      format::kMaxFileSize) {
-    return failed("the merged file would reach 2 GiB");
-  }
-  storeInt32(header, static_cast<std::int32_t>(sink.count()));
-  if (IoStatus s = replacement.writeAt(0, header, sizeof header); !s) {
-    return failed("write the new file: " + errorText(s.error));
-  }
+  if (const std::optional<FileFailure> why = merged.complete()) return failed(*why);
   // The conflicts as a record, kept in the repository while git merges;
   // the driver is given the file's path there.
   team::ConflictRecord record = team::recordOf(options.path, layout, in, tally.conflicts);
@@ -181,10 +166,10 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
       return kCannotOpen;
     }
   }
-  if (const std::optional<FileFailure> why = replacement.commit()) {
-    if (!replacement.committed()) {
+  if (const std::optional<FileFailure> why = merged.commit()) {
+    if (!merged.committed()) {
       takeBack();
-      return failed(describe(*why));
+      return failed(*why);
     }
     err << "tblcli: " << target << " was replaced, but " << describe(*why) << '\n';
     return kCannotOpen;
@@ -200,7 +185,7 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
     err << "tblcli: " << file << ": note: key " << key << " is held by " << held
         << " records of the merged file\n";
   }
-  err << "tblcli: " << file << ": merged " << sink.count() << " records: " << tally.fromTheirs
+  err << "tblcli: " << file << ": merged " << merged.count() << " records: " << tally.fromTheirs
       << " taken from theirs, " << tally.deleted << " deleted by theirs, " << tally.conflicts.size()
       << (tally.conflicts.size() == 1 ? " conflict\n" : " conflicts\n");
   return tally.conflicts.empty() ? kOk : kFailed;

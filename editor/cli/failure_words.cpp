@@ -184,6 +184,15 @@ std::string describe(const FileFailure& failure) {
   return text;
 }
 
+std::string describeNewFile(const FileFailure& failure) {
+  if (failure.step != FileStep::WriteRecord && failure.step != FileStep::WriteCount) {
+    return describe(failure);
+  }
+  std::string text = "write the new file";
+  if (failure.error != 0) text += ": " + errorText(failure.error);
+  return text;
+}
+
 std::string describe(const OpenFailure& failure) {
   const std::string& file = namedFile(failure);
   return file.empty() ? openWords(failure) : file + ": " + openWords(failure);

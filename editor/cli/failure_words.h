@@ -16,6 +16,9 @@ namespace tbl::cli {
 std::string_view stepName(FileStep step);
 // "write the record: Input/output error"
 std::string describe(const FileFailure& failure);
+// The same for a step of writing a whole new table file (import, merge):
+// "write the new file: No space left on device".
+std::string describeNewFile(const FileFailure& failure);
 // The file and why it could not be opened: "PATH: held by another writer";
 // read after "cannot open".
 std::string describe(const OpenFailure& failure);

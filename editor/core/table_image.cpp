@@ -14,8 +14,7 @@ std::size_t TableImage::count() const {
 }
 
 std::optional<std::int32_t> TableImage::header() const {
-  if (static_cast<std::int64_t>(bytes.size()) < format::kHeaderSize) return std::nullopt;
-  return loadInt32(bytes.data());
+  return format::decodeCount(bytes);
 }
 
 std::span<const std::uint8_t> TableImage::stray() const {

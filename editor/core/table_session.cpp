@@ -76,11 +76,11 @@ std::optional<FileFailure> TableSession::load(std::unique_ptr<TableFile> file,
   const std::int64_t count = format::recordCount(length, recordSize);
   std::optional<std::int32_t> header;
   if (length >= kHeaderSize) {
-    std::uint8_t bytes[kHeaderSize];
-    if (IoStatus s = file->readAt(0, bytes, sizeof bytes); !s) {
+    format::CountHeader bytes;
+    if (IoStatus s = file->readAt(0, bytes.data(), bytes.size()); !s) {
       return stepFailed(FileStep::ReadRecords, s);
     }
-    header = loadInt32(bytes);
+    header = format::decodeCount(bytes);
   }
 
   if (listing == Listing::CountOnly) {
@@ -239,9 +239,8 @@ OpResult TableSession::add(const std::vector<std::string>& texts) {
     if (IoStatus s = file_->writeAt(at, record_.data(), record_.size()); !s) {
       return stepFailed(FileStep::WriteRecord, s);
     }
-    std::uint8_t header[kHeaderSize];
-    storeInt32(header, static_cast<std::int32_t>(c + 1));
-    if (IoStatus s = file_->writeAt(0, header, sizeof header); !s) {
+    const format::CountHeader header = format::encodeCount(c + 1);
+    if (IoStatus s = file_->writeAt(0, header.data(), header.size()); !s) {
       return stepFailed(FileStep::WriteCount, s);
     }
     return std::nullopt;
@@ -413,9 +412,8 @@ OpResult TableSession::removeAt(std::size_t index) {
     if (IoStatus s = file_->setEnd(recordOffset(c - 1, recordSize)); !s) {
       return stepFailed(FileStep::SetEnd, s);
     }
-    std::uint8_t header[kHeaderSize];
-    storeInt32(header, static_cast<std::int32_t>(c - 1));
-    if (IoStatus s = file_->writeAt(0, header, sizeof header); !s) {
+    const format::CountHeader header = format::encodeCount(c - 1);
+    if (IoStatus s = file_->writeAt(0, header.data(), header.size()); !s) {
       return stepFailed(FileStep::WriteCount, s);
     }
     return std::nullopt;

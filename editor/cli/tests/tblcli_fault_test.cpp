@@ -274,6 +274,51 @@ TEST_F(TblcliFaults, KillsAtRandomMomentsOfALargeDelete) {
   RecordProperty("killed", killed);
 }
 
+// import and merge write a whole new file the same one way, and fail alike
+// when it cannot be written (here: it would pass the file-size limit): exit
+// 3, the words of the new file's write, the table as it was and nothing
+// left beside it.
+TEST_F(TblcliFaults, ImportAndMergeFailAlikeWhenTheNewFileCannotBeWritten) {
+  Bytes many;
+  test::putInt32(many, 40);
+  std::string csv = "Edit1,Edit2\n";
+  for (int i = 0; i < 40; ++i) {
+    test::putInt32(many, i);
+    test::putInt32(many, i);
+    csv += std::to_string(i) + "," + std::to_string(i) + "\n";
+  }
+  const std::string base = dir_.file("base.tbl"), theirs = dir_.file("theirs.tbl");
+  test::writeFile(base, many);
+  test::writeFile(theirs, many);
+  const std::string source = dir_.write("rows.csv", csv);
+  const std::string errFile = dir_.file("err");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    Bytes table;
+  } cases[] = {
+      {"import", {"import", table_, source}, oldTable()},
+      {"merge", {"merge", base, table_, theirs, "--table", "ObjectUp"}, many},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::writeFile(table_, c.table);
+    std::vector<std::string> argv = {TBLCLI_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Exit r = finish(test::startProcess(argv, out_, errFile, 100), out_);
+    EXPECT_EQ(r.exitCode(), kCannotOpen);
+    const std::string err = test::readText(errFile);
+    // The limit holds for standard error too: its first 100 bytes.
+    EXPECT_NE(err.find(" failed: write the new file: File too large; "), std::string::npos) << err;
+    EXPECT_EQ(test::readFile(table_), c.table);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      ++files;
+    }
+    EXPECT_EQ(files, 6u) << "a temporary file left beside the table";
+  }
+}
+
 // A full file system: every amount of free space from none up to enough.
 // A small tmpfs where mounting is allowed, else a file-size limit.
 TEST_F(TblcliFaults, FullFileSystem) {
