@@ -105,6 +105,7 @@ class TableSession {
   const TableShape& shapeAtOpen() const { return shape_; }
   std::int64_t lengthAtOpen() const { return length_; }
 
+  bool hasFile() const { return file_ != nullptr; }
   // Whether the path the table was opened by still leads to the file the
   // session holds: false once another program put another file in its
   // place (an import, a git checkout), moved or removed it; every Add, Save

@@ -84,7 +84,7 @@ TEST_F(SessionOnFile, CountsRecordsFromTheLengthNotTheHeader) {
 TEST_F(SessionOnFile, ReadOnlyDoesNothing) {
   const Bytes start = pairFile({{1, 10}, {2, 20}}, 9);
   ASSERT_TRUE(session_.open(path(start), OpenMode::ReadOnly));
-  EXPECT_EQ(session_.count(), 2u);
+  EXPECT_TRUE(session_.hasFile());
   EXPECT_FALSE(session_.writable());
   EXPECT_EQ(session_.count(), 2u);
   EXPECT_EQ(session_.add({"3", "30"}).outcome, Outcome::Nothing);
@@ -366,7 +366,7 @@ TEST(EditHistory, KeepsOnlyTheBytesThatChangedAndForgetsTheOldestPastItsLimit) {
 
 TEST_F(SessionOnFile, WithoutFileNothingHappens) {
   EXPECT_FALSE(session_.open(dir_.file("missing.tbl")));
-  EXPECT_FALSE(session_.writable());
+  EXPECT_FALSE(session_.hasFile());
   EXPECT_EQ(session_.add({"1", "2"}).outcome, Outcome::Nothing);
   EXPECT_EQ(session_.remove().outcome, Outcome::Nothing);
   EXPECT_EQ(session_.save({"1", "2"}).outcome, Outcome::Nothing);
@@ -597,7 +597,7 @@ TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
       EXPECT_TRUE(disk.table == (done ? after : before)) << which(disk.table);
       EXPECT_EQ(keys(next), t.keysOf(disk.table));
 
-      if (!crash && !done && session.writable()) {
+      if (!crash && !done && session.hasFile()) {
         // A stale list would make this Add write over the wrong place.
         next.close();
         ASSERT_EQ(session.add(t.texts()).outcome, Outcome::Done);
@@ -667,7 +667,7 @@ TEST(SessionFailure, OpenThatCannotReadTheRecordsHasNoFile) {
     file->failAt(Op::Read, failingRead);
     TableSession session(test::wideLayout());
     EXPECT_FALSE(session.open(std::move(file), std::make_unique<test::MemoryJournalPlace>()));
-    EXPECT_FALSE(session.writable());
+    EXPECT_FALSE(session.hasFile());
     EXPECT_EQ(session.count(), 0u);
     EXPECT_EQ(session.openFailure().problem, OpenProblem::Unreadable);
     EXPECT_EQ(session.openFailure().step, OpenStep::LoadRecords);
@@ -746,7 +746,7 @@ TEST(SessionOpen, RefusesWhatIsNotAWritableRegularTable) {
     EXPECT_FALSE(session.open(p, OpenMode::ReadWrite));
     EXPECT_NE(session.openFailure().problem, OpenProblem::None);
     EXPECT_EQ(session.openFailure().path, p);
-    EXPECT_FALSE(session.writable());
+    EXPECT_FALSE(session.hasFile());
   }
 }
 
