@@ -1,6 +1,9 @@
 #include "table_merge.h"
 
-#include <unordered_set>
+#include <optional>
+#include <string_view>
+
+#include "field_codec.h"
 
 namespace tbl::team {
 
@@ -18,6 +21,46 @@ std::string_view kindName(ConflictKind kind) {
   return "";
 }
 
+namespace {
+
+// A record gone from its key on one side, changed on the other.
+struct Gone {
+  std::uint32_t base;
+  std::uint32_t other;  // the other side's record under the old key
+};
+
+// A record's bytes after its key: equal for a record and its rename.
+std::string_view afterKey(const MergeInputs& in, std::size_t side, std::uint32_t index) {
+  const auto record = in.files[side].record(index);
+  return {reinterpret_cast<const char*>(record.data()) + sizeof(std::int32_t),
+          record.size() - sizeof(std::int32_t)};
+}
+
+// The renames of one side: for each record gone from its key there, the
+// one record that side added holding the same bytes under another key
+// (what rekey leaves). nullopt where there is none, or more than one.
+std::vector<std::optional<std::uint32_t>> renamesOn(const MergeInputs& in, std::size_t side,
+                                                    const std::vector<Gone>& gone,
+                                                    const std::vector<std::uint32_t>& added) {
+  std::vector<std::optional<std::uint32_t>> renamed(gone.size());
+  if (gone.empty() || added.empty()) return renamed;
+  std::unordered_map<std::string_view, std::vector<std::uint32_t>> byBytes;
+  for (std::uint32_t a : added) byBytes[afterKey(in, side, a)].push_back(a);
+  std::unordered_map<std::uint32_t, std::size_t> claims;  // added record: how many gone want it
+  for (std::size_t g = 0; g < gone.size(); ++g) {
+    const auto found = byBytes.find(afterKey(in, kBase, gone[g].base));
+    if (found == byBytes.end() || found->second.size() != 1) continue;
+    renamed[g] = found->second.front();
+    ++claims[found->second.front()];
+  }
+  for (auto& r : renamed) {
+    if (r && claims[*r] != 1) r.reset();
+  }
+  return renamed;
+}
+
+}  // namespace
+
 MergePlan planMerge(const MergeInputs& in) {
   MergePlan plan;
   plan.oursBase.resize(in.files[kOurs].count());
@@ -28,6 +71,10 @@ MergePlan planMerge(const MergeInputs& in) {
   const auto endRun = [&] {
     if (held > 1) plan.repeatedKeys.emplace_back(runKey, held);
   };
+  // What renames need: records gone from a key on one side and changed on
+  // the other, and records a side added.
+  std::vector<Gone> goneInOurs, goneInTheirs;
+  std::vector<std::uint32_t> addedInOurs, addedInTheirs;
   pairRecords<3>({&in.files[kBase], &in.files[kOurs], &in.files[kTheirs]},
                  [&](const Pairing<3>& p) {
                    const auto [b, o, t] = p.records;
@@ -37,11 +84,17 @@ MergePlan planMerge(const MergeInputs& in) {
                      plan.oursTheirs[o] = t;
                      // Deleted in theirs and unchanged in ours: gone.
                      kept = !(t == kNoRecord && b != kNoRecord && in.same(kOurs, o, kBase, b));
+                     if (b == kNoRecord && t == kNoRecord) addedInOurs.push_back(o);
+                     if (b != kNoRecord && t == kNoRecord && kept) goneInTheirs.push_back({b, o});
                    } else if (t != kNoRecord) {
                      // Added in theirs, or deleted in ours and changed in theirs.
                      kept = b == kNoRecord || !in.same(kTheirs, t, kBase, b);
                      plan.theirsFollow[t] = kept;
-                     if (kept && b != kNoRecord) plan.deletedInOurs.emplace(t, p);
+                     if (kept && b != kNoRecord) {
+                       plan.deletedInOurs.emplace(t, p);
+                       goneInOurs.push_back({b, t});
+                     }
+                     if (b == kNoRecord) addedInTheirs.push_back(t);
                    }
                    if (p.occurrence == 0) {
                      endRun();
@@ -51,6 +104,25 @@ MergePlan planMerge(const MergeInputs& in) {
                    held += kept;
                  });
   endRun();
+
+  // A key renamed on one side while the other changed the record: the
+  // renamed record is merged with the base under the old key, so the other
+  // side's changes land on it rather than bring the old key back.
+  const auto oursRenamed = renamesOn(in, kOurs, goneInOurs, addedInOurs);
+  for (std::size_t g = 0; g < goneInOurs.size(); ++g) {
+    if (!oursRenamed[g]) continue;
+    const std::uint32_t o = *oursRenamed[g], t = goneInOurs[g].other;
+    plan.oursBase[o] = goneInOurs[g].base;
+    plan.oursTheirs[o] = t;
+    plan.theirsFollow[t] = false;
+    plan.deletedInOurs.erase(t);
+  }
+  const auto theirsRenamed = renamesOn(in, kTheirs, goneInTheirs, addedInTheirs);
+  for (std::size_t g = 0; g < goneInTheirs.size(); ++g) {
+    if (!theirsRenamed[g]) continue;
+    plan.oursTheirs[goneInTheirs[g].other] = *theirsRenamed[g];
+    plan.theirsFollow[*theirsRenamed[g]] = false;
+  }
   return plan;
 }
 
@@ -111,11 +183,13 @@ MergeTally writeMerged(const MergeInputs& in, const MergePlan& plan,
       continue;
     }
     conflicting.clear();
+    std::uint8_t* merged = out.next();
     if (mergeRecord(parts, in.recordSize, in.record(kBase, b), in.record(kOurs, o),
-                    in.record(kTheirs, t), out.next(), conflicting)) {
+                    in.record(kTheirs, t), merged, conflicting)) {
       ++tally.fromTheirs;
     }
     ++tally.records;
+    c.key = loadInt32(merged);  // a renamed record's new key
     c.occurrence = occurrences.next(c.key);
     c.kind = b == kNoRecord ? ConflictKind::BothAdded : ConflictKind::BothChanged;
     for (std::size_t i : conflicting) {

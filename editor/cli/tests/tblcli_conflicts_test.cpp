@@ -172,6 +172,42 @@ TEST_F(Conflicts, AMergeMadeWithoutTheDriverIsMergedAgainFromTheStages) {
   EXPECT_EQ(committed(), tableFile({hair(1, "y", 2), hair(2, "b", 7)}));
 }
 
+// A rekey on one branch and an edit of the record on the other: one record
+// under the new key with the edit. A reference the other branch added to
+// the old key is what the merge cannot follow: the hook stops the merge's
+// commit on it.
+TEST_F(Conflicts, ARenamedKeyKeepsTheOtherSidesEditAndTheHookCatchesTheOldReference) {
+  ASSERT_EQ(inRepo(setup_), 0);
+  writeText(repo_ + "/data/tblrules.toml",
+            "[[ref]]\nfrom = \"HairStyle.Edit6\"\nto = \"HairColour.Edit1\"\n");
+  const std::string style = repo_ + "/data/HairStyle.tbl";
+  const auto hairStyle = [](std::int32_t key, std::int32_t colour) {
+    return Record(52).i32(0, key).raw(4, "s").i32(48, colour);
+  };
+  writeFile(style, tableFile({hairStyle(10, 1)}));
+  commit(tableFile({hair(1, "a", 5), hair(2, "b")}), "base");
+  ASSERT_EQ(git("checkout -q -b wang"), 0);
+  std::string said;
+  ASSERT_EQ(tblcliIn("rekey data HairColour 1 7", &said), kOk) << said;
+  ASSERT_EQ(git("commit -q -a -m rekey"), 0);
+  ASSERT_EQ(git("checkout -q main"), 0);
+  writeFile(table_, tableFile({hair(1, "y", 5), hair(2, "b")}));
+  writeFile(style, tableFile({hairStyle(10, 1), hairStyle(11, 1)}));
+  ASSERT_EQ(git("commit -q -a -m edit"), 0);
+
+  EXPECT_NE(git("merge -m merged wang", &said), 0) << said;
+  EXPECT_EQ(readFile(table_), tableFile({hair(7, "y", 5), hair(2, "b")}));
+  EXPECT_EQ(readFile(style), tableFile({hairStyle(10, 7), hairStyle(11, 1)}));
+  EXPECT_NE(said.find("data/HairStyle.tbl: record 1 (key 11) Edit6"), std::string::npos) << said;
+  std::string log;
+  git("log -1 --format=%s", &log);
+  EXPECT_EQ(log, "edit\n");  // no merge commit
+
+  writeFile(style, tableFile({hairStyle(10, 7), hairStyle(11, 7)}));
+  ASSERT_EQ(git("commit -q -a --no-edit", &said), 0) << said;
+  EXPECT_EQ(committed(), tableFile({hair(7, "y", 5), hair(2, "b")}));
+}
+
 // The hook holds what is staged to the rules, not what the work tree holds.
 TEST_F(Conflicts, TheHookRefusesABrokenReferenceStagedButNotInTheWorkTree) {
   ASSERT_EQ(inRepo(setup_), 0);
