@@ -17,6 +17,7 @@
 #include "table_file.h"
 #include "table_format.h"
 #include "text_escape.h"
+#include "value_lines.h"
 
 namespace tbl::cli {
 namespace {
@@ -31,6 +32,7 @@ class RowWriter {
   }
 
   void begin(std::string& out, bool bom) const {
+    if (format_ == DataFormat::Lines) return;
     if (format_ == DataFormat::Json) {
       out += '[';
       return;
@@ -111,7 +113,8 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
     dest = &file->stream();
   }
 
-  RowWriter writer(dataFormat, layout.editedRows());
+  const std::vector<const FieldRow*> rows = layout.editedRows();
+  RowWriter writer(dataFormat, rows);
   std::string buffer;
   std::vector<std::string> texts;
   writer.begin(buffer, options.bom);
@@ -120,8 +123,13 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
       table, format::kHeaderSize, count, recordSize, FileStep::ReadRecords, chunk,
       [&](const std::uint8_t* records, std::size_t n) -> std::optional<FileFailure> {
         for (std::size_t i = 0; i < n; ++i) {
-          recordToTexts(layout, {records + i * recordSize, recordSize}, texts);
-          writer.record(buffer, texts);
+          const std::span<const std::uint8_t> record(records + i * recordSize, recordSize);
+          recordToTexts(layout, record, texts);
+          if (dataFormat == DataFormat::Lines) {
+            appendValueLines(buffer, layout, rows, record, texts);
+          } else {
+            writer.record(buffer, texts);
+          }
           if (buffer.size() >= kFlushAt) {
             dest->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
             buffer.clear();
@@ -159,9 +167,10 @@ class ExportCommand final : public Command {
     addFileOption(command, file_, shared);
     command
         .add_option("--format", options_.format,
-                    "csv or json (default: json when OUT ends in .json, else csv)")
-        ->check(CLI::IsMember({"csv", "json"}).description(""))
-        ->type_name("csv|json");
+                    "csv or json (default: json when OUT ends in .json, else csv); lines, one "
+                    "line per box value naming key, box and caption, for git's diff driver")
+        ->check(CLI::IsMember({"csv", "json", "lines"}).description(""))
+        ->type_name("csv|json|lines");
     command
         .add_option("-o,--output", options_.output,
                     "Write to the file OUT instead of standard output")

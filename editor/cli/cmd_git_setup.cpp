@@ -200,7 +200,7 @@ int runGitSetup(bool global, bool hooks, std::ostream& out, std::ostream& err) {
   const std::string tblcli = tblcliCommand();
   const std::string scope = global ? "--global" : "--local";
   const std::pair<std::string, std::string> settings[] = {
-      {"diff.tbl.textconv", tblcli + " export"},
+      {"diff.tbl.textconv", tblcli + " export --format lines"},
       {"merge.tbl.name", "tblcli merge: table records by key, box by box"},
       {"merge.tbl.driver", tblcli + " merge %O %A %B --path %P"},
       // git mergetool opens the editor's three-way window; git removes the

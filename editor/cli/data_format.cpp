@@ -5,6 +5,7 @@ namespace tbl::cli {
 DataFormat chooseFormat(const std::string& given, const std::string& path) {
   if (given == "json") return DataFormat::Json;
   if (given == "csv") return DataFormat::Csv;
+  if (given == "lines") return DataFormat::Lines;
   const auto dot = path.rfind('.');
   std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
   for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);

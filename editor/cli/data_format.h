@@ -8,10 +8,11 @@
 
 namespace tbl::cli {
 
-enum class DataFormat { Csv, Json };
+// Lines (one line per box value) is written only, for git's diff driver.
+enum class DataFormat { Csv, Json, Lines };
 
-// --format when given ("csv" or "json"), else json for a path ending in
-// .json, else csv.
+// --format when given ("csv", "json" or "lines"), else json for a path
+// ending in .json, else csv.
 DataFormat chooseFormat(const std::string& given, const std::string& path);
 
 // A CSV column's heading: the box's name and caption, `Edit2 名称`. Import

@@ -49,6 +49,33 @@ TEST(CliGit, TextconvMakesTableDiffsReadable) {
   EXPECT_NE(gitOut("diff --no-textconv HEAD~1 HEAD").find("Binary files"), std::string::npos);
 }
 
+// As git-setup sets it up: each changed value is a line of its own that
+// names key, box and caption.
+TEST(CliGit, GitSetupsDiffNamesEachChangedValue) {
+  tbl::test::TempDir dir;
+  const std::string repo = dir.file("repo");
+  const std::string git = "cd " + shellQuote(repo) +
+                          " && git -c user.name=tester -c user.email=tester@example.invalid ";
+  const auto run = [&](const std::string& command) {
+    const std::string out = dir.file("git.out");
+    EXPECT_EQ(test::shell(command + " >" + shellQuote(out) + " 2>&1"), 0) << command;
+    return test::readText(out);
+  };
+  ASSERT_EQ(test::shell("git init -q " + shellQuote(repo)), 0);
+  run("cd " + shellQuote(repo) + " && " + shellQuote(TBLCLI_PATH) + " git-setup --no-hooks");
+  const std::string table = repo + "/HairColour.tbl";
+  tbl::test::writeFile(table, tableFile({hair(1, "a", 4), hair(2, "b", 5)}));
+  run(git + "add -A");
+  run(git + "commit -q -m first");
+  ASSERT_EQ(test::tblcli({"save", table, "1", "Edit2=新", "Edit3=6"}).code, kOk);
+  const std::string shown = run(git + "diff");
+  EXPECT_NE(shown.find("\n 2\tEdit1 编号\t2\n-2\tEdit2 名称\tb\n-2\tEdit3 颜色\t5\n+2\tEdit2 "
+                       "名称\t新\n+2\tEdit3 颜色\t6\n 2\tEdit4 费用\t0\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("Edit2 名称\ta"), shown.rfind("Edit2 名称\ta")) << shown;  // context once
+}
+
 }  // namespace
 }  // namespace tbl::cli
 

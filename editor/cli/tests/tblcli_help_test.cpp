@@ -58,7 +58,7 @@ TEST(Help, EachCommandShowsItsOptionsAndItsOwnExitStatus) {
       {"delete", {"INDEX", "--force", "1 the operation failed"}, ""},
       {"check", {"--table NAME", "--format text|json", "1 findings"}, "1 the operation failed"},
       {"diff", {"A ", "B ", "--table NAME", "1 different"}, "1 the operation failed"},
-      {"export", {"-o,--output OUT", "--format csv|json", "SIGPIPE"}, "TEXT"},
+      {"export", {"-o,--output OUT", "--format csv|json|lines", "SIGPIPE"}, "TEXT"},
       {"import", {"SOURCE", "--append", "--force", "1 a row was refused"}, "REQUIRED"},
       {"merge", {"BASE", "-o,--output OUT", "--path PATH", "1 merged with conflicts"}, "TEXT"},
       {"tables", {"0 done"}, "--table"},

@@ -26,7 +26,7 @@ TEST_F(MergeProcess, GitSetupMarksTablesAndSetsBothDriversOnce) {
   EXPECT_NE(said.find("merge.tbl.driver = " + tblcli + " merge %O %A %B --path %P"),
             std::string::npos)
       << said;
-  EXPECT_EQ(config("diff.tbl.textconv"), tblcli + " export\n");
+  EXPECT_EQ(config("diff.tbl.textconv"), tblcli + " export --format lines\n");
   EXPECT_EQ(config("merge.tbl.driver"), tblcli + " merge %O %A %B --path %P\n");
   EXPECT_NE(config("merge.tbl.name"), "");
   // Again, from a folder below: nothing to change, nothing written twice.
