@@ -330,6 +330,7 @@ void GridWindow::operateOnCells() {
 
 bool GridWindow::applyToSelected(const QString& operation) {
   const QString failed = QStringLiteral("修改失败");
+  if (operation.trimmed().isEmpty()) return false;
   const std::optional<tbl::CellOperation> op = tbl::parseCellOperation(operation.toStdString());
   if (!op) {
     refuse(failed, QStringLiteral("“%1”不是 +N、-N、×F、+P% 或 -P%").arg(operation));

@@ -325,6 +325,14 @@ void GridTest::setAndStepManyCellsAtOnce() {
   QCOMPARE(bytes(), expected);
   QCOMPARE(grid->noteLabel()->text(), QString("已修改 4 条记录"));
   QCOMPARE(grid->model()->index(2, 3).data().toString(), QString("83"));
+  // One step taken back and done again from the grid, whole.
+  QTest::keyClick(grid->view(), Qt::Key_Z, Qt::ControlModifier);
+  QTRY_COMPARE(bytes(), before);
+  QCOMPARE(grid->model()->index(2, 3).data().toString(), QString("75"));
+  QTest::keyClick(grid->view(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QTRY_COMPARE(bytes(), expected);
+  QCOMPARE(grid->model()->index(2, 3).data().toString(), QString("83"));
+  script_->messages.clear();
 
   // A text cell among them refuses the whole step.
   selectCells(0, 2, 1, 3);
