@@ -98,6 +98,15 @@ std::optional<int> readInputs(const TableLayout& layout, const MergeOptions& opt
           << layout.recordSize << " bytes each); nothing written\n";
       return kUsage;
     }
+    // A count that disagrees with the length is most likely another table's
+    // file whose length happens to fit: merged, its records would be read
+    // as this table's (the editor opens such a file read-only).
+    if (const TableShape shape = image->shape(); shape.headerDisagrees()) {
+      err << "tblcli: '" << *paths[side] << "' holds " << shape.records << ' ' << layout.fileName
+          << " records by its length, but its count header says " << *shape.header
+          << ": most likely another table's file; nothing written\n";
+      return kUsage;
+    }
     in.files[side] = std::move(*image);
   }
   return std::nullopt;

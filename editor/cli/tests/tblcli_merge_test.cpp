@@ -205,6 +205,25 @@ const Scenario kScenarios[] = {
      std::nullopt,
      kUsage,
      "is 50 bytes: not a 4-byte count and whole HairColour.tbl records"},
+    {"a file whose count disagrees with its length is refused: another table's, most likely",
+     tableFile({hair(1, "a")}),
+     tableFile({hair(1, "a")}),
+     tableFile({hair(1, "b"), hair(2, "c")}, 7),
+     tableFile({hair(1, "a")}),
+     {},
+     std::nullopt,
+     kUsage,
+     "holds 2 HairColour.tbl records by its length, but its count header says 7: most likely "
+     "another table's file; nothing written"},
+    {"a base of no records that says it holds some is refused",
+     tableFile({}, 3),
+     tableFile({hair(1, "a")}),
+     tableFile({hair(2, "b")}),
+     tableFile({hair(1, "a")}),
+     {},
+     std::nullopt,
+     kUsage,
+     "count header says 3"},
 };
 
 TEST(CliMerge, ScenariosBothWays) {
