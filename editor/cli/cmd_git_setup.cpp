@@ -1,6 +1,8 @@
 #include "cmd_git_setup.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -51,15 +53,45 @@ std::string tblcliCommand() {
   return shellWord(self);
 }
 
+// The system's words for a failed file call, when it left them in errno.
+std::string reasonOf(int error) {
+  return error != 0 ? std::strerror(error) : "the system gave no reason";
+}
+
 // Adds the attributes line to the work tree's .gitattributes unless a line
 // already says exactly that. False with error set when it cannot be written.
 bool markTables(const std::string& topLevel, std::ostream& out, std::string& error) {
   const std::string path = topLevel + "/.gitattributes";
+  // git reads only a regular file there (a link it ignores), and writing
+  // through a link would change a file outside the work tree.
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(nativePath(path), ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    error = path + ": " + ec.message();
+    return false;
+  }
+  const auto type = status.type();
+  if (type == std::filesystem::file_type::symlink) {
+    error = path +
+            ": is a symbolic link, which git does not read as attributes; make it a "
+            "regular file";
+    return false;
+  }
+  if (type != std::filesystem::file_type::not_found &&
+      type != std::filesystem::file_type::regular) {
+    error = path + ": is not a regular file";
+    return false;
+  }
   std::string text;
-  {
+  if (type == std::filesystem::file_type::regular) {
+    errno = 0;
     std::ifstream in(nativePath(path), std::ios::binary);
     std::ostringstream content;
-    content << in.rdbuf();
+    if (in) content << in.rdbuf();
+    if (!in || in.bad()) {
+      error = path + ": cannot be read: " + reasonOf(errno);
+      return false;
+    }
     text = content.str();
   }
   std::istringstream lines(text);
@@ -69,12 +101,13 @@ bool markTables(const std::string& topLevel, std::ostream& out, std::string& err
       return true;
     }
   }
+  errno = 0;
   std::ofstream file(nativePath(path), std::ios::binary | std::ios::app);
   if (!text.empty() && text.back() != '\n') file << '\n';
   file << kAttributes << '\n';
   file.close();
   if (!file) {
-    error = path + ": cannot be written";
+    error = path + ": cannot be written: " + reasonOf(errno);
     return false;
   }
   out << path << ": added " << kAttributes << '\n';

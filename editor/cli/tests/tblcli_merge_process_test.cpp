@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "cli_run.h"
 #include "git_repo_fixture.h"
@@ -49,6 +50,55 @@ TEST_F(MergeProcess, GitSetupMarksTablesAndSetsBothDriversOnce) {
   EXPECT_EQ(shell("cd " + shellQuote(dir_.path()) + " && GIT_CEILING_DIRECTORIES=" +
                   shellQuote(dir_.path()) + " " + setup_ + " >/dev/null 2>&1"),
             kUsage);
+}
+
+// A .gitattributes that is not a regular file is refused with the reason,
+// and nothing is written through it (git reads no linked one); one that
+// cannot be written is named with the system's reason.
+TEST_F(MergeProcess, GitSetupRefusesAnAttributesFileItCannotUse) {
+  const std::string attributes = repo_ + "/.gitattributes";
+  const std::string outside = dir_.file("outside.txt");
+  writeText(outside, "*.txt text\n");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a link to a file outside",
+       [&] { std::filesystem::create_symlink("../outside.txt", fsPath(attributes)); },
+       "is a symbolic link, which git does not read as attributes"},
+      {"a folder", [&] { std::filesystem::create_directory(fsPath(attributes)); },
+       "is not a regular file"},
+      {"a FIFO, which would hold a reader for good",
+       [&] { ASSERT_EQ(shell("mkfifo " + shellQuote(attributes)), 0); }, "is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(fsPath(attributes));
+    c.make();
+    std::string said;
+    EXPECT_EQ(inRepo("timeout 60 " + setup_ + " --no-hooks", &said), kFailed) << said;
+    EXPECT_NE(said.find(".gitattributes: " + std::string(c.said)), std::string::npos) << said;
+    EXPECT_EQ(config("merge.tbl.driver"), "");
+  }
+  EXPECT_EQ(readText(outside), "*.txt text\n");
+
+  std::filesystem::remove_all(fsPath(attributes));
+  writeText(attributes, "*.txt text\n");
+  if (shell("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  // The second open of the file is the one that appends.
+  std::string said;
+  EXPECT_EQ(inRepo("ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -P .gitattributes -e "
+                   "trace=openat -e inject=openat:error=EROFS:when=2 " +
+                       setup_ + " --no-hooks",
+                   &said),
+            kFailed)
+      << said;
+  EXPECT_NE(said.find(".gitattributes: cannot be written: Read-only file system"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(readText(attributes), "*.txt text\n");
 }
 
 // Two branches that change different records and boxes and add records:
