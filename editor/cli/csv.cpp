@@ -1,12 +1,21 @@
 #include "csv.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tbl::cli::csv {
 namespace {
 
+// By byte: whether it ends an unquoted field or needs quoting. A table,
+// since import reads every byte of the text through it.
+constexpr std::array<bool, 256> kSpecial = [] {
+  std::array<bool, 256> table{};
+  for (const char c : {',', '"', '\r', '\n'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
 bool isSpecial(char c) {
-  return c == ',' || c == '"' || c == '\r' || c == '\n';
+  return kSpecial[static_cast<unsigned char>(c)];
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "text_escape.h"
 
+#include <array>
+
 #include "cp936.h"
 #include "hex_digits.h"
 #include "utf8.h"
@@ -9,10 +11,17 @@ namespace tbl::cli {
 namespace {
 
 // Whether a text may hold something to escape: a backslash, a tab, a line
-// break, or the lead byte of a raw-byte character (U+F780..U+F7FF).
+// break, or the lead byte of a raw-byte character (U+F780..U+F7FF). By a
+// table: import and export pass every text through here.
+constexpr std::array<bool, 256> kMayEscape = [] {
+  std::array<bool, 256> table{};
+  for (const char c : {'\\', '\t', '\r', '\n', '\xEF'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
 bool mayNeedEscapes(std::string_view text) {
-  for (char c : text) {
-    if (c == '\\' || c == '\t' || c == '\r' || c == '\n' || c == '\xEF') return true;
+  for (const char c : text) {
+    if (kMayEscape[static_cast<unsigned char>(c)]) return true;
   }
   return false;
 }

@@ -23,11 +23,14 @@ bool parseInteger(std::string_view text, int bits, std::int64_t& out) {
     ++i;
   }
   std::string_view rest = text.substr(i);
+  if (rest.empty()) return false;
+  // A prefix marks hexadecimal: 0x or 0X, $, x or X.
   bool hex = false;
-  if (rest.starts_with("0x") || rest.starts_with("0X")) {
+  const char lead = rest[0];
+  if (lead == '0' && rest.size() >= 2 && (rest[1] == 'x' || rest[1] == 'X')) {
     hex = true;
     rest.remove_prefix(2);
-  } else if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X')) {
+  } else if (lead == '$' || lead == 'x' || lead == 'X') {
     hex = true;
     rest.remove_prefix(1);
   }
@@ -52,13 +55,24 @@ bool parseInteger(std::string_view text, int bits, std::int64_t& out) {
     return true;
   }
 
-  // Decimal digits alone (an unsigned from_chars takes no sign); the
-  // magnitude may reach 2^(bits-1) only when negative.
+  // Decimal digits alone; the magnitude may reach 2^(bits-1) only when
+  // negative. Up to 18 digits cannot overflow 64 bits, so the digits are
+  // summed without a check each (import reads millions of them); longer
+  // ones go through from_chars, which takes no sign for an unsigned type.
   const std::uint64_t limit = (std::uint64_t{1} << (bits - 1)) - (negative ? 0 : 1);
   std::uint64_t magnitude = 0;
-  const char* end = rest.data() + rest.size();
-  const auto [stop, ec] = std::from_chars(rest.data(), end, magnitude);
-  if (ec != std::errc() || stop != end || magnitude > limit) return false;
+  if (rest.size() <= 18) {
+    for (const char c : rest) {
+      const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+      if (digit > 9) return false;
+      magnitude = magnitude * 10 + digit;
+    }
+  } else {
+    const char* end = rest.data() + rest.size();
+    const auto [stop, ec] = std::from_chars(rest.data(), end, magnitude);
+    if (ec != std::errc() || stop != end) return false;
+  }
+  if (magnitude > limit) return false;
   out = negative ? static_cast<std::int64_t>(0u - magnitude) : static_cast<std::int64_t>(magnitude);
   return true;
 }

@@ -36,6 +36,8 @@ TEST(ParseInt32, FollowsTheEditBoxRule) {
       {"$80000000", std::numeric_limits<std::int32_t>::min()},
       {"$00000001", 1},
       {"0000000000012", 12},
+      {"0000000000000000000000012", 12},
+      {"-000000000000000000002147483648", std::numeric_limits<std::int32_t>::min()},
       // Everything else gives the field's default.
       {"12 ", kDef},
       {"1.5", kDef},
@@ -45,6 +47,8 @@ TEST(ParseInt32, FollowsTheEditBoxRule) {
       {"2147483648", kDef},
       {"-2147483649", kDef},
       {"99999999999999999999", kDef},
+      {"999999999999999999", kDef},
+      {"4294967296", kDef},
       {"$", kDef},
       {"0x", kDef},
       {"$1FFFFFFFF", kDef},
@@ -90,6 +94,15 @@ TEST(ParseInt64, UsesSixtyFourBitLimits) {
       {"9223372036854775808", kDef64},
       {"-9223372036854775809", kDef64},
       {"$1FFFFFFFFFFFFFFFF", kDef64},
+      // 18 digits and fewer are summed directly, longer ones checked as read
+      {"999999999999999999", 999999999999999999LL},
+      {"-999999999999999999", -999999999999999999LL},
+      {"0000000000000000000000012", 12},
+      {"-00000000000000000009223372036854775808", std::numeric_limits<std::int64_t>::min()},
+      {"99999999999999999999", kDef64},
+      {"18446744073709551616", kDef64},
+      {"12345678901234567x", kDef64},
+      {"1234567890123456789x", kDef64},
       {"not a number", kDef64},
       {"", kDef64},
   };
