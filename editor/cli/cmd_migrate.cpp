@@ -15,9 +15,8 @@
 #include "failure_words.h"
 #include "field_codec.h"
 #include "file_chunks.h"
-#include "file_replace.h"
+#include "new_table_file.h"
 #include "record_codec.h"
-#include "record_sink.h"
 #include "table_choice.h"
 #include "table_format.h"
 
@@ -58,7 +57,7 @@ class MigrateCommand final : public Command {
                  "both keep their values, new boxes take their defaults, dropped boxes are named; "
                  "the whole file at once",
                  "0 done; 1 a value does not fit its new field (named on stderr, nothing "
-                 "written) or the file could not be written (it is as it was)"}) {}
+                 "written); 3 also when the new file cannot be written (FILE as it was)"}) {}
 
   void addOptions(CLI::App& command, SharedOptions& shared) override {
     addFileOption(command, file_, shared);
@@ -75,33 +74,23 @@ class MigrateCommand final : public Command {
     if (&to == &from) throw UsageError{file_ + " is already read with the layout " + to_};
     refuseUnfitTable(shared.table, from, file_, shared.force);
 
-    ReplacementStart start = beginReplacement(file_, false);
-    if (!start.replacement) {
+    NewTableStart start = beginNewTable(file_, static_cast<std::size_t>(to.recordSize), false);
+    if (!start.file) {
       err << "tblcli: cannot open " << describe(start.failure) << '\n';
       return kCannotOpen;
     }
-    FileReplacement& replacement = *start.replacement;
-    auto failed = [&](const std::string& why) {
-      err << "tblcli: migrate failed: " << why << "; " << file_ << " is as it was\n";
-      return kFailed;
+    NewTableFile& sink = *start.file;
+    auto failed = [&](const FileFailure& why) {
+      err << "tblcli: migrate failed: " << describeNewFile(why) << "; " << file_
+          << " is as it was\n";
+      return kCannotOpen;
     };
-    TableFile& old = *replacement.current();
+    TableFile& old = *sink.current();
     std::int64_t length = 0;
-    if (IoStatus s = old.length(length); !s)
-      return failed("read the file's length: " + errorText(s.error));
+    if (IoStatus s = old.length(length); !s) return failed(stepFailed(FileStep::Length, s));
     const std::int64_t count = format::recordCount(length, from.recordSize);
-    if (format::kHeaderSize + count * to.recordSize >= format::kMaxFileSize) {
-      return failed("the file would reach 2 GiB");
-    }
-
-    std::uint8_t header[format::kHeaderSize] = {};
-    storeInt32(header, static_cast<std::int32_t>(count));
-    if (IoStatus s = replacement.write(header, sizeof header); !s) {
-      return failed("write the new file: " + errorText(s.error));
-    }
     const std::vector<BoxMove> moves = boxMoves(from, to);
     const auto fromSize = static_cast<std::size_t>(from.recordSize);
-    RecordSink sink(replacement, static_cast<std::size_t>(to.recordSize));
     std::vector<std::string> texts(moves.size());
     std::int64_t index = 0;
     std::string refused;
@@ -133,18 +122,16 @@ class MigrateCommand final : public Command {
           }
           return std::nullopt;
         });
-    sink.flush();
     if (!refused.empty()) {
       err << "tblcli: " << file_ << ": " << refused << "\ntblcli: nothing written to " << file_
           << '\n';
       return kFailed;
     }
-    if (readFailed) return failed(describe(*readFailed));
-    if (IoStatus s = sink.status(); !s) return failed("write the new file: " + errorText(s.error));
-    if (const std::optional<FileFailure> why = replacement.commit()) {
-      if (!replacement.committed()) return failed(describe(*why));
+    if (readFailed) return failed(*readFailed);
+    if (const std::optional<FileFailure> why = sink.commit()) {
+      if (!sink.committed()) return failed(*why);
       err << "tblcli: " << file_ << " was replaced, but " << describe(*why) << '\n';
-      return kFailed;
+      return kCannotOpen;
     }
 
     std::vector<const FieldRow*> dropped, added;
