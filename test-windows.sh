@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Builds the core, tblcli and their tests for 64-bit Windows with mingw-w64
-# (statically linked .exe files) and runs the tests under Wine through CTest.
-# Arguments go to ctest (for example -R Session).
+# Builds the core, tblcli, the editor tbltool and their tests for 64-bit
+# Windows with mingw-w64 (statically linked .exe files, the editor on a Qt
+# for Windows that tools/build-qt-windows.sh builds once and caches) and runs
+# the tests under Wine through CTest. Arguments go to ctest (for example
+# -R Session).
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install-deps.sh mingw-w64 wine googletest
+tools/install-deps.sh mingw-w64 wine googletest nsis xdotool x11-apps imagemagick
+
+started=$(date +%s)
+qt=$(tools/build-qt-windows.sh)
+echo "test-windows: Qt for Windows in $qt ($(($(date +%s) - started)) s)"
 
 build=build-windows
 # The prefix belongs to this build; the settings are those the build gives
@@ -27,12 +33,13 @@ wine wineboot -i >/dev/null 2>&1
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DTBL_SANITIZE=OFF -DTBL_BUILD_BENCH=OFF -DTBL_BUILD_TESTS=ON \
-  -DTBL_BUILD_GUI=OFF -DTBL_BUILD_SERVER=OFF -DTBL_GTEST_SOURCE_DIR=/usr/src/googletest \
+  -DTBL_BUILD_GUI=ON -DTBL_QT_WINDOWS="$qt" -DTBL_BUILD_SERVER=OFF -DTBL_GTEST_SOURCE_DIR=/usr/src/googletest \
   -DTBL_WARNINGS_AS_ERRORS=ON
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
 
-# The zip a Windows user gets: tblcli.exe and its manual as text.
+# What a Windows user gets: the programs, the samples and the manuals as
+# text, as a zip and as an installer.
 (cd "$build" && cpack -G ZIP >/dev/null)
-echo "test-windows: $(ls "$PWD/$build"/tblcli-*-win64.zip)"
+echo "test-windows: $(ls "$PWD/$build"/tbltool-*-win64.zip)"

@@ -17,6 +17,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# Qt for Windows, as tools/build-qt-windows.sh installs it (TBL_QT_WINDOWS,
+# its folder): its packages are found there, its build tools (moc, rcc, uic)
+# are the host's of the same version.
+if(TBL_QT_WINDOWS)
+  list(PREPEND CMAKE_FIND_ROOT_PATH ${TBL_QT_WINDOWS})
+  list(PREPEND CMAKE_PREFIX_PATH ${TBL_QT_WINDOWS})
+  set(QT_HOST_PATH /usr CACHE PATH "")
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
+endif()
+
 # Header-only libraries (CLI11, nlohmann-json, toml++) come from the host's Debian
 # packages: only their own folders go on the include path, never
 # /usr/include itself.

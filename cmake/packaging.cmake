@@ -1,6 +1,6 @@
 # The packages CPack builds from what `cmake --install` puts in place: a
 # Debian package of the three programs on Linux (tools/package.sh), a zip of
-# tblcli.exe and its manual as text for Windows.
+# tbltool.exe, tblcli.exe, the samples and the manuals as text for Windows.
 set(CPACK_PACKAGE_NAME tbltool)
 set(CPACK_PACKAGE_VENDOR "The tbltool developers")
 set(CPACK_PACKAGE_CONTACT "${TBL_MAINTAINER}")
@@ -18,7 +18,7 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME "tblcli-${PROJECT_VERSION}-win64")
+  set(CPACK_PACKAGE_FILE_NAME "tbltool-${PROJECT_VERSION}-win64")
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

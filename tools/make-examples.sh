@@ -3,14 +3,16 @@
 # (as `tblcli export` writes them), with `tblcli import`, into OUT (one
 # NAME.tbl per NAME.csv). The build runs it and puts them in examples/ of the
 # build folder; the source tree is only read.
-# Usage: tools/make-examples.sh [path/to/tblcli [OUT]]
+# Usage: tools/make-examples.sh [path/to/tblcli [OUT [RUNNER...]]]
 #   without arguments: builds tblcli in build-release/ and writes
-#   build-release/examples/.
+#   build-release/examples/. RUNNER runs tblcli where it cannot run itself
+#   (a cross build's tblcli.exe under Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tblcli=${1:-}
 out=${2:-}
+runner=("${@:3}")
 if [ -z "$tblcli" ]; then
   build=build-release
   if [ ! -x "$build/editor/cli/tblcli" ]; then
@@ -24,5 +26,5 @@ fi
 
 mkdir -p "$out"
 for src in examples/src/*.csv; do
-  "$tblcli" import "$out/$(basename "$src" .csv).tbl" "$src"
+  "${runner[@]}" "$tblcli" import "$out/$(basename "$src" .csv).tbl" "$src"
 done

@@ -43,8 +43,14 @@ bool installQtTranslation() {
   static QTranslator* qtTexts = nullptr;
   if (qtTexts) return true;
   auto* texts = new QTranslator(QCoreApplication::instance());
-  if (!texts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                   QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  // Built into the program where Qt has no shared translations (Windows),
+  // else from Qt's own folder.
+  const auto load = [texts](const QString& dir) {
+    return texts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), dir);
+  };
+  if (!load(QStringLiteral(":/translations")) &&
+      !load(QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     delete texts;
     return false;
   }

@@ -1,8 +1,9 @@
 // Record operations through the widgets, on temporary files, with the
 // message shown and the file's bytes checked after each step.
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -535,7 +536,11 @@ void FlowsTest::fileThatCannotBeOpenedSaysWhy() {
   if (kind == "folder") {
     QVERIFY(QDir().mkpath(path));
   } else if (kind == "pipe") {
+#ifdef _WIN32
+    QSKIP("Windows keeps its pipes apart from the folders' files");
+#else
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
   } else if (kind == "large") {
     QFile big(path);
     QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64{1} << 31));
@@ -545,8 +550,13 @@ void FlowsTest::fileThatCannotBeOpenedSaysWhy() {
       holder = tbl::openTableFile(QFile::encodeName(path).toStdString(), tbl::OpenMode::ReadWrite);
       QVERIFY(holder.file);
     } else if (kind == "readonly") {
-      if (::geteuid() == 0) QSKIP("root writes to read-only files");
       QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+      // Root writes to read-only files, also as a Windows program under Wine.
+      if (QFile probe(path); probe.open(QIODevice::ReadWrite)) {
+        probe.close();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QSKIP("this user writes to read-only files (root)");
+      }
     }
   }
 
@@ -799,7 +809,10 @@ void FlowsTest::fileFailureIsToldBeneathTheMessage() {
   writeFile(path, start);
   open("TObjectUp", path);
   typeText(edit(1), "2");
-
+#ifdef _WIN32
+  QSKIP(
+      "Windows has no limit on the size of a program's files (RLIMIT_FSIZE) to fail a write with");
+#else
   struct rlimit saved {};
   QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   auto* previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -826,6 +839,7 @@ void FlowsTest::fileFailureIsToldBeneathTheMessage() {
   QVERIFY2(details.endsWith("：文件太大"), qPrintable(details));
   QVERIFY2(details.contains("失败"), qPrintable(details));  // the step, in the window's words
   QCOMPARE(list()->model()->rowCount(), 1);
+#endif
 }
 
 void FlowsTest::findSelectsTheNextMatch() {

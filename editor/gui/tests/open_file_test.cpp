@@ -3,6 +3,7 @@
 // tables that fit; the real program holds the table while its window is up
 // and ends cleanly when told to.
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -212,6 +213,11 @@ void OpenFileTest::nameOfNoTableShowsTheTablesThatFit() {
 // The real program on a table: the window's session holds it for writing
 // until SIGTERM ends the program with status 0 and lets it go.
 void OpenFileTest::programHoldsTheTableUntilToldToQuit() {
+#ifdef Q_OS_WIN
+  // QProcess::terminate() there posts WM_CLOSE to the program's windows.
+  if (QGuiApplication::platformName() == "offscreen")
+    QSKIP("the offscreen platform's windows are not the system's, so WM_CLOSE reaches none");
+#endif
   const QString path = dir_.filePath("ObjectBase.tbl");
   tbltest::writeFile(path, tbltest::tableBytes(0, {}));
   QProcess program;

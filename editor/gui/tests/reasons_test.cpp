@@ -13,9 +13,35 @@
 #include "file_notes.h"
 #include "table_file.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 Q_DECLARE_METATYPE(tbl::OpenFailure)
 
 namespace {
+
+// The system's own numbers for its errors, as the file layer reports them:
+// errno values, or GetLastError() codes on Windows.
+#ifdef _WIN32
+constexpr int kNoSpace = ERROR_DISK_FULL;
+constexpr int kNoPermission = ERROR_ACCESS_DENIED;
+constexpr int kReadOnlyDisk = ERROR_WRITE_PROTECT;
+constexpr int kIoError = ERROR_IO_DEVICE;
+constexpr int kQuota = ERROR_NOT_ENOUGH_QUOTA;
+constexpr int kTooLarge = ERROR_FILE_TOO_LARGE;
+constexpr int kOther = ERROR_NOT_READY;
+constexpr int kMissing = ERROR_FILE_NOT_FOUND;
+#else
+constexpr int kNoSpace = ENOSPC;
+constexpr int kNoPermission = EACCES;
+constexpr int kReadOnlyDisk = EROFS;
+constexpr int kIoError = EIO;
+constexpr int kQuota = EDQUOT;
+constexpr int kTooLarge = EFBIG;
+constexpr int kOther = ENODEV;
+constexpr int kMissing = ENOENT;
+#endif
 
 tbl::OpenFailure failed(tbl::OpenProblem problem, tbl::OpenStep step, int error = 0) {
   return tbl::openFailed(problem, step, "/d/t.tbl", error);
@@ -57,15 +83,15 @@ class ReasonsTest : public QObject {
   void saysSystemErrors_data() {
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("no space") << ENOSPC << QStringLiteral("写入记录失败：磁盘空间不足");
-    QTest::newRow("no permission") << EACCES << QStringLiteral("写入记录失败：没有权限");
-    QTest::newRow("read-only disk") << EROFS << QStringLiteral("写入记录失败：磁盘只读");
-    QTest::newRow("I/O error") << EIO << QStringLiteral("写入记录失败：磁盘读写出错");
-    QTest::newRow("quota") << EDQUOT << QStringLiteral("写入记录失败：超出磁盘配额");
-    QTest::newRow("too large") << EFBIG << QStringLiteral("写入记录失败：文件太大");
-    QTest::newRow("other") << ENODEV
+    QTest::newRow("no space") << kNoSpace << QStringLiteral("写入记录失败：磁盘空间不足");
+    QTest::newRow("no permission") << kNoPermission << QStringLiteral("写入记录失败：没有权限");
+    QTest::newRow("read-only disk") << kReadOnlyDisk << QStringLiteral("写入记录失败：磁盘只读");
+    QTest::newRow("I/O error") << kIoError << QStringLiteral("写入记录失败：磁盘读写出错");
+    QTest::newRow("quota") << kQuota << QStringLiteral("写入记录失败：超出磁盘配额");
+    QTest::newRow("too large") << kTooLarge << QStringLiteral("写入记录失败：文件太大");
+    QTest::newRow("other") << kOther
                            << QStringLiteral("写入记录失败：") +
-                                  QString::fromStdString(tbl::errorText(ENODEV));
+                                  QString::fromStdString(tbl::errorText(kOther));
   }
   void saysSystemErrors() {
     QFETCH(int, error);
@@ -91,22 +117,22 @@ class ReasonsTest : public QObject {
     QTest::addColumn<tbl::OpenFailure>("failure");
     QTest::addColumn<QString>("shown");
     QTest::newRow("records unreadable")
-        << because(failed(P::Unreadable, S::LoadRecords), tbl::FileStep::ReadRecords, EIO)
+        << because(failed(P::Unreadable, S::LoadRecords), tbl::FileStep::ReadRecords, kIoError)
         << QStringLiteral("无法读取：读取记录失败：磁盘读写出错");
-    QTest::newRow("system error") << failed(P::Other, S::OpenFile, EIO)
+    QTest::newRow("system error") << failed(P::Other, S::OpenFile, kIoError)
                                   << QStringLiteral("无法打开：磁盘读写出错");
     QTest::newRow("not UTF-8") << failed(P::Other, S::PathNotUtf8)
                                << QStringLiteral("无法打开：路径不是有效的 UTF-8");
-    QTest::newRow("readers' lock") << failed(P::Other, S::LockForReading, EIO)
+    QTest::newRow("readers' lock") << failed(P::Other, S::LockForReading, kIoError)
                                    << QStringLiteral("无法打开：无法加读锁：磁盘读写出错");
     tbl::OpenFailure journal =
-        because(failed(P::Other, S::ReadJournal), tbl::FileStep::ReadJournal, EIO);
+        because(failed(P::Other, S::ReadJournal), tbl::FileStep::ReadJournal, kIoError);
     journal.otherPath = "/d/t.tbl-journal";
     QTest::newRow("journal unreadable")
         << journal
         << QStringLiteral("无法打开：日志文件 /d/t.tbl-journal：读取日志文件失败：磁盘读写出错");
     const tbl::OpenFailure rollBack =
-        because(failed(P::Other, S::RollBack), tbl::FileStep::PutBack, EACCES);
+        because(failed(P::Other, S::RollBack), tbl::FileStep::PutBack, kNoPermission);
     QTest::newRow("roll back")
         << rollBack
         << QStringLiteral("无法打开：上次未完成的修改无法撤销：恢复原文件失败：没有权限");
@@ -117,12 +143,12 @@ class ReasonsTest : public QObject {
         << QStringLiteral(
                "无法打开：上次未完成的修改须先撤销，这需要写入文件：上次未完成的修改无法撤销："
                "恢复原文件失败：没有权限");
-    QTest::newRow("whole read") << failed(P::Unreadable, S::ReadWhole, EIO)
+    QTest::newRow("whole read") << failed(P::Unreadable, S::ReadWhole, kIoError)
                                 << QStringLiteral("无法读取：磁盘读写出错");
     // The causes a user acts on keep their own words, whatever the step.
     QTest::newRow("busy") << failed(P::Busy, S::WritersKeepFailing)
                           << QStringLiteral("无法打开：文件正被其他程序使用，请稍后再试");
-    QTest::newRow("missing") << failed(P::Missing, S::OpenFile, ENOENT)
+    QTest::newRow("missing") << failed(P::Missing, S::OpenFile, kMissing)
                              << QStringLiteral("无法打开：文件不存在");
     QTest::newRow("replaced") << failed(P::Replaced, S::KeptReplaced)
                               << QStringLiteral("无法打开：文件已被其他程序替换、移走或删除");
