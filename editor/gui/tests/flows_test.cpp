@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <csignal>
+#include <filesystem>
 
 #include "catalogue.h"
 #include "find_bar.h"
@@ -31,6 +32,17 @@
 using namespace tbltest;
 
 namespace {
+
+// Renames FROM over TO, as git checkout does.
+bool renamedOver(const QString& from, const QString& to) {
+#ifdef _WIN32
+  std::error_code error;
+  std::filesystem::rename(from.toStdWString(), to.toStdWString(), error);
+  return !error;
+#else
+  return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
 
 constexpr int kObjectSize = 2352;
 constexpr int kCharacterSize = 572;
@@ -900,7 +912,12 @@ void FlowsTest::fileReplacedUnderTheWindowTakesNoChange() {
   const QByteArray theirs = tableBytes(3, {object(1, "甲"), object(2, "丙"), object(3, "丁")});
   const QString other = dir_.filePath("checkout.tmp");
   writeFile(other, theirs);
-  QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+  if (!renamedOver(other, path)) {
+#ifdef _WIN32
+    QSKIP("Windows lets no program rename a file over a table held open by the window");
+#endif
+    QFAIL("the rename over the table failed");
+  }
 
   // Noticed without a change, by the watch on the file (and asked about,
   // once, if the window is in front: declined here).
@@ -947,7 +964,7 @@ void FlowsTest::fileReplacedUnderTheWindowTakesNoChange() {
 
   // Replaced again, while the window is in front: it asks at once.
   writeFile(other, theirs);
-  QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+  QVERIFY(renamedOver(other, path));
   window_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(window_.get()));
   QTRY_COMPARE(script_->messages.size(), 4);

@@ -255,7 +255,8 @@ void OpenFileTest::versionAndHelpNeedNoDisplay() {
   QVERIFY(program.waitForFinished(60000));
   QCOMPARE(program.exitStatus(), QProcess::NormalExit);
   QCOMPARE(program.exitCode(), 0);
-  const QByteArray printed = program.readAllStandardOutput();
+  // Lines end in CR LF on Windows.
+  const QByteArray printed = program.readAllStandardOutput().replace("\r\n", "\n");
   QVERIFY2(printed.startsWith(output), printed.constData());
 }
 

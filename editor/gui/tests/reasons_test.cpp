@@ -105,7 +105,7 @@ class ReasonsTest : public QObject {
   void saysTheFileWasReplaced() {
     QCOMPARE(tblgui::fileFailureText({tbl::FileStep::FileReplaced, 0}),
              QStringLiteral("文件已被其他程序替换、移走或删除，未写入；请重新打开"));
-    QCOMPARE(tblgui::fileFailureText({tbl::FileStep::FileReplaced, EACCES}),
+    QCOMPARE(tblgui::fileFailureText({tbl::FileStep::FileReplaced, kNoPermission}),
              QStringLiteral("无法确认文件仍在原处：没有权限"));
   }
 
