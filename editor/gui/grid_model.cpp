@@ -18,6 +18,14 @@ GridModel::GridModel(tbl::TableSession& session, QAbstractItemModel& list, const
       rows_(session.layout().editedRows()) {
   order_.resize(session_.count());
   std::iota(order_.begin(), order_.end(), 0u);
+  for (const tbl::FieldRow* row : rows_) refs_.push_back(rules_ && rules_->isRef(*row));
+  if (rules_) {
+    // The other tables read: refs to them can be named and checked now.
+    connect(rules_, &RuleNotes::othersRead, this, [this] {
+      cache_.clear();
+      if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    });
+  }
   connect(&list, &QAbstractItemModel::rowsInserted, this,
           [this](const QModelIndex&, int first, int last) { listInserted(first, last); });
   connect(&list, &QAbstractItemModel::rowsAboutToBeRemoved, this,
@@ -91,11 +99,32 @@ QString GridModel::brokenText(std::size_t record, const tbl::FieldRow& row) cons
   return why.join(u'\n');
 }
 
+// The list text of the record a ref cell names; looked up once per cell
+// while its rows stay in the cache.
+QString GridModel::refName(int row, int column) const {
+  if (!refs_[static_cast<std::size_t>(column)]) return {};
+  const std::size_t record = recordAt(row);
+  const Block* b = block(record);
+  if (!b) return {};
+  auto& names = const_cast<Block*>(b)->names;
+  const auto key = std::make_pair(record, column);
+  if (const auto it = names.find(key); it != names.end()) return it->second;
+  const std::optional<std::int64_t> value =
+      tbl::parseInteger(fieldRow(column).kind, cellText(row, column));
+  QString name = value ? rules_->refName(session_, fieldRow(column), *value) : QString();
+  names.emplace(key, name);
+  return name;
+}
+
 QVariant GridModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
   const tbl::FieldRow& row = fieldRow(index.column());
   switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+      const QString text = toQString(cellText(index.row(), index.column()));
+      const QString name = refName(index.row(), index.column());
+      return name.isEmpty() ? text : QStringLiteral("%1 %2").arg(text, name);
+    }
     case Qt::EditRole:
       return toQString(cellText(index.row(), index.column()));
     case Qt::TextAlignmentRole:

@@ -80,6 +80,8 @@ class GridModel : public QAbstractTableModel {
     std::vector<std::uint8_t> bytes;
     // What each record breaks, worked out when first shown.
     std::vector<std::optional<std::vector<std::pair<const tbl::FieldRow*, QString>>>> broken;
+    // The names ref cells show, by record and column, once looked up.
+    std::map<std::pair<std::size_t, int>, QString> names;
   };
   static constexpr std::size_t kBlockRecords = 64;
   static constexpr std::size_t kBlocks = 32;
@@ -87,6 +89,7 @@ class GridModel : public QAbstractTableModel {
   const Block* block(std::size_t record) const;
   const std::uint8_t* recordBytes(std::size_t record) const;
   QString brokenText(std::size_t record, const tbl::FieldRow& row) const;
+  QString refName(int row, int column) const;
   void forget(std::size_t first, std::size_t last);
   const tbl::BoxValues* values(int column);
   void reorder();
@@ -102,6 +105,7 @@ class GridModel : public QAbstractTableModel {
   tbl::TableSession& session_;
   const RuleNotes* rules_;
   std::vector<const tbl::FieldRow*> rows_;
+  std::vector<bool> refs_;                // by column: a ref box, whose cells show a name
   std::vector<std::uint32_t> order_;      // row -> record
   mutable std::list<Block> cache_;        // the most recently used first
   std::map<int, tbl::BoxValues> values_;  // of the columns filtered or sorted by

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <type_traits>
 
 #include "file_notes.h"
 #include "qt_text.h"
@@ -178,6 +179,7 @@ void RuleNotes::start() {
 void RuleNotes::readOthers(const std::string& folder) {
   std::vector<std::int32_t> found;  // every referring value, one per reference
   std::map<const rules::Rule*, rules::ValueSet> targets;
+  std::map<const rules::Rule*, rules::RecordNames> names;
   std::string error;
   const auto files = rules::tableFilesIn(folder, error);
   const std::vector<const rules::Rule*> to = rules::rulesTo(*rules_, layout_);
@@ -216,7 +218,10 @@ void RuleNotes::readOthers(const std::string& folder) {
       continue;
     }
     const rules::TableBytes records{file.layout, whole->bytes};
-    for (const rules::Rule* r : into) targets.emplace(r, rules::ValueSet(*r->to.row, records));
+    for (const rules::Rule* r : into) {
+      targets.emplace(r, rules::ValueSet(*r->to.row, records));
+      names.emplace(r, rules::RecordNames(*r->to.row, records));
+    }
     for (std::size_t i = 0; i < records.count() && !from.empty() && !stop_; ++i) {
       for (const auto& box : from) {
         const std::int64_t v = rules::integerValue(*box.front()->box.row, records.record(i));
@@ -248,6 +253,7 @@ void RuleNotes::readOthers(const std::string& folder) {
   std::sort(found.begin(), found.end());
   references_ = std::move(found);
   targets_ = std::move(targets);
+  names_ = std::move(names);
   unread_ = std::move(unread);
   // What was read counts from the moment the window's thread takes it, so a
   // record shown meanwhile gets its marks and its note from one state, not
@@ -281,6 +287,48 @@ std::vector<std::pair<const tbl::FieldRow*, QString>> RuleNotes::brokenBy(
     list.emplace_back(f.row, (warning ? kWarningWord : QString()) + describe(*rules_, f));
   }
   return list;
+}
+
+bool RuleNotes::isRef(const tbl::FieldRow& row) const {
+  if (!rules_) return false;
+  return std::any_of(rules_->list.begin(), rules_->list.end(), [&](const rules::Rule& r) {
+    return r.kind == rules::Kind::Ref && r.box.table == &layout_ && r.box.row == &row;
+  });
+}
+
+QString RuleNotes::refName(const tbl::TableSession& session, const tbl::FieldRow& row,
+                           std::int64_t value) const {
+  if (!rules_) return {};
+  for (const rules::Rule& r : rules_->list) {
+    if (r.kind != rules::Kind::Ref || r.box.table != &layout_ || r.box.row != &row ||
+        r.isNone(value)) {
+      continue;
+    }
+    if (r.to.table == &layout_) {
+      // A record of this table: the first whose box holds the value.
+      const tbl::BoxValues* values = session.values(*r.to.row);
+      if (!values) continue;
+      const std::optional<std::size_t> at = values->visit([&](const auto& column) {
+        std::optional<std::size_t> found;
+        if constexpr (!std::is_same_v<std::decay_t<decltype(column)>, tbl::TextPool>) {
+          for (std::size_t i = 0; i < column.size(); ++i) {
+            if (static_cast<std::int64_t>(column[i]) == value) {
+              found = i;
+              break;
+            }
+          }
+        }
+        return found;
+      });
+      if (at) return toQString(session.list().text(*at));
+      continue;
+    }
+    if (!ready_) continue;
+    const auto it = names_.find(&r);
+    if (it == names_.end()) continue;
+    if (const std::optional<std::string> name = it->second.nameOf(value)) return toQString(*name);
+  }
+  return {};
 }
 
 QStringList RuleNotes::unreadNotes() const {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "layout.h"
+#include "record_names.h"
 #include "rule_check.h"
 #include "rules.h"
 
@@ -70,6 +71,15 @@ class RuleNotes : public QObject {
       const tbl::TableSession& session, std::size_t index,
       std::span<const std::uint8_t> record) const;
 
+  // The list text of the record a ref from row's box names by value, once
+  // it can be told: a record of this table (through the session), or of
+  // another once that is read. Empty when the box is no ref, the value means
+  // "no reference", or no record holds it (the rule marks that).
+  QString refName(const tbl::TableSession& session, const tbl::FieldRow& row,
+                  std::int64_t value) const;
+  // Whether row's box refers to records by a rule.
+  bool isRef(const tbl::FieldRow& row) const;
+
   // "被其他表引用 3 处" once counted; empty before, or with no rule to count by.
   QString referenceLine(std::int32_t key) const;
   // Once the other tables are read, a line for each that a ref from this
@@ -95,6 +105,7 @@ class RuleNotes : public QObject {
   bool ready_ = false;
   std::vector<std::int32_t> references_;  // the values referring to this table, sorted
   std::map<const tbl::rules::Rule*, tbl::rules::ValueSet> targets_;
+  std::map<const tbl::rules::Rule*, tbl::rules::RecordNames> names_;  // as targets_
   QStringList unread_;
 };
 

@@ -67,6 +67,7 @@ class GridTest : public QObject {
   void pasteThatDoesNotFitWritesNothing();
   void copiesCellsAndRowsWithCaptions();
   void formAndGridFollowOneSelection();
+  void refCellsShowTheRecordTheyName();
 
  private:
   tblgui::GridWindow* openGrid(const QList<QByteArray>& records = kHairs);
@@ -434,6 +435,44 @@ void GridTest::formAndGridFollowOneSelection() {
   QPointer<tblgui::GridWindow> alive = grid;
   window_->reject();
   QVERIFY(alive.isNull());
+}
+
+// A colour names a record of the same table by its key, a cost a level of
+// HonorBase.tbl beside it, whose list shows the experience.
+void GridTest::refCellsShowTheRecordTheyName() {
+  writeFile(dir_.filePath("HonorBase.tbl"),
+            tableBytes(2, {int32le(100) + int32le(5000), int32le(75) + int32le(-3)}));
+  writeFile(dir_.filePath("tblrules.toml"),
+            "[[ref]]\nfrom = \"HairColour.Edit3\"\nto = \"HairColour.Edit1\"\nnone = [-1]\n"
+            "[[ref]]\nfrom = \"HairColour.Edit4\"\nto = \"HonorBase.Edit1\"\n");
+  tblgui::GridWindow* grid = openGrid();
+  QVERIFY(grid);
+  tblgui::GridModel* model = grid->model();
+  struct Case {
+    int row, column;
+    QString shown;
+    bool broken;
+  };
+  const Case cases[] = {
+      {1, 2, "-1", false},  // no reference
+      {3, 2, "20", true},   // no record 20
+      {0, 3, "100 5000", false}, {1, 3, "250", true}, {2, 3, "75 -3", false},
+  };
+  // The names from the other table come once it is read.
+  QTRY_COMPARE(model->index(0, 3).data().toString(), QString("100 5000"));
+  QCOMPARE(model->index(4, 2).data().toString(), QString("7"));  // 7 is no key either
+  QVERIFY(!model->index(4, 2).data(tblgui::GridModel::BrokenRole).toString().isEmpty());
+  for (const Case& c : cases) {
+    QCOMPARE(model->index(c.row, c.column).data().toString(), c.shown);
+    QCOMPARE(
+        !model->index(c.row, c.column).data(tblgui::GridModel::BrokenRole).toString().isEmpty(),
+        c.broken);
+    // What is edited and copied is the number alone.
+    QCOMPARE(model->index(c.row, c.column).data(Qt::EditRole).toString(), c.shown.split(' ')[0]);
+  }
+  // A colour that names a record of this table: its name, following edits.
+  QVERIFY(model->setData(model->index(4, 2), "33"));
+  QTRY_COMPARE(model->index(4, 2).data().toString(), QString("33 红发"));
 }
 
 QTEST_MAIN(GridTest)
