@@ -6,7 +6,7 @@
 #   tools/fuzz.sh [SECONDS [TARGET...]]
 #                                     each TARGET (default: all) for SECONDS (default 600)
 #
-# Targets: cp936, table, tblcli, xml_include, rules. Inputs that reach new code are
+# Targets: cp936, table, tblcli, xml_include, rules, layout. Inputs that reach new code are
 # kept in build-fuzz/fuzz/found/TARGET and used again by the next run; an
 # input that breaks a property is written to build-fuzz/fuzz/ as crash-*
 # (replay it with build-fuzz/fuzz/fuzz_TARGET FILE).
@@ -22,7 +22,7 @@ if [ "$seconds" = smoke ]; then
 fi
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(cp936 table tblcli xml_include rules)
+[ ${#targets[@]} -gt 0 ] || targets=(cp936 table tblcli xml_include rules layout)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTBL_BUILD_FUZZ=ON -DTBL_SANITIZE=ON -DTBL_BUILD_TESTS=OFF -DTBL_BUILD_GUI=OFF \

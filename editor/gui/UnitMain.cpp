@@ -83,7 +83,8 @@ TMainForm::TMainForm(const QString& examplesDir, QWidget* parent)
 void TMainForm::buildButtons() {
   qDeleteAll(buttons_);
   buttons_.clear();
-  const auto& tables = tbl::catalogue();
+  // The names alone: a table's layout is read when its button is clicked.
+  const std::vector<std::string> tables = tbl::tableFileNames();
   // Seven rows; as many columns as the tables and the about button take.
   const int count = static_cast<int>(tables.size()) + 1;
   const int columns = std::max(4, (count + kRowCount - 1) / kRowCount);
@@ -91,7 +92,7 @@ void TMainForm::buildButtons() {
   // The table buttons, then the about button.
   for (int i = 0; i < count; ++i) {
     const bool about = i == count - 1;
-    const QString caption = about ? QStringLiteral("关 于 我 们") : toQString(tables[i]->fileName);
+    const QString caption = about ? QStringLiteral("关 于 我 们") : toQString(tables[i]);
     auto* button = new QPushButton(caption, this);
     buttons_.push_back(button);
     button->setObjectName(QStringLiteral("Button%1").arg(i + 1));
@@ -112,8 +113,9 @@ void TMainForm::buildButtons() {
       connect(button, &QPushButton::clicked, this, &TMainForm::Button27Click);
     } else {
       button->setToolTip(QStringLiteral("打开 %1。").arg(caption) + kExitHint);
-      const tbl::TableLayout* layout = tables[i];
-      connect(button, &QPushButton::clicked, this, [this, layout] { TableButtonClick(*layout); });
+      connect(button, &QPushButton::clicked, this, [this, name = tables[i]] {
+        if (const tbl::TableLayout* layout = tbl::findTable(name)) TableButtonClick(*layout);
+      });
     }
     button->show();
   }
@@ -167,7 +169,7 @@ void TMainForm::showTableWindow(const tbl::TableLayout& layout, const QString& p
   busy.reset();
   runModal(*window);
   // The table's folder may have brought tables of its own.
-  if (buttons_.size() != tbl::catalogue().size() + 1) buildButtons();
+  if (buttons_.size() != tbl::tableFileNames().size() + 1) buildButtons();
 }
 
 bool TMainForm::openFile(const QString& path) {

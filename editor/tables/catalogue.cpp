@@ -32,63 +32,101 @@ bool fits(std::optional<std::int64_t> length, const TableLayout& layout) {
 
 // The shipped layouts, and each folder's own as read; the tables offered
 // are the shipped ones with the folder in use's (the one whose table was
-// opened last: a program works in one folder at a time).
+// opened last: a program works in one folder at a time). A shipped layout
+// is read when it is first asked for, so a command on one table reads
+// one layout text, not all of them.
 class Catalogue {
  public:
   Catalogue() {
     for (const BuiltinLayoutText& builtin : builtinLayoutTexts()) {
-      const std::string file = "built-in " + std::string(builtin.name) + ".toml";
-      LayoutRead read = readLayout(builtin.text, file, "built-in", std::string(builtin.name));
-      if (auto* fault = std::get_if<LayoutFault>(&read)) {
-        // The shipped layouts are checked by the tests; one that breaks a
-        // rule is a fault of the build.
-        throw std::logic_error(fault->describe());
-      }
-      shipped.push_back(std::move(std::get<std::unique_ptr<LoadedLayout>>(read)));
+      shipped.push_back({builtin.name, builtin.text, nullptr});
     }
-    offer();
   }
 
   struct Folder {
     std::vector<std::unique_ptr<LoadedLayout>> layouts;
     std::vector<LayoutFault> faults;
   };
+  struct Shipped {
+    std::string_view name;  // its table's file name is NAME.tbl
+    std::string_view text;
+    std::unique_ptr<LoadedLayout> loaded;  // once read
+  };
 
   std::mutex mutex;
-  std::vector<std::unique_ptr<LoadedLayout>> shipped;
-  std::map<std::string, Folder> folders;   // by the folder's full path; kept for good
-  const Folder* current = nullptr;         // the folder in use
-  std::vector<const TableLayout*> tables;  // one per file name, in name order
+  std::vector<Shipped> shipped;
+  std::map<std::string, Folder> folders;  // by the folder's full path; kept for good
+  const Folder* current = nullptr;        // the folder in use
 
-  // The layouts in use: the folder's own first, then the shipped ones.
-  std::vector<const LoadedLayout*> inUse() const {
+  const LoadedLayout* read(Shipped& one) {
+    if (!one.loaded) {
+      const std::string name(one.name);
+      LayoutRead layout = readLayout(one.text, "built-in " + name + ".toml", "built-in", name);
+      if (auto* fault = std::get_if<LayoutFault>(&layout)) {
+        // The shipped layouts are checked by the tests; one that breaks a
+        // rule is a fault of the build.
+        throw std::logic_error(fault->describe());
+      }
+      one.loaded = std::move(std::get<std::unique_ptr<LoadedLayout>>(layout));
+    }
+    return one.loaded.get();
+  }
+
+  // The layouts in use, the folder's own first, then the shipped ones: all
+  // of them, or those of one table file, or those of one name.
+  struct Only {
+    std::string_view fileName;
+    std::string_view name;
+  };
+  std::vector<const LoadedLayout*> inUse(Only only = {}) {
+    auto wanted = [&](std::string_view fileName, std::string_view name) {
+      return (only.fileName.empty() || equalsIgnoringAsciiCase(fileName, only.fileName)) &&
+             (only.name.empty() || equalsIgnoringAsciiCase(name, only.name));
+    };
     std::vector<const LoadedLayout*> all;
     if (current) {
-      for (const auto& loaded : current->layouts) all.push_back(loaded.get());
+      for (const auto& loaded : current->layouts) {
+        if (wanted(loaded->layout().fileName, loaded->name())) all.push_back(loaded.get());
+      }
     }
-    for (const auto& loaded : shipped) all.push_back(loaded.get());
+    for (Shipped& one : shipped) {
+      if (wanted(std::string(one.name) + ".tbl", one.name)) all.push_back(read(one));
+    }
     return all;
   }
 
   bool isShipped(const LoadedLayout* layout) const {
-    return std::ranges::any_of(shipped, [&](const auto& s) { return s.get() == layout; });
+    return std::ranges::any_of(shipped, [&](const Shipped& s) { return s.loaded.get() == layout; });
   }
 
   // The tables offered: a folder's layout of a shipped table stands for it
   // (the first of the folder's with that file name).
-  void offer() {
-    tables.clear();
-    for (const LoadedLayout* loaded : inUse()) {
-      const TableLayout* layout = &loaded->layout();
-      const bool known = std::ranges::any_of(tables, [&](const TableLayout* t) {
-        return equalsIgnoringAsciiCase(t->fileName, layout->fileName);
-      });
-      if (known) continue;
-      auto at = std::ranges::find_if(
-          tables, [&](const TableLayout* t) { return layout->fileName < t->fileName; });
-      tables.insert(at, layout);
+  const std::vector<const TableLayout*>& offered() {
+    if (!tablesFresh_) {
+      tables_.clear();
+      for (const LoadedLayout* loaded : inUse()) {
+        const TableLayout* layout = &loaded->layout();
+        const bool known = std::ranges::any_of(tables_, [&](const TableLayout* t) {
+          return equalsIgnoringAsciiCase(t->fileName, layout->fileName);
+        });
+        if (known) continue;
+        auto at = std::ranges::find_if(
+            tables_, [&](const TableLayout* t) { return layout->fileName < t->fileName; });
+        tables_.insert(at, layout);
+      }
+      tablesFresh_ = true;
     }
+    return tables_;
   }
+  void use(const Folder* folder) {
+    if (current == folder) return;
+    current = folder;
+    tablesFresh_ = false;
+  }
+
+ private:
+  std::vector<const TableLayout*> tables_;  // one per file name, in name order
+  bool tablesFresh_ = false;
 };
 
 Catalogue& theCatalogue() {
@@ -162,16 +200,35 @@ Catalogue::Folder readFolder(const std::string& folder) {
 }  // namespace
 
 const std::vector<const TableLayout*>& catalogue() {
-  return theCatalogue().tables;
+  Catalogue& c = theCatalogue();
+  std::lock_guard lock(c.mutex);
+  return c.offered();
+}
+
+std::vector<std::string> tableFileNames() {
+  Catalogue& c = theCatalogue();
+  std::lock_guard lock(c.mutex);
+  std::vector<std::string> names;
+  auto offer = [&](std::string name) {
+    const bool known = std::ranges::any_of(
+        names, [&](const std::string& n) { return equalsIgnoringAsciiCase(n, name); });
+    if (known) return;
+    names.insert(std::ranges::find_if(names, [&](const std::string& n) { return name < n; }),
+                 std::move(name));
+  };
+  if (c.current) {
+    for (const auto& loaded : c.current->layouts) offer(std::string(loaded->layout().fileName));
+  }
+  for (const Catalogue::Shipped& one : c.shipped) offer(std::string(one.name) + ".tbl");
+  return names;
 }
 
 const TableLayout* findTable(std::string_view fileName) {
+  if (fileName.empty()) return nullptr;
   Catalogue& c = theCatalogue();
   std::lock_guard lock(c.mutex);
-  for (const TableLayout* table : c.tables) {
-    if (equalsIgnoringAsciiCase(table->fileName, fileName)) return table;
-  }
-  return nullptr;
+  const std::vector<const LoadedLayout*> named = c.inUse({.fileName = fileName, .name = {}});
+  return named.empty() ? nullptr : &named.front()->layout();
 }
 
 std::vector<const TableLayout*> tablesFitting(std::int64_t length) {
@@ -186,7 +243,7 @@ std::vector<const LoadedLayout*> knownLayouts() {
   Catalogue& c = theCatalogue();
   std::lock_guard lock(c.mutex);
   std::vector<const LoadedLayout*> all;
-  for (const auto& loaded : c.shipped) all.push_back(loaded.get());
+  for (Catalogue::Shipped& one : c.shipped) all.push_back(c.read(one));
   if (c.current) {
     for (const auto& loaded : c.current->layouts) all.push_back(loaded.get());
   }
@@ -194,14 +251,14 @@ std::vector<const LoadedLayout*> knownLayouts() {
 }
 
 const LoadedLayout* layoutNamed(std::string_view name) {
+  if (name.empty()) return nullptr;
   Catalogue& c = theCatalogue();
   std::lock_guard lock(c.mutex);
   // "built-in:NAME" is the shipped one even where a folder's has its name.
   const bool shippedOnly = name.starts_with(kBuiltInPrefix);
   if (shippedOnly) name.remove_prefix(kBuiltInPrefix.size());
-  for (const LoadedLayout* loaded : c.inUse()) {
-    if (shippedOnly && !c.isShipped(loaded)) continue;
-    if (equalsIgnoringAsciiCase(loaded->name(), name)) return loaded;
+  for (const LoadedLayout* loaded : c.inUse({.fileName = {}, .name = name})) {
+    if (!shippedOnly || c.isShipped(loaded)) return loaded;
   }
   return nullptr;
 }
@@ -227,10 +284,7 @@ std::vector<LayoutFault> useFolderLayouts(const std::string& folder) {
   std::lock_guard lock(c.mutex);
   auto known = c.folders.find(key);
   if (known == c.folders.end()) known = c.folders.emplace(key, readFolder(shown)).first;
-  if (c.current != &known->second) {
-    c.current = &known->second;
-    c.offer();
-  }
+  c.use(&known->second);
   return known->second.faults;
 }
 
@@ -254,13 +308,13 @@ std::string folderLayoutFaults(const std::string& path) {
 }
 
 LayoutChoice chooseLayout(std::string_view fileName, std::optional<std::int64_t> length) {
-  Catalogue& c = theCatalogue();
   LayoutChoice choice;
+  if (fileName.empty()) return choice;
+  Catalogue& c = theCatalogue();
   std::size_t own = 0;
   {
     std::lock_guard lock(c.mutex);
-    for (const LoadedLayout* loaded : c.inUse()) {
-      if (!equalsIgnoringAsciiCase(loaded->layout().fileName, fileName)) continue;
+    for (const LoadedLayout* loaded : c.inUse({.fileName = fileName, .name = {}})) {
       choice.named.push_back(loaded);
       if (!c.isShipped(loaded)) ++own;
     }

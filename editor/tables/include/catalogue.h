@@ -19,6 +19,10 @@ namespace tbl {
 // the shipped one. Changes only when another folder comes into use.
 const std::vector<const TableLayout*>& catalogue();
 
+// The file names of catalogue()'s tables, in its order, without reading
+// a layout: what the launcher's buttons need.
+std::vector<std::string> tableFileNames();
+
 // The table whose file name equals name, compared without regard to ASCII case.
 const TableLayout* findTable(std::string_view fileName);
 
