@@ -4,6 +4,7 @@
 // nothing is left.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
@@ -15,8 +16,9 @@
 #include "failure_words.h"
 #include "file_replace.h"
 #include "folder_tables.h"
+#include "new_table_file.h"
 #include "table_choice.h"
-#include "table_read.h"
+#include "table_format.h"
 #include "text_escape.h"
 
 namespace tbl::cli {
@@ -214,13 +216,28 @@ int runResolve(const std::string& tableName, const ResolveOptions& options, std:
     err << "tblcli: " << error << '\n';
     return kFailed;
   }
-  OpenFailure failure;
-  auto whole = readWholeTable(options.path, failure);
-  if (!whole) {
-    err << "tblcli: cannot open " << describe(failure) << '\n';
+  // The table is held from before it is read until it is written.
+  NewTableStart start =
+      beginNewTable(options.path, static_cast<std::size_t>(layout.recordSize), false);
+  if (!start.file) {
+    err << "tblcli: cannot open " << describe(start.failure) << '\n';
     return kCannotOpen;
   }
-  team::Bytes file(whole->bytes.begin(), whole->bytes.end());
+  NewTableFile& table = *start.file;
+  team::Bytes file;
+  {
+    std::int64_t length = 0;
+    IoStatus s = table.current()->length(length);
+    if (s) {
+      file.resize(static_cast<std::size_t>(length));
+      s = table.current()->readAt(0, file.data(), file.size());
+    }
+    if (!s) {
+      err << "tblcli: cannot read " << options.path << ": " << errorText(s.error) << '\n';
+      return kCannotOpen;
+    }
+  }
+  const team::Bytes before = file;
   if (!record) {
     // A merge made without the driver left ours' file: merge it again.
     auto staged = unmerged(*path) ? team::mergeStages(*path, layout, error) : std::nullopt;
@@ -303,31 +320,22 @@ int runResolve(const std::string& tableName, const ResolveOptions& options, std:
     return kFailed;
   }
 
-  // The record goes first: a file that cannot be written puts it back.
-  if (!team::saveRecord(left, error)) {
-    err << "tblcli: cannot record the conflicts left: " << error << "; nothing written\n";
+  const team::ResolvedWrite wrote =
+      team::writeResolution(options.path, layout, before, resolved, *record, left, &table);
+  if (!wrote.recordError.empty()) {
+    err << "tblcli: cannot record the conflicts left: " << wrote.recordError
+        << "; nothing written\n";
     return kFailed;
   }
-  if (resolved != team::Bytes(whole->bytes.begin(), whole->bytes.end())) {
-    ReplacementStart start = beginReplacement(options.path, false);
-    std::optional<std::string> why;
-    if (!start.replacement) {
-      why = describe(start.failure);
-    } else if (IoStatus s = start.replacement->write(resolved.data(), resolved.size()); !s) {
-      why = errorText(s.error);
-    } else if (auto failed = start.replacement->commit()) {
-      if (start.replacement->committed()) {
-        err << "tblcli: " << options.path << " was replaced, but " << describe(*failed) << '\n';
-        return kCannotOpen;
-      }
-      why = describe(*failed);
+  if (wrote.fileFailure) {
+    if (wrote.committed) {
+      err << "tblcli: " << options.path << " was replaced, but " << describe(*wrote.fileFailure)
+          << '\n';
+    } else {
+      err << "tblcli: cannot write " << describeNewFile(*wrote.fileFailure) << "; " << options.path
+          << " is as it was\n";
     }
-    if (why) {
-      std::string ignored;
-      team::saveRecord(*record, ignored);
-      err << "tblcli: cannot write " << *why << "; " << options.path << " is as it was\n";
-      return kCannotOpen;
-    }
+    return kCannotOpen;
   }
   const std::size_t done = record->conflicts.size() - left.conflicts.size();
   out << options.path << ": " << done << (done == 1 ? " conflict" : " conflicts") << " resolved";
@@ -335,8 +343,7 @@ int runResolve(const std::string& tableName, const ResolveOptions& options, std:
     out << ", " << left.conflicts.size() << " left\n";
     return kOk;
   }
-  std::string ignored;
-  if (!team::gitOutput({"add", "--", options.path})) {
+  if (wrote.stageFailed) {
     out << "; none left\n";
     err << "tblcli: git add " << options.path << " failed; stage it yourself\n";
     return kFailed;

@@ -524,4 +524,42 @@ bool applyResolution(const TableLayout& layout, Bytes& file, ConflictRecord& rec
   return true;
 }
 
+ResolvedWrite writeResolution(const std::string& file, const TableLayout& layout,
+                              const Bytes& before, const Bytes& resolved,
+                              const ConflictRecord& original, const ConflictRecord& left,
+                              NewTableFile* table) {
+  ResolvedWrite done;
+  const auto size = static_cast<std::size_t>(layout.recordSize);
+  std::unique_ptr<NewTableFile> opened;
+  if (!table && resolved != before) {
+    NewTableStart start = beginNewTable(file, size, false);
+    if (!start.file) {
+      done.openFailure = start.failure;
+      return done;
+    }
+    opened = std::move(start.file);
+    table = opened.get();
+  }
+  if (!saveRecord(left, done.recordError)) return done;
+  if (resolved != before) {
+    const auto count = static_cast<std::size_t>(
+        format::recordCount(static_cast<std::int64_t>(resolved.size()), layout.recordSize));
+    for (std::size_t i = 0; i < count; ++i) {
+      std::copy_n(resolved.data() + format::kHeaderSize + i * size, size, table->next());
+    }
+    done.fileFailure = table->commit();
+    done.committed = table->committed();
+    if (done.fileFailure && !done.committed) {
+      std::string ignored;
+      saveRecord(original, ignored);
+      return done;
+    }
+  }
+  if (left.conflicts.empty()) {
+    done.staged = gitOutput({"add", "--", file}).has_value();
+    done.stageFailed = !done.staged;
+  }
+  return done;
+}
+
 }  // namespace tbl::team

@@ -14,6 +14,7 @@
 
 #include "git_repo.h"
 #include "layout.h"
+#include "new_table_file.h"
 #include "record_codec.h"
 #include "table_merge.h"
 
@@ -117,5 +118,28 @@ std::optional<TextRefusal> boxValue(const TableLayout& layout, std::span<const s
 bool applyResolution(const TableLayout& layout, Bytes& file, ConflictRecord& record,
                      const std::vector<std::size_t>& chosen, const Resolution& resolution,
                      std::string& error);
+
+// What writing a resolution did: each step's failure as data, for the
+// front to word.
+struct ResolvedWrite {
+  std::optional<OpenFailure> openFailure;  // the table could not be held for writing
+  std::optional<FileFailure> fileFailure;  // writing it failed
+  bool committed = false;                  // the new file is in place (even if a later step failed)
+  std::string recordError;                 // the record of what is left could not be written
+  bool staged = false;                     // nothing was left and git add staged the file
+  bool stageFailed = false;                // nothing was left but git add failed
+  bool ok() const { return !openFailure && !fileFailure && recordError.empty() && !stageFailed; }
+};
+
+// Writes the resolved bytes over the table (held from before it was read
+// when table is given, else opened now) and the record of what is left:
+// the record first, put back as it was when the file cannot be written;
+// the file whole or not at all (as import writes), only when it changed;
+// and once no conflict is left, the file staged (git add). The editor's
+// merge window and tblcli resolve both save through it.
+ResolvedWrite writeResolution(const std::string& file, const TableLayout& layout,
+                              const Bytes& before, const Bytes& resolved,
+                              const ConflictRecord& original, const ConflictRecord& left,
+                              NewTableFile* table = nullptr);
 
 }  // namespace tbl::team
