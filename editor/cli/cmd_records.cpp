@@ -9,6 +9,7 @@
 #include "command.h"
 #include "counted.h"
 #include "failure_words.h"
+#include "folder_tables.h"
 #include "integer_warning.h"
 #include "messages.h"
 #include "table_choice.h"
@@ -98,6 +99,12 @@ int showRecord(const TableLayout& layout, const TableSession& session, std::ostr
   return kOk;
 }
 
+std::string indexList(const std::vector<std::size_t>& indices) {
+  std::string list;
+  for (std::size_t i : indices) list += (list.empty() ? "" : ", ") + std::to_string(i);
+  return list;
+}
+
 enum class Action { List, Show, Add, Save, Delete };
 
 class RecordCommand final : public Command {
@@ -107,7 +114,9 @@ class RecordCommand final : public Command {
   void addOptions(CLI::App& command, SharedOptions& shared) override {
     addFileOption(command, file_, shared);
     if (needsIndex()) {
-      command.add_option("INDEX", index_, "Record number, from 0")->required();
+      command.add_option("INDEX", index_, "Record number, from 0 (or --key)");
+      command.add_option("--key", key_, "The record with this key instead of INDEX")
+          ->type_name("KEY");
     }
     if (action_ == Action::Add || action_ == Action::Save) {
       command.add_option("BOX=TEXT", assignments_, "A box's name (Edit1, Memo1, ...) and its text");
@@ -118,12 +127,27 @@ class RecordCommand final : public Command {
   int run(const SharedOptions& shared, std::ostream& out, std::ostream& err) override {
     // The command's words first: table, box names and escapes.
     const TableLayout& layout = resolveTable(shared.table, file_);
-    const std::size_t index = needsIndex() ? parseIndex(index_) : 0;
-    const auto assigned = parseAssignments(layout, assignments_);
+    std::vector<std::string> assignments = assignments_;
+    if (needsIndex() && !key_.empty() && !index_.empty()) {
+      // With --key the first word after FILE is already a BOX=TEXT.
+      if (index_.find('=') == std::string::npos) throw UsageError{"give INDEX or --key, not both"};
+      assignments.insert(assignments.begin(), index_);
+    }
+    if (needsIndex() && key_.empty() && index_.empty()) {
+      const std::string name = about().name;
+      throw UsageError{name + ": INDEX is required\n'tblcli " + name +
+                       " --help' lists its arguments and options (--key KEY names the record "
+                       "by its key instead)"};
+    }
+    const std::optional<std::int32_t> key =
+        key_.empty() ? std::nullopt : std::optional(parseKey(key_, "KEY"));
+    std::size_t index = needsIndex() && !key ? parseIndex(index_) : 0;
+    const auto assigned = parseAssignments(layout, assignments);
 
     // Then the file.
     // Only list reads every record; the others touch one, or none.
-    const Listing listing = action_ == Action::List ? Listing::Records : Listing::CountOnly;
+    // --key reads the keys to find its record.
+    const Listing listing = action_ == Action::List || key ? Listing::Records : Listing::CountOnly;
     TableSession session(layout);
     if (!session.open(file_, writes() ? OpenMode::ReadWrite : OpenMode::ReadOnly, listing)) {
       const OpenFailure& failure = session.openFailure();
@@ -141,6 +165,21 @@ class RecordCommand final : public Command {
     if (writes()) refuseUnfitTable(shared.table, layout, file_, shared.force);
 
     // Then INDEX against the file's records.
+    if (key) {
+      std::vector<std::size_t> holding;
+      for (std::size_t i = 0; i < session.list().size(); ++i) {
+        if (session.list().key(i) == *key) holding.push_back(i);
+      }
+      if (holding.size() != 1) {
+        err << "tblcli: key " << *key << ' '
+            << (holding.empty() ? "is no record's in " + file_
+                                : "is held by " + counted(holding.size(), "record") + " of " +
+                                      file_ + "; give INDEX (" + indexList(holding) + ")")
+            << '\n';
+        return kUsage;
+      }
+      index = holding.front();
+    }
     if (needsIndex()) {
       if (index >= session.count()) {
         err << "tblcli: INDEX " << index << " is not a record of " << file_ << " ("
@@ -188,6 +227,7 @@ class RecordCommand final : public Command {
   Action action_;
   std::string file_;
   std::string index_;
+  std::string key_;
   std::vector<std::string> assignments_;
 };
 

@@ -79,6 +79,26 @@ TEST_F(Cli, AddShowSaveDeleteAndList) {
   EXPECT_EQ(test::readFile(p).size(), 4u + 2352u);
 }
 
+// A record named by its key instead of its place in the file.
+TEST_F(Cli, ShowAndSaveTakeAKey) {
+  std::string p = file("HairColour.tbl", {});
+  for (const char* key : {"Edit1=7", "Edit1=3", "Edit1=3"}) {
+    ASSERT_EQ(tblcli({"add", p, key, "Edit2=a"}).code, kOk);
+  }
+  EXPECT_EQ(tblcli({"save", p, "--key", "7", "Edit2=七", "Edit3=2"}).out, "保存成功\n");
+  EXPECT_EQ(lines(tblcli({"show", p, "--key", "7"}).out)[1], "Edit2\t名称\t七");
+  EXPECT_EQ(tblcli({"list", p}).out, "7\t七\n3\ta\n3\ta\n");
+  const test::CommandCase refused[] = {
+      {{"show", p, "--key", "9"}, kUsage, "key 9 is no record's"},
+      {{"save", p, "--key", "3", "Edit2=x"}, kUsage, "is held by 2 records"},
+      {{"show", p, "0", "--key", "7"}, kUsage, "INDEX or --key, not both"},
+      {{"show", p}, kUsage, "INDEX is required"},
+      {{"show", p, "--key", "x"}, kUsage, "KEY must be a 32-bit integer"},
+  };
+  test::expectEach(refused);
+  EXPECT_EQ(tblcli({"list", p}).out, "7\t七\n3\ta\n3\ta\n");
+}
+
 TEST_F(Cli, ExitCodesAndTheOrderOfChecks) {
   const Bytes two = [] {
     Bytes b;
