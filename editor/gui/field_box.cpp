@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -83,7 +84,10 @@ bool FieldBox::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   // A marked box keeps the tooltip that says why until its text changes.
-  if (watched == widget() && event->type() == QEvent::Resize && !marked_) updateToolTip();
+  if (watched == widget() && event->type() == QEvent::Resize) {
+    placeReference();
+    if (!marked_) updateToolTip();
+  }
   return QObject::eventFilter(watched, event);
 }
 
@@ -155,7 +159,47 @@ void FieldBox::unmark() {
   restyle();
 }
 
+void FieldBox::showReference(const QString& name, bool missing) {
+  if (!line_ || (!missing && name.isEmpty() && reference_.isEmpty())) return;
+  reference_ = missing ? QStringLiteral("引用的记录不存在") : name;
+  referenceMissing_ = missing;
+  if (!referenceLabel_) {
+    referenceLabel_ = new QLabel(line_);
+    referenceLabel_->setObjectName(line_->objectName() + QStringLiteral("Ref"));
+    referenceLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  placeReference();
+  updateToolTip();
+}
+
+// The name stands at the right end of the box when the number leaves room
+// for it; else the tooltip alone has it.
+void FieldBox::placeReference() {
+  if (!referenceLabel_) return;
+  const QString shown = referenceMissing_ ? QStringLiteral("（无此记录）") : reference_;
+  referenceLabel_->setText(shown);
+  QPalette colours = referenceLabel_->palette();
+  colours.setColor(QPalette::WindowText,
+                   referenceMissing_ ? QColor(0xC0, 0x00, 0x00) : QColor(0x70, 0x70, 0x70));
+  referenceLabel_->setPalette(colours);
+  const QFontMetrics metrics = line_->fontMetrics();
+  const int width = metrics.horizontalAdvance(shown) + 2;
+  const int room = line_->contentsRect().width() - metrics.horizontalAdvance(line_->text()) - 12;
+  const bool fits = !reference_.isEmpty() && width <= room;
+  referenceLabel_->setGeometry(line_->width() - width - 3, 0, width, line_->height());
+  referenceLabel_->setVisible(fits);
+}
+
+QString FieldBox::shownReference() const {
+  return referenceLabel_ && referenceLabel_->isVisible() ? referenceLabel_->text() : QString();
+}
+
 void FieldBox::edited() {
+  // A name is about the value the box was filled with.
+  if (referenceLabel_ && !reference_.isEmpty()) {
+    reference_.clear();
+    referenceLabel_->hide();
+  }
   marked_ = false;
   updateToolTip();
   restyle();
@@ -189,6 +233,7 @@ void FieldBox::updateIntegerToolTip() {
     tip = QStringLiteral("不是整数：保存时写入 %1").arg(stored);
   }
   notInteger_ = !follows && !current.empty();
+  if (!reference_.isEmpty()) tip += QStringLiteral("\n引用：") + reference_;
   widget()->setToolTip(tip);
 }
 

@@ -11,6 +11,7 @@
 #include "record_codec.h"
 
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
@@ -46,6 +47,13 @@ class FieldBox : public QObject {
   // The same mark for a value that breaks a rule of the tables' rules file;
   // only warnings broken: a dashed orange frame instead of the red one.
   void markBroken(const QString& why, bool warning = false);
+  // For an integer box whose rule is a ref: the name of the record its
+  // value refers to beside the number (where it fits; its tooltip has it
+  // always), or that no record holds the value. Gone once the text changes.
+  void showReference(const QString& name, bool missing);
+  // The name shown beside the number; empty when none is shown.
+  QString shownReference() const;
+
   // Takes a mark away before the text changes (the value it was about is
   // no longer the one shown, or now keeps the rule).
   void unmark();
@@ -65,6 +73,10 @@ class FieldBox : public QObject {
   QLineEdit* line_ = nullptr;
   QPlainTextEdit* memo_ = nullptr;
   std::string original_;
+  void placeReference();
+  QLabel* referenceLabel_ = nullptr;
+  QString reference_;  // the name, or why there is none; empty: no reference shown
+  bool referenceMissing_ = false;
   bool marked_ = false;
   bool warning_ = false;  // the mark is of warnings only
   bool notInteger_ = false;

@@ -29,6 +29,7 @@
 #include "reasons.h"
 #include "record_list_model.h"
 #include "record_list_view.h"
+#include "rule_check.h"
 #include "rule_notes.h"
 #include "window_font.h"
 #include "window_frame.h"
@@ -705,6 +706,17 @@ void TableWindow::markRules() {
   if (shownIndex_) broken = rules_->broken(session_, *shownIndex_);
   for (FieldBox* box : boxes_) {
     if (box->isEdited()) continue;
+    // A ref box names the record it points at; one the rules mark without
+    // a name points at none.
+    const tbl::FieldRow& field = box->row();
+    QString name;
+    bool marked = false;
+    if (shownIndex_ && tbl::isInteger(field.kind) && rules_->isRef(field)) {
+      name = rules_->refName(session_, field, tbl::rules::integerValue(field, session_.record()));
+      marked = std::any_of(broken.begin(), broken.end(),
+                           [&](const auto& b) { return b.first == &field; });
+    }
+    box->showReference(name, name.isEmpty() && marked);
     QStringList why;
     for (const auto& [row, text] : broken) {
       if (row == &box->row()) why << text;

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "catalogue.h"
+#include "field_box.h"
 #include "record_list_view.h"
 #include "table_windows.h"
 #include "test_support.h"
@@ -50,6 +51,7 @@ class RulesTest : public QObject {
   void aRulesFileThatCannotBeUsedIsOneLine();
   void aRefToATableNotInTheFolderIsNoted();
   void aWarningIsFramedApartFromAnError();
+  void aRefBoxNamesTheRecordItPointsAt();
   void aBoxTwoRulesNameCountsOnce();
   void refAndUniqueMarks_data();
   void refAndUniqueMarks();
@@ -206,6 +208,34 @@ void RulesTest::aWarningIsFramedApartFromAnError() {
            qPrintable(price->toolTip()));
   QVERIFY(kind->styleSheet().contains("red"));
   QVERIFY(!kind->toolTip().contains(QStringLiteral("警告")));
+  window->reject();
+}
+
+// Beside the number, the list text of the record a ref points at, in this
+// table or another; a value no record holds says so.
+void RulesTest::aRefBoxNamesTheRecordItPointsAt() {
+  ModalScript script;
+  QTemporaryDir dir;
+  // Colour 1 is material 1 (whose list shows its item, 10); price 11 is
+  // the second colour, 蓝; colour 9 and price 99 are nobody.
+  auto window = openWithRefs(
+      dir, {named(10, QStringLiteral("红"), 1, 11), named(11, QStringLiteral("蓝"), 9, 99)});
+  const auto reference = [&](const char* box) {
+    for (tblgui::FieldBox* b : window->findChildren<tblgui::FieldBox*>())
+      if (b->row().box == box) return b->shownReference();
+    return QString("no box");
+  };
+  QTRY_COMPARE(reference("Edit3"), QString("10"));
+  QCOMPARE(reference("Edit4"), QStringLiteral("蓝"));
+  QVERIFY(child<QLineEdit>(window.get(), "Edit4")->toolTip().contains(QStringLiteral("引用：蓝")));
+  QCOMPARE(reference("Edit1"), QString());
+  select(window.get(), 1);
+  QTRY_COMPARE(reference("Edit3"), QStringLiteral("（无此记录）"));
+  QCOMPARE(reference("Edit4"), QStringLiteral("（无此记录）"));
+  // Typing another value takes the name away: it was about the old one.
+  typeText(child<QLineEdit>(window.get(), "Edit4"), "10");
+  QCOMPARE(reference("Edit4"), QString());
+  QVERIFY(script.messages.isEmpty());
   window->reject();
 }
 
