@@ -8,11 +8,13 @@
 #include "catalogue.h"
 #include "command.h"
 #include "counted.h"
+#include "failure_words.h"
 #include "loaded_table.h"
 #include "record_codec.h"
 #include "record_list.h"
 #include "record_pairing.h"
 #include "table_choice.h"
+#include "table_read.h"
 #include "text_escape.h"
 
 namespace tbl::cli {
@@ -116,13 +118,15 @@ std::string headerWords(const TableImage& image) {
 int runDiff(const std::string& tableName, const std::string& pathA, const std::string& pathB,
             std::ostream& out, std::ostream& err) {
   const TableLayout& layout = diffTable(tableName, pathA, pathB);
-  std::string error;
-  const auto a = loadTableImage(pathA, layout, error);
-  const auto b = a ? loadTableImage(pathB, layout, error) : std::nullopt;
-  if (!a || !b) {
-    err << "tblcli: cannot open " << error << '\n';
+  // Both read as one moment, as every reader of several tables reads them.
+  OpenFailure failure;
+  std::optional<std::vector<WholeTable>> both = readWholeTables({pathA, pathB}, failure);
+  if (!both) {
+    err << "tblcli: cannot open " << describe(failure) << '\n';
     return kCannotOpen;
   }
+  const std::optional<TableImage> a = imageOf(std::move((*both)[0]), layout);
+  const std::optional<TableImage> b = imageOf(std::move((*both)[1]), layout);
 
   std::vector<bool> matchedInB;
   const std::vector<std::uint32_t> partner = matchByKey(*a, *b, matchedInB);

@@ -55,11 +55,7 @@ std::optional<std::vector<LoadedTable>> loadTables(const std::vector<const Folde
   std::vector<LoadedTable> tables;
   tables.reserve(files.size());
   for (std::size_t k = 0; k < files.size(); ++k) {
-    TableImage image;
-    image.recordSize = static_cast<std::size_t>(files[k]->layout->recordSize);
-    image.data = std::move((*read)[k].data);
-    image.bytes = (*read)[k].bytes;
-    tables.push_back({files[k], std::move(image)});
+    tables.push_back({files[k], imageOf(std::move((*read)[k]), *files[k]->layout)});
   }
   return tables;
 }

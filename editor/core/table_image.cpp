@@ -61,15 +61,19 @@ TableImage imageOf(std::span<const std::uint8_t> bytes, const TableLayout& layou
   return image;
 }
 
+TableImage imageOf(WholeTable&& whole, const TableLayout& layout) {
+  TableImage image;
+  image.recordSize = static_cast<std::size_t>(layout.recordSize);
+  image.data = std::move(whole.data);
+  image.bytes = whole.bytes;
+  return image;
+}
+
 std::optional<TableImage> loadTableImage(const std::string& path, const TableLayout& layout,
                                          OpenFailure& failure) {
   std::optional<WholeTable> whole = readWholeTable(path, failure);
   if (!whole) return std::nullopt;
-  TableImage image;
-  image.recordSize = static_cast<std::size_t>(layout.recordSize);
-  image.data = std::move(whole->data);
-  image.bytes = whole->bytes;
-  return image;
+  return imageOf(std::move(*whole), layout);
 }
 
 }  // namespace tbl

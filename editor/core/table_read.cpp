@@ -1,5 +1,7 @@
 #include "table_read.h"
 
+#include <algorithm>
+
 #include "table_file.h"
 
 namespace tbl {
@@ -34,16 +36,21 @@ std::optional<WholeTable> readWholeTable(const std::string& path, OpenFailure& f
 
 std::optional<std::vector<WholeTable>> readWholeTables(const std::vector<std::string>& paths,
                                                        OpenFailure& failure) {
-  // Each open holds its file's readers' lock until the file is closed.
-  std::vector<std::unique_ptr<TableFile>> held;
-  held.reserve(paths.size());
-  for (const std::string& path : paths) {
-    OpenResult opened = openTableFile(path, OpenMode::ReadOnly);
+  // Each open holds its file's readers' lock until the file is closed. The
+  // locks are taken in the order of the paths, whatever order they come in:
+  // the tables of one folder by name.
+  std::vector<std::size_t> order(paths.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return paths[a] < paths[b]; });
+  std::vector<std::unique_ptr<TableFile>> held(paths.size());
+  for (std::size_t k : order) {
+    OpenResult opened = openTableFile(paths[k], OpenMode::ReadOnly);
     if (!opened.file) {
       failure = std::move(opened.failure);
       return std::nullopt;
     }
-    held.push_back(std::move(opened.file));
+    held[k] = std::move(opened.file);
   }
   std::vector<WholeTable> tables;
   tables.reserve(paths.size());

@@ -14,6 +14,7 @@
 #include "file_step.h"
 #include "layout.h"
 #include "table_format.h"
+#include "table_read.h"
 #include "table_shape.h"
 
 namespace tbl {
@@ -45,6 +46,8 @@ struct TableImage {
 
 // A copy of bytes held as a table's image (a file git keeps, say).
 TableImage imageOf(std::span<const std::uint8_t> bytes, const TableLayout& layout);
+// A table read whole (readWholeTable), kept as the table's image.
+TableImage imageOf(WholeTable&& whole, const TableLayout& layout);
 
 // Record indices ordered by key, the records of one key in file order;
 // empty when the records already stand in that order.

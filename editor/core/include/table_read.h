@@ -24,12 +24,12 @@ struct WholeTable {
 std::optional<WholeTable> readWholeTable(const std::string& path, OpenFailure& failure);
 
 // Several tables read as one moment: the readers' lock of every one is
-// taken, in the order given, before any is read, and all are held until
-// the last is read, so no change of several tables is seen half done.
-// Give them in the order a folder lists them (by file name), the order a
-// change of several tables takes its locks in: then neither waits on the
-// other for good. nullopt, with failure saying why, when one cannot be
-// opened or read.
+// taken before any is read, and all are held until the last is read, so no
+// change of several tables is seen half done. The locks are taken in the
+// order of the paths (the tables of a folder by file name), the order a
+// change of several tables takes its locks in: neither waits on the other
+// for good. The tables come back in the order given; nullopt, with failure
+// saying why, when one cannot be opened or read.
 std::optional<std::vector<WholeTable>> readWholeTables(const std::vector<std::string>& paths,
                                                        OpenFailure& failure);
 
