@@ -59,7 +59,18 @@ const GridModel::Block* GridModel::block(std::size_t record) const {
   Block fresh;
   fresh.first = first;
   const std::size_t n = std::min(kBlockRecords, session_.count() - first);
-  if (!session_.readRecords(first, n, fresh.bytes)) return nullptr;
+  fresh.readable.assign(n, true);
+  if (!session_.readRecords(first, n, fresh.bytes)) {
+    // Some of them cannot be read (the file is shorter while a Delete is
+    // told to the views): the others are shown all the same.
+    const auto size = static_cast<std::size_t>(session_.layout().recordSize);
+    fresh.bytes.assign(n * size, 0);
+    std::vector<std::uint8_t> one;
+    for (std::size_t i = 0; i < n; ++i) {
+      fresh.readable[i] = session_.readRecords(first + i, 1, one);
+      if (fresh.readable[i]) std::copy(one.begin(), one.end(), fresh.bytes.begin() + i * size);
+    }
+  }
   fresh.broken.resize(n);
   cache_.push_front(std::move(fresh));
   if (cache_.size() > kBlocks) cache_.pop_back();
@@ -68,7 +79,7 @@ const GridModel::Block* GridModel::block(std::size_t record) const {
 
 const std::uint8_t* GridModel::recordBytes(std::size_t record) const {
   const Block* b = block(record);
-  if (!b) return nullptr;
+  if (!b || !b->readable[record - b->first]) return nullptr;
   const auto size = static_cast<std::size_t>(session_.layout().recordSize);
   return b->bytes.data() + (record - b->first) * size;
 }
@@ -84,7 +95,7 @@ std::string GridModel::cellText(int row, int column) const {
 QString GridModel::brokenText(std::size_t record, const tbl::FieldRow& row) const {
   if (!rules_) return {};
   const Block* b = block(record);
-  if (!b) return {};
+  if (!b || !b->readable[record - b->first]) return {};
   auto& broken = const_cast<Block*>(b)->broken[record - b->first];
   if (!broken) {
     const auto size = static_cast<std::size_t>(session_.layout().recordSize);
@@ -188,8 +199,15 @@ tbl::CellsResult GridModel::change(const std::function<tbl::CellsResult(tbl::Tab
 
 int GridModel::rowOf(std::size_t record) const {
   if (filters_.empty() && !sorted_) return record < order_.size() ? static_cast<int>(record) : -1;
-  const auto it = std::find(order_.begin(), order_.end(), static_cast<std::uint32_t>(record));
-  return it == order_.end() ? -1 : static_cast<int>(it - order_.begin());
+  // Sorted or filtered: the rows by record, worked out once per order, so
+  // that following a change of many records looks up each at once.
+  if (positions_.size() != session_.count()) {
+    positions_.assign(session_.count(), -1);
+    for (std::size_t row = 0; row < order_.size(); ++row) {
+      if (order_[row] < positions_.size()) positions_[order_[row]] = static_cast<int>(row);
+    }
+  }
+  return record < positions_.size() ? positions_[record] : -1;
 }
 
 const tbl::BoxValues* GridModel::values(int column) {
@@ -202,6 +220,7 @@ const tbl::BoxValues* GridModel::values(int column) {
 // The rows anew: the records every filter keeps, in file order, then
 // sorted.
 void GridModel::reorder() {
+  positions_.clear();
   std::vector<std::pair<const tbl::ColumnFilter*, const tbl::BoxValues*>> filters;
   for (const auto& [column, filter] : filters_) {
     if (const tbl::BoxValues* v = values(column)) filters.emplace_back(&filter, v);
@@ -286,6 +305,7 @@ void GridModel::listInserted(int first, int last) {
   const int at = rowCount();
   beginInsertRows(QModelIndex(), at, at + static_cast<int>(added.size()) - 1);
   order_.insert(order_.end(), added.begin(), added.end());
+  positions_.clear();
   endInsertRows();
   emit rowsCounted();
 }
@@ -297,8 +317,8 @@ void GridModel::listAboutToRemove(int first, int last) {
     return;
   }
   removing_ = static_cast<std::size_t>(first);
-  const int row = rowOf(*removing_);
-  if (row >= 0) beginRemoveRows(QModelIndex(), row, row);
+  removingRow_ = rowOf(*removing_);  // found while the records are still numbered as rows
+  if (removingRow_ >= 0) beginRemoveRows(QModelIndex(), removingRow_, removingRow_);
 }
 
 void GridModel::listRemoved() {
@@ -313,8 +333,9 @@ void GridModel::listRemoved() {
   const std::size_t record = *removing_;
   removing_.reset();
   for (auto& [column, v] : values_) v.erase(record);
-  const int row = rowOf(record);
+  const int row = removingRow_;
   if (row >= 0) order_.erase(order_.begin() + row);
+  positions_.clear();
   for (std::uint32_t& r : order_) {
     if (r > record) --r;
   }

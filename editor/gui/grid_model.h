@@ -78,6 +78,7 @@ class GridModel : public QAbstractTableModel {
   struct Block {
     std::size_t first = 0;  // record
     std::vector<std::uint8_t> bytes;
+    std::vector<bool> readable;  // by record
     // What each record breaks, worked out when first shown.
     std::vector<std::optional<std::vector<std::pair<const tbl::FieldRow*, QString>>>> broken;
     // The names ref cells show, by record and column, once looked up.
@@ -107,11 +108,13 @@ class GridModel : public QAbstractTableModel {
   std::vector<const tbl::FieldRow*> rows_;
   std::vector<bool> refs_;                // by column: a ref box, whose cells show a name
   std::vector<std::uint32_t> order_;      // row -> record
+  mutable std::vector<int> positions_;    // record -> row (-1: left out), while sorted or filtered
   mutable std::list<Block> cache_;        // the most recently used first
   std::map<int, tbl::BoxValues> values_;  // of the columns filtered or sorted by
   std::map<int, tbl::ColumnFilter> filters_;
   std::optional<std::pair<int, Qt::SortOrder>> sorted_;
   std::optional<std::size_t> removing_;
+  int removingRow_ = -1;
   bool quiet_ = false;  // inside change(): rows are told once at the end
   std::vector<std::size_t> touched_;
 };

@@ -156,15 +156,23 @@ void GridTest::modelFollowsEveryChange() {
   QCOMPARE(r.result.outcome, tbl::Outcome::Done);
   QCOMPARE(changed.size(), 1);
   QCOMPARE(model.index(1, 3).data().toString(), QString("2"));
+  // The last records go, one filtered out, then one shown.
+  QVERIFY(session.select(std::size_t{5}));
+  QCOMPARE(session.remove().outcome, tbl::Outcome::Done);
+  QCOMPARE(model.rowCount(), 2);
+  QVERIFY(session.select(std::size_t{4}));
+  QCOMPARE(session.remove().outcome, tbl::Outcome::Done);
+  QCOMPARE(model.rowCount(), 1);
+  QCOMPARE(model.rowOf(0), 0);
 
   QCOMPARE(model.setFilter(2, ""), tbl::FilterProblem::None);
-  QCOMPARE(model.rowCount(), 6);
+  QCOMPARE(model.rowCount(), 4);
   model.sort(-1);
   QCOMPARE(model.recordAt(0), std::size_t{0});
   session.close();
   QCOMPARE(model.rowCount(), 0);
   QVERIFY(session.open(path_.toStdString()));
-  QCOMPARE(model.rowCount(), 6);
+  QCOMPARE(model.rowCount(), 4);
 }
 
 void GridTest::sortsByValue_data() {
