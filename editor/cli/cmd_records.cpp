@@ -139,15 +139,18 @@ class RecordCommand final : public Command {
                        " --help' lists its arguments and options (--key KEY names the record "
                        "by its key instead)"};
     }
-    const std::optional<std::int32_t> key =
-        key_.empty() ? std::nullopt : std::optional(parseKey(key_, "KEY"));
-    std::size_t index = needsIndex() && !key ? parseIndex(index_) : 0;
+    // A flag and a value rather than an optional: GCC 12 at -O3 takes the
+    // optional's value for uninitialised where it is read after the check.
+    const bool byKey = !key_.empty();
+    const std::int32_t key = byKey ? parseKey(key_, "KEY") : 0;
+    std::size_t index = needsIndex() && !byKey ? parseIndex(index_) : 0;
     const auto assigned = parseAssignments(layout, assignments);
 
     // Then the file.
     // Only list reads every record; the others touch one, or none.
     // --key reads the keys to find its record.
-    const Listing listing = action_ == Action::List || key ? Listing::Records : Listing::CountOnly;
+    const Listing listing =
+        action_ == Action::List || byKey ? Listing::Records : Listing::CountOnly;
     TableSession session(layout);
     if (!session.open(file_, writes() ? OpenMode::ReadWrite : OpenMode::ReadOnly, listing)) {
       const OpenFailure& failure = session.openFailure();
@@ -165,13 +168,13 @@ class RecordCommand final : public Command {
     if (writes()) refuseUnfitTable(shared.table, layout, file_, shared.force);
 
     // Then INDEX against the file's records.
-    if (key) {
+    if (byKey) {
       std::vector<std::size_t> holding;
       for (std::size_t i = 0; i < session.list().size(); ++i) {
-        if (session.list().key(i) == *key) holding.push_back(i);
+        if (session.list().key(i) == key) holding.push_back(i);
       }
       if (holding.size() != 1) {
-        err << "tblcli: key " << *key << ' '
+        err << "tblcli: key " << key << ' '
             << (holding.empty() ? "is no record's in " + file_
                                 : "is held by " + counted(holding.size(), "record") + " of " +
                                       file_ + "; give INDEX (" + indexList(holding) + ")")
