@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -168,6 +169,36 @@ void GridFilterText(benchmark::State& state) {
   filterBy(state, kName, QStringLiteral("备9999"), 110);
 }
 BENCHMARK(GridFilterText)->Unit(benchmark::kMillisecond);
+
+// What the grid's own order replaces: Qt's QSortFilterProxyModel over the
+// same model, which asks the model for each value it compares or filters.
+void ProxyFilterText(benchmark::State& state) {
+  auto window = openWindow();
+  tblgui::GridModel* model = openGrid(*window)->model();
+  for (auto _ : state) {
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(model);
+    proxy.setFilterKeyColumn(static_cast<int>(kName));
+    proxy.setFilterFixedString(QStringLiteral("备9999"));
+    if (proxy.rowCount() != 110) state.SkipWithError("wrong rows");
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(ProxyFilterText)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ProxySortInteger(benchmark::State& state) {
+  auto window = openWindow();
+  tblgui::GridModel* model = openGrid(*window)->model();
+  for (auto _ : state) {
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(model);
+    proxy.setSortRole(Qt::EditRole);
+    proxy.sort(static_cast<int>(kLevel));
+    benchmark::DoNotOptimize(proxy.index(0, 0));
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(ProxySortInteger)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 10,000 cells of one column, +1 each, in one change: in 10,000 records
 // next to each other (a block of rows in file order), or one record in a
