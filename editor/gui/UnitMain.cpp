@@ -163,11 +163,27 @@ void TMainForm::TableButtonClick(const tbl::TableLayout& layout) {
 }
 
 void TMainForm::showTableWindow(const tbl::TableLayout& layout, const QString& path) {
-  // Opening reads every record of the file.
-  std::optional<BusyCursor> busy(std::in_place);
-  std::unique_ptr<TableWindow> window = createTableWindow(layout, path, this);
-  busy.reset();
-  runModal(*window);
+  // One window at a time: a window that follows a reference into another
+  // table closes, and that table's window opens at the record.
+  navigator_.clear();
+  std::optional<Place> at;
+  Place next;
+  next.layout = &layout;
+  next.path = path;
+  for (;;) {
+    // Opening reads every record of the file.
+    std::optional<BusyCursor> busy(std::in_place);
+    std::unique_ptr<TableWindow> window = createTableWindow(*next.layout, next.path, this);
+    window->setNavigator(&navigator_);
+    if (at) window->goTo(*at);
+    busy.reset();
+    runModal(*window);
+    window.reset();
+    std::optional<Place> followed = navigator_.takeNext();
+    if (!followed) break;
+    next = *followed;
+    at = std::move(followed);
+  }
   // The table's folder may have brought tables of its own.
   if (buttons_.size() != tbl::tableFileNames().size() + 1) buildButtons();
 }

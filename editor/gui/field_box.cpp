@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <limits>
@@ -84,6 +85,11 @@ bool FieldBox::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   // A marked box keeps the tooltip that says why until its text changes.
+  // Ctrl+click follows a reference, as F12 does.
+  if (watched == widget() && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->modifiers() & Qt::ControlModifier) {
+    emit followRequested();
+  }
   if (watched == widget() && event->type() == QEvent::Resize) {
     placeReference();
     if (!marked_) updateToolTip();

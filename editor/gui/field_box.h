@@ -58,6 +58,10 @@ class FieldBox : public QObject {
   // no longer the one shown, or now keeps the rule).
   void unmark();
 
+ signals:
+  // Ctrl+click: the user wants the record its reference points at.
+  void followRequested();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -290,10 +290,15 @@ std::vector<std::pair<const tbl::FieldRow*, QString>> RuleNotes::brokenBy(
 }
 
 bool RuleNotes::isRef(const tbl::FieldRow& row) const {
-  if (!rules_) return false;
-  return std::any_of(rules_->list.begin(), rules_->list.end(), [&](const rules::Rule& r) {
-    return r.kind == rules::Kind::Ref && r.box.table == &layout_ && r.box.row == &row;
-  });
+  return refRule(row) != nullptr;
+}
+
+const rules::Rule* RuleNotes::refRule(const tbl::FieldRow& row) const {
+  if (!rules_) return nullptr;
+  for (const rules::Rule& r : rules_->list) {
+    if (r.kind == rules::Kind::Ref && r.box.table == &layout_ && r.box.row == &row) return &r;
+  }
+  return nullptr;
 }
 
 QString RuleNotes::refName(const tbl::TableSession& session, const tbl::FieldRow& row,

@@ -79,6 +79,8 @@ class RuleNotes : public QObject {
                   std::int64_t value) const;
   // Whether row's box refers to records by a rule.
   bool isRef(const tbl::FieldRow& row) const;
+  // The first ref rule from row's box; null when there is none.
+  const tbl::rules::Rule* refRule(const tbl::FieldRow& row) const;
 
   // "被其他表引用 3 处" once counted; empty before, or with no rule to count by.
   QString referenceLine(std::int32_t key) const;

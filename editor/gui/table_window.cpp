@@ -31,6 +31,7 @@
 #include "record_list_view.h"
 #include "rule_check.h"
 #include "rule_notes.h"
+#include "table_folder.h"
 #include "window_font.h"
 #include "window_frame.h"
 
@@ -132,6 +133,13 @@ void TableWindow::buildControls() {
     auto* shortcut = new QShortcut(keys, this);
     connect(shortcut, &QShortcut::activated, this, &TableWindow::redo);
   }
+  // F12 follows the reference in the box with the focus, Alt+Left comes back.
+  connect(new QShortcut(QKeySequence(Qt::Key_F12), this), &QShortcut::activated, this, [this] {
+    for (FieldBox* box : boxes_)
+      if (box->widget()->hasFocus()) follow(box);
+  });
+  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this), &QShortcut::activated, this,
+          &TableWindow::goBack);
   // F5 reads the table at the path again (after another program replaced it).
   auto* reopenKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
   connect(reopenKey, &QShortcut::activated, this, &TableWindow::reopen);
@@ -147,6 +155,7 @@ void TableWindow::buildControls() {
   for (const tbl::FieldRow* row : layout_.editedRows()) {
     auto* box = new FieldBox(*row, this);
     boxes_.push_back(box);
+    connect(box, &FieldBox::followRequested, this, [this, box] { follow(box); });
 
     auto* label = new QLabel(toQString(row->caption), this);
     label->setObjectName(toQString(row->label));
@@ -477,6 +486,95 @@ QString TableWindow::editWords(const tbl::Edit& edit, bool back) const {
       break;
   }
   return (back ? QStringLiteral("撤销了") : QStringLiteral("重做了")) + what;
+}
+
+Place TableWindow::here() const {
+  Place place{&layout_, path_, session_.selection(), 0, nullptr, 0};
+  if (place.index) place.key = session_.list().key(*place.index);
+  return place;
+}
+
+void TableWindow::follow(FieldBox* box) {
+  if (!rules_ || !shownIndex_ || box->isEdited()) return;
+  const tbl::rules::Rule* rule = rules_->refRule(box->row());
+  if (!rule) return;
+  const std::int64_t value = tbl::rules::integerValue(box->row(), session_.record());
+  if (rule->isNone(value)) return;
+  Place target{rule->to.table, path_, std::nullopt, 0, rule->to.row, value};
+  if (rule->to.table == &layout_) {
+    const Place from = here();
+    if (goTo(target)) navigator_->pushBack(from);
+    return;
+  }
+  // The referenced table's file is looked for beside this one.
+  std::string error;
+  const std::string folder = QFileInfo(path_).absolutePath().toStdString();
+  const auto files = tbl::rules::tableFilesIn(folder, error);
+  const auto file =
+      !files ? files->end()
+             : std::find_if(files->begin(), files->end(), [&](const tbl::rules::FolderFile& f) {
+                 return f.layout == rule->to.table;
+               });
+  if (!files || file == files->end()) {
+    auto message = makeInformationBox(this, QStringLiteral("无法跳转"));
+    message->setInformativeText(
+        QStringLiteral("文件夹中没有 %1").arg(toQString(tbl::rules::tableFile(*rule->to.table))));
+    showBox(*message);
+    return;
+  }
+  target.path = QString::fromStdString(file->path);
+  if (navigator_ == &ownNavigator_) return;  // no launcher to open the other window
+  navigator_->pushBack(here());
+  navigator_->goTo(std::move(target));
+  done(QDialog::Accepted);
+}
+
+void TableWindow::goBack() {
+  std::optional<Place> place = navigator_->popBack();
+  if (!place) return;
+  if (place->layout == &layout_ && place->path == path_) {
+    goTo(*place);
+    return;
+  }
+  navigator_->goTo(std::move(*place));
+  done(QDialog::Accepted);
+}
+
+bool TableWindow::goTo(const Place& place) {
+  std::optional<std::size_t> index;
+  if (place.index && *place.index < session_.count() &&
+      session_.list().key(*place.index) == place.key) {
+    index = place.index;
+  } else if (place.row) {
+    index = findRecord(*place.row, place.value);
+  }
+  if (!index || !session_.select(*index)) return false;
+  keepTyped();
+  syncSelection();
+  showRecord();
+  return true;
+}
+
+// The first record whose box row holds value: the key from the list, any
+// other box from the file, a piece at a time.
+std::optional<std::size_t> TableWindow::findRecord(const tbl::FieldRow& row, std::int64_t value) {
+  if (row.offset == 0 && row.kind == tbl::FieldKind::Int32) {
+    for (std::size_t i = 0; i < session_.count(); ++i)
+      if (session_.list().key(i) == value) return i;
+    return std::nullopt;
+  }
+  constexpr std::size_t kPiece = 4096;
+  const auto size = static_cast<std::size_t>(layout_.recordSize);
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t first = 0; first < session_.count(); first += kPiece) {
+    const std::size_t n = std::min(kPiece, session_.count() - first);
+    if (!session_.readRecords(first, n, bytes)) return std::nullopt;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::span<const std::uint8_t> record(bytes.data() + i * size, size);
+      if (tbl::rules::integerValue(row, record) == value) return first + i;
+    }
+  }
+  return std::nullopt;
 }
 
 void TableWindow::FormClose() {

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "navigator.h"
+
 class QFileDialog;
 class QLabel;
 class QPushButton;
@@ -59,6 +61,8 @@ class TMainForm : public QWidget {
   // The folder of the table opened last in this run, where the dialog
   // starts; empty until one was opened.
   QString lastFolder_;
+  // The references followed from window to window since a table was opened.
+  Navigator navigator_;
 };
 
 // Where the sample tables are: the installed samples (share/tbltool/examples

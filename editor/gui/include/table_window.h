@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "layout.h"
+#include "navigator.h"
 #include "table_session.h"
 
 class QFileSystemWatcher;
@@ -46,6 +47,18 @@ class TableWindow : public QDialog {
   // Opens the table at the window's path again: after another program put
   // another file there.
   void reopen();
+  // The launcher's navigator, which opens the window a followed reference
+  // leads to; without one the window keeps its own (references within its
+  // table only).
+  void setNavigator(Navigator* navigator) { navigator_ = navigator; }
+  // F12 (or Ctrl+click) on a ref box: the record it points at, in this
+  // window or, through the navigator, in its table's window (the file of
+  // that table in the same folder). Alt+Left comes back.
+  void follow(FieldBox* box);
+  void goBack();
+  // Selects and shows the record place names; false when there is none.
+  bool goTo(const Place& place);
+
   // Ctrl+Z: brings back texts typed into the boxes that a selection then
   // replaced, else takes back the last change of the file (Save, Add,
   // Delete, a grid change); Ctrl+Y or Ctrl+Shift+Z does it again.
@@ -76,6 +89,8 @@ class TableWindow : public QDialog {
 
  private:
   bool openSession();
+  Place here() const;
+  std::optional<std::size_t> findRecord(const tbl::FieldRow& row, std::int64_t value);
   void keepTyped();
   void replay(bool back);
   QString editWords(const tbl::Edit& edit, bool back) const;
@@ -126,6 +141,8 @@ class TableWindow : public QDialog {
     std::vector<std::pair<std::size_t, std::string>> boxes;
   };
   std::optional<TypedTexts> typed_;
+  Navigator ownNavigator_;
+  Navigator* navigator_ = &ownNavigator_;
   bool replaced_ = false;       // another file took the path since it was opened
   bool askedToReopen_ = false;  // once per replacement
   RuleNotes* rules_ = nullptr;

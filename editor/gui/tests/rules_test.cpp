@@ -11,8 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "UnitMain.h"
 #include "catalogue.h"
 #include "field_box.h"
+#include "qt_text.h"
 #include "record_list_view.h"
 #include "table_windows.h"
 #include "test_support.h"
@@ -52,6 +54,7 @@ class RulesTest : public QObject {
   void aRefToATableNotInTheFolderIsNoted();
   void aWarningIsFramedApartFromAnError();
   void aRefBoxNamesTheRecordItPointsAt();
+  void aReferenceIsFollowedAndLeftAgain();
   void aBoxTwoRulesNameCountsOnce();
   void refAndUniqueMarks_data();
   void refAndUniqueMarks();
@@ -237,6 +240,55 @@ void RulesTest::aRefBoxNamesTheRecordItPointsAt() {
   QCOMPARE(reference("Edit4"), QString());
   QVERIFY(script.messages.isEmpty());
   window->reject();
+}
+
+// F12 follows a reference into the other table's window (one window at a
+// time), Ctrl+click one within the table; Alt+Left comes back step by step.
+void RulesTest::aReferenceIsFollowedAndLeftAgain() {
+  QTemporaryDir dir;
+  writeFile(dir.filePath("tblrules.toml"),
+            "[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\n"
+            "[[ref]]\nfrom = \"HairColour.Edit4\"\nto = \"HairColour.Edit1\"\n");
+  writeFile(dir.filePath("CountryMaterial.tbl"), tableBytes(2, {material(1, 11), material(2, 10)}));
+  writeFile(
+      dir.filePath("HairColour.tbl"),
+      tableBytes(2, {named(10, QStringLiteral("红")), named(11, QStringLiteral("蓝"), 1, 10)}));
+  tblgui::TMainForm launcher(dir.path());
+  ModalScript script;
+  QStringList seen;  // each window, and each place within one: "TABLE KEY"
+  int window = 0;
+  script.onWindow = [&](QDialog& dialog) {
+    auto& table = static_cast<tblgui::TableWindow&>(dialog);
+    table.show();
+    if (!QTest::qWaitForWindowExposed(&table)) return -1;
+    auto* list = child<tblgui::RecordListView>(&table, "ListView1");
+    const auto at = [&] {
+      const int row = list->selectionModel()->currentIndex().row();
+      seen << QString("%1 %2").arg(tblgui::toQString(table.layout().fileName),
+                                   list->model()->index(row, 0).data().toString());
+    };
+    at();
+    switch (window++) {
+      case 0:  // CountryMaterial, item 11: into HairColour
+        child<QLineEdit>(&table, "Edit2")->setFocus();
+        QTest::keyClick(child<QLineEdit>(&table, "Edit2"), Qt::Key_F12);
+        break;
+      case 1:  // HairColour 11, price 10: within the table, then back twice
+        QTest::mouseClick(child<QLineEdit>(&table, "Edit4"), Qt::LeftButton, Qt::ControlModifier);
+        at();
+        QTest::keyClick(list, Qt::Key_Left, Qt::AltModifier);
+        at();
+        QTest::keyClick(list, Qt::Key_Left, Qt::AltModifier);
+        break;
+      default:
+        table.reject();
+    }
+    return table.result();
+  };
+  QVERIFY(launcher.openFile(dir.filePath("CountryMaterial.tbl")));
+  QCOMPARE(seen, (QStringList{"CountryMaterial.tbl 1", "HairColour.tbl 11", "HairColour.tbl 10",
+                              "HairColour.tbl 11", "CountryMaterial.tbl 1"}));
+  QVERIFY(script.messages.isEmpty());
 }
 
 void RulesTest::aRefToATableNotInTheFolderIsNoted() {
