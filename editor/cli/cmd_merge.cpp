@@ -147,7 +147,7 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
   // the driver is given the file's path there.
   team::ConflictRecord record = team::recordOf(options.path, layout, in, tally.conflicts);
   const bool inGit = !options.path.empty() && team::gitPath("tbl-conflicts").has_value();
-  if (inGit) {
+  if (inGit && !record.conflicts.empty()) {
     record.head = team::headCommit();
     record.sides = team::sideNames();
   }
@@ -182,6 +182,15 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
     }
     err << "tblcli: " << target << " was replaced, but " << describe(*why) << '\n';
     return kCannotOpen;
+  }
+
+  if (inGit && !record.conflicts.empty()) {
+    // The file as merged, to tell it staged unresolved from a merge given up.
+    if (auto id = team::blobId(target)) {
+      record.merged = *id;
+      std::string ignored;
+      team::saveRecord(record, ignored);
+    }
   }
 
   // git's files have meaningless names: the file is named by its path in the repository.

@@ -214,6 +214,7 @@ std::string encodeRecord(const ConflictRecord& record) {
   o["path"] = record.path;
   o["table"] = record.table;
   o["head"] = record.head;
+  o["merged"] = record.merged;
   o["operation"] = record.sides.operation;
   o["ours"] = record.sides.ours;
   o["theirs"] = record.sides.theirs;
@@ -245,6 +246,7 @@ std::optional<ConflictRecord> decodeRecord(const std::string& text, std::string&
     record.path = o.at("path").get<std::string>();
     record.table = o.at("table").get<std::string>();
     record.head = o.value("head", "");
+    record.merged = o.value("merged", "");
     record.sides.operation = o.value("operation", "");
     record.sides.ours = o.value("ours", "");
     record.sides.theirs = o.value("theirs", "");
@@ -331,7 +333,16 @@ std::optional<ConflictRecord> liveRecord(const std::string& path, std::string& e
     const auto listed = gitOutput({"ls-files", "-u", "--", path});
     return listed && !listed->empty();
   }();
-  if (record->head != headCommit() || (!mergeInProgress() && !unmerged)) {
+  // Staged as merged, and not as HEAD holds it (which a merge given up
+  // leaves, and whose commit would change nothing).
+  const auto staysStaged = [&] {
+    if (record->merged.empty()) return false;
+    const auto staged = stagedId(path);
+    if (!staged || *staged != record->merged) return false;
+    const auto committed = gitLine({"rev-parse", "-q", "--verify", "HEAD:" + path});
+    return !committed || *committed != *staged;
+  };
+  if (record->head != headCommit() || (!mergeInProgress() && !unmerged && !staysStaged())) {
     std::string ignored;
     removeRecord(path, ignored);
     return std::nullopt;
@@ -554,6 +565,13 @@ ResolvedWrite writeResolution(const std::string& file, const TableLayout& layout
       saveRecord(original, ignored);
       return done;
     }
+  }
+  if (!left.conflicts.empty() && resolved != before) {
+    // What is left belongs to the file as it is now.
+    ConflictRecord now = left;
+    if (auto id = blobId(file)) now.merged = *id;
+    std::string ignored;
+    saveRecord(now, ignored);
   }
   if (left.conflicts.empty()) {
     done.staged = gitOutput({"add", "--", file}).has_value();

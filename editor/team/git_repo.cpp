@@ -163,6 +163,20 @@ std::optional<std::string> stagedBytes(const std::string& path, int stage) {
   return gitOutput({"cat-file", "blob", ":" + std::to_string(stage) + ":" + path});
 }
 
+std::optional<std::string> blobId(const std::string& file) {
+  return gitLine({"hash-object", "--no-filters", "--", file});
+}
+
+std::optional<std::string> stagedId(const std::string& path) {
+  // 100644 <id> 0\t<path>
+  const auto line = gitLine({"ls-files", "-s", "--", path});
+  if (!line) return std::nullopt;
+  const auto first = line->find(' ');
+  const auto second = first == std::string::npos ? first : line->find(' ', first + 1);
+  if (second == std::string::npos) return std::nullopt;
+  return line->substr(first + 1, second - first - 1);
+}
+
 std::vector<std::string> unsetDrivers() {
   std::vector<std::string> unset;
   const auto top = gitLine({"rev-parse", "--show-toplevel"});

@@ -109,6 +109,40 @@ TEST_F(Conflicts, ARebaseNamesTheUpstreamAndTheCommitBeingApplied) {
   EXPECT_FALSE(recordsLeft());
 }
 
+// A stash applied over a change of the same box: git keeps no state of
+// that merge, yet the conflict stays until resolved, even once staged.
+TEST_F(Conflicts, AStashAppliedOverAChangeKeepsItsConflictUntilResolved) {
+  ASSERT_EQ(inRepo(setup_), 0);
+  commit(tableFile({hair(1, "a", 1)}), "base");
+  writeFile(table_, tableFile({hair(1, "mine", 1), hair(2, "b")}));
+  ASSERT_EQ(git("stash -q"), 0);
+  commit(tableFile({hair(1, "other", 2)}), "other");
+  std::string said;
+  EXPECT_NE(git("stash pop", &said), 0) << said;
+  ASSERT_EQ(git("add data/HairColour.tbl"), 0);
+  EXPECT_NE(git("commit -q -m popped", &said), 0) << said;
+  EXPECT_NE(said.find("1 unresolved conflict: key 1 Edit2"), std::string::npos) << said;
+  ASSERT_EQ(tblcliIn("resolve data/HairColour.tbl 1 Edit2 --theirs", &said), kOk) << said;
+  ASSERT_EQ(git("commit -q -m popped", &said), 0) << said;
+  EXPECT_EQ(committed(), tableFile({hair(1, "mine", 2), hair(2, "b")}));
+}
+
+// A cherry-pick names the branch and the commit picked.
+TEST_F(Conflicts, ACherryPickNamesTheCommitPicked) {
+  branches(tableFile({hair(1, "a")}), tableFile({hair(1, "y")}), tableFile({hair(1, "x")}));
+  std::string said;
+  EXPECT_NE(git("cherry-pick wang", &said), 0) << said;
+  ASSERT_EQ(tblcliIn("conflicts", &said), kFailed);
+  EXPECT_NE(said.find("cherry-pick: ours is main, theirs is commit "), std::string::npos) << said;
+  EXPECT_NE(said.find("\"Wang's change\""), std::string::npos) << said;
+  EXPECT_NE(said.find("ours (main) \"x\", theirs (the commit picked) \"y\"; ours kept (main)"),
+            std::string::npos)
+      << said;
+  ASSERT_EQ(tblcliIn("resolve data/HairColour.tbl --theirs", &said), kOk) << said;
+  ASSERT_EQ(git("cherry-pick --continue", &said), 0) << said;
+  EXPECT_EQ(committed(), tableFile({hair(1, "y")}));
+}
+
 // A merge given up leaves no conflicts behind; one made again records anew.
 TEST_F(Conflicts, AnAbortedMergeLeavesNoConflicts) {
   branches(tableFile({hair(1, "a")}), tableFile({hair(1, "y")}), tableFile({hair(1, "x")}));

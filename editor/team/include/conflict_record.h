@@ -38,6 +38,10 @@ struct ConflictRecord {
   std::string path;   // in the repository, '/' between folders
   std::string table;  // the table's file name (HairColour.tbl)
   std::string head;   // the commit HEAD named when the merge ran
+  // git's id of the file as the merge (or the last resolve) left it: a
+  // conflict staged unresolved where git keeps no state of the merge (a
+  // stash applied) is told by it from a merge given up.
+  std::string merged;
   SideNames sides;
   std::vector<RecordedConflict> conflicts;
 };
@@ -61,8 +65,9 @@ bool removeRecord(const std::string& path, std::string& error);
 
 // The record of path when one is kept and still belongs to the merge in
 // progress. A record left by a merge that has since been committed past or
-// given up (HEAD moved, or no merge waits and git holds no conflict for
-// the path) is stale: it is removed and nullopt returned.
+// given up (HEAD moved; or no merge waits, git holds no conflict for the
+// path and the index holds another file than the merge left) is stale: it
+// is removed and nullopt returned.
 std::optional<ConflictRecord> liveRecord(const std::string& path, std::string& error);
 
 // Every path with a live record.

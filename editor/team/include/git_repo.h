@@ -45,6 +45,11 @@ SideNames sideNames();
 // theirs); nullopt when the index holds none.
 std::optional<std::string> stagedBytes(const std::string& path, int stage = 0);
 
+// git's id of a file's bytes as a blob (git hash-object), and of the
+// file the index holds for path; nullopt when there is none.
+std::optional<std::string> blobId(const std::string& file);
+std::optional<std::string> stagedId(const std::string& path);
+
 // The table drivers .gitattributes names (diff=tbl, merge=tbl, ...) whose
 // configuration git lacks in this repository: a clone made before its user
 // ran `tblcli git-setup --global` diffs and merges tables as binary files.
