@@ -2,11 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cerrno>
 #include <concepts>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -23,6 +20,7 @@
 #include "field_codec.h"
 #include "file_chunks.h"
 #include "hex_digits.h"
+#include "input_file.h"
 #include "integer_warning.h"
 #include "new_table_file.h"
 #include "record_codec.h"
@@ -128,9 +126,19 @@ std::string lineColumn(std::size_t line, std::size_t column) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// The longest field or JSON token read: far more than any box's text can
+// take (a byte of a text is at most four characters as export writes it,
+// "\\xHH", and six more as a JSON escape), far less than a wrong file's
+// one line that would be copied several times before being refused.
+std::size_t fieldLimit(const TableLayout& layout) {
+  int widest = 0;
+  for (const FieldRow& row : layout.rows) widest = std::max(widest, row.width);
+  return static_cast<std::size_t>(widest) * 32 + 1024;
+}
+
 void readCsv(std::string_view text, const TableLayout& layout, RecordBuilder& builder) {
   const auto& rows = builder.rows();
-  csv::Reader reader(text);
+  csv::Reader reader(text, fieldLimit(layout));
   csv::Row heading;
   if (!reader.next(heading)) {
     if (reader.failed()) {
@@ -210,8 +218,44 @@ std::string placeOfByte(std::string_view text, std::size_t byte) {
   return lineColumn(line, byte - lineStart + 1);
 }
 
+// Where the JSON text holds a text or another token longer than limit
+// bytes: the parser would hold the whole of it, and its document a copy.
+std::optional<std::size_t> longToken(std::string_view text, std::size_t limit) {
+  std::size_t start = 0;
+  bool inText = false, escaped = false, inWord = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inText) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inText = false;
+    } else if (c == '"') {
+      inText = true;
+      inWord = false;
+      start = i;
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ':' ||
+               c == '[' || c == ']' || c == '{' || c == '}') {
+      inWord = false;
+    } else if (!inWord) {
+      inWord = true;
+      start = i;
+    }
+    if ((inText || inWord) && i - start > limit) return start;
+  }
+  return std::nullopt;
+}
+
 void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& builder) {
   const auto& rows = builder.rows();
+  if (const std::optional<std::size_t> at = longToken(text, fieldLimit(layout))) {
+    builder.problem(placeOfByte(text, *at), nullptr,
+                    "a text or value of more than " + std::to_string(fieldLimit(layout)) +
+                        " bytes, longer than any box's text can be");
+    return;
+  }
   nlohmann::json document;
   try {
     document = nlohmann::json::parse(text);
@@ -288,30 +332,9 @@ void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& b
   }
 }
 
-// The source as it is read, in pieces: what is kept is what was read, so
-// no length the file claims (a folder's, a device's) reaches an allocation.
-// A folder is refused as a file that cannot be opened.
-bool readWholeFile(const std::string& path, std::string& text, std::string& error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(nativePath(path), ec)) {
-    error = path + ": a folder, not a CSV or JSON file";
-    return false;
-  }
-  std::ifstream in(nativePath(path), std::ios::binary);
-  if (!in) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::vector<char> piece(std::size_t{1} << 16);
-  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
-    text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  return true;
-}
+// The largest source read: a table file holds less than 2 GiB, and its
+// texts as export writes them take at most about twice that.
+constexpr std::uint64_t kMaxSource = std::uint64_t{4} << 30;
 
 // Where text stops being UTF-8, or nullopt when it all is.
 std::optional<std::size_t> firstNonUtf8(std::string_view text) {
@@ -340,8 +363,8 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
               const ImportOptions& options, std::ostream& out, std::ostream& err) {
   const DataFormat dataFormat = chooseFormat(options.format, options.source);
   std::string text, error;
-  if (!readWholeFile(options.source, text, error)) {
-    err << "tblcli: cannot open " << error << '\n';
+  if (!readInputFile(options.source, kMaxSource, text, error)) {
+    err << "tblcli: cannot open " << options.source << ": " << error << '\n';
     return kCannotOpen;
   }
   std::string_view body = text;

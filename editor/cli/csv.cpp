@@ -39,6 +39,11 @@ bool Reader::fail(std::size_t column, std::string reason) {
   return false;
 }
 
+bool Reader::tooLong(std::size_t column) {
+  return fail(column, "a field of more than " + std::to_string(maxField_) +
+                          " bytes, longer than any box's text can be");
+}
+
 // Steps over CRLF, LF or CR at pos_.
 void Reader::lineEnd() {
   if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
@@ -67,6 +72,10 @@ bool Reader::next(Row& row) {
         for (std::size_t i = pos_; i < quote; ++i) {
           if (text_[i] == '\n' || (text_[i] == '\r' && text_[i + 1] != '\n')) ++line_;
         }
+        if (quote - pos_ > maxField_ - std::min(maxField_, field.size())) {
+          line_ = startLine;
+          return tooLong(count);
+        }
         field.append(text_.substr(pos_, quote - pos_));
         pos_ = quote + 1;
         if (pos_ < text_.size() && text_[pos_] == '"') {
@@ -81,6 +90,7 @@ bool Reader::next(Row& row) {
     } else {
       std::size_t stop = pos_;
       while (stop < text_.size() && !isSpecial(text_[stop])) ++stop;
+      if (stop - pos_ > maxField_) return tooLong(count);
       field.append(text_.substr(pos_, stop - pos_));
       pos_ = stop;
       if (pos_ < text_.size() && text_[pos_] == '"')

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,10 @@ struct SyntaxError {
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  // A field longer than maxField bytes is an error: it would only be
+  // refused later, after copies of it had taken the memory.
+  explicit Reader(std::string_view text, std::size_t maxField = SIZE_MAX)
+      : text_(text), maxField_(maxField) {}
 
   // Reads the next row into row (its fields reused); false at the end of
   // the text or on a syntax error, which error() then holds.
@@ -37,9 +41,11 @@ class Reader {
 
  private:
   bool fail(std::size_t column, std::string reason);
+  bool tooLong(std::size_t column);
   void lineEnd();
 
   std::string_view text_;
+  std::size_t maxField_;
   std::size_t pos_ = 0;
   std::size_t line_ = 1;
   bool failed_ = false;

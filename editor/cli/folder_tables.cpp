@@ -29,7 +29,11 @@ std::optional<rules::Rules> folderRules(const std::string& folder, const std::st
                                         bool required, std::ostream& err) {
   const bool given = !rulesPath.empty();
   const std::string path = given ? rulesPath : folder + "/" + std::string(rules::kRulesFileName);
-  if (!given && !regularFileSize(path)) {
+  // Only a missing default means no rules: one that is there and cannot be
+  // read (a folder, a FIFO) is said, not taken for none.
+  std::error_code ec;
+  if (!given && std::filesystem::symlink_status(nativePath(path), ec).type() ==
+                    std::filesystem::file_type::not_found) {
     if (!required) return rules::Rules{std::string(rules::kRulesFileName), {}};
     err << "tblcli: no rules file " << path << " (give --rules FILE)\n";
     return std::nullopt;

@@ -1,10 +1,9 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "catalogue.h"
+#include "input_file.h"
 #include "rules.h"
 #include "table_file.h"
 #include "toml_guard.h"
@@ -269,6 +268,7 @@ std::string Rules::where(const Rule& rule) const {
 }
 
 std::string RulesError::describe() const {
+  if (line <= 0) return path + ": " + reason;  // the file as a whole
   return path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + reason;
 }
 
@@ -316,13 +316,15 @@ std::optional<Rules> loadRules(const std::string& path, const std::string& name,
     error.detail = faults.front().reason;
     return std::nullopt;
   }
-  std::ifstream in(nativePath(path), std::ios::binary);
-  std::string text(std::istreambuf_iterator<char>(in), {});
-  if (!in && !in.eof()) {
+  // A rules file is a few pages; anything near this is not one.
+  constexpr std::uint64_t kMaxRulesFile = std::uint64_t{16} << 20;
+  std::string text, reason;
+  if (!readInputFile(path, kMaxRulesFile, text, reason)) {
     error = {};
     error.path = path;
-    error.reason = "cannot be read";
+    error.reason = reason;
     error.problem = RulesProblem::Unreadable;
+    error.detail = reason;
     return std::nullopt;
   }
   return parseRules(text, name, path, error);

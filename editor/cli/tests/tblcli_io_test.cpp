@@ -153,6 +153,13 @@ TEST_F(Io, ImportRefusesEveryBadRowWithItsPlace) {
         "line 4, column 2 (Edit1 编号): \\x needs",
         "line 4, column 1 (Edit2 名称): character U+1F600"}},
       {"empty source", "", {"line 1: no heading row"}},
+      // Refused as it is read, before copies of it take the memory.
+      {"a field no box could hold",
+       heading + "ok,1\r\n\"" + std::string(1 << 20, 'x') + "\",2\r\n",
+       {"line 3, column 1 (Edit2 名称): a field of more than"}},
+      {"json: a text no box could hold",
+       "[{\"Edit1\": 1,\n \"Edit2\": \"" + std::string(1 << 20, 'x') + "\"}]",
+       {"line 2, column 11: a text or value of more than"}},
       {"json: too long",
        "[{\"Edit1\": 1, \"Edit2\": \"" + std::string(64, 'x') + "\"}]",
        {"record 0, key \"Edit2\" (Edit2 名称): text is 64 bytes"}},

@@ -6,6 +6,10 @@
 
 #include "cli_run.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace tbl::cli {
 namespace {
 
@@ -49,13 +53,23 @@ TEST_F(Messages, ImportSaysWhatIsWrongWithItsSourceAndTarget) {
   const std::string folder = dir_.file("rows");
   std::filesystem::create_directories(test::fsPath(folder));
   const std::string inMissingFolder = dir_.file("nf/HairColour.tbl");
+  const std::string fifo = dir_.file("fifo");
+  const std::string folderSaid = "cannot open " + folder + ": is a folder";
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
   const std::string noFolder = "the folder " + dir_.file("nf") + " does not exist";
   const test::CommandCase cases[] = {
       {{"import", hair, gbk}, kFailed, "gbk.csv: not UTF-8 (byte BA at line 2, column 3)"},
       {{"import", hair, gbk}, kFailed, "iconv -f GBK -t UTF-8"},
       {{"import", hair, json}, kFailed, "looks like JSON, but was read as CSV"},
       {{"import", hair, json, "--format", "json"}, kOk, ""},
-      {{"import", hair, folder}, kCannotOpen, "rows: a folder, not a CSV or JSON file"},
+      {{"import", hair, folder}, kCannotOpen, folderSaid.c_str()},
+#ifndef _WIN32
+      // Refused at once: a FIFO would wait for a writer, /dev/zero never ends.
+      {{"import", hair, fifo}, kCannotOpen, "fifo: is not a regular file"},
+      {{"import", hair, "/dev/zero"}, kCannotOpen, "/dev/zero: is not a regular file"},
+#endif
       {{"import", dir_.file("new.tbl"), dir_.path(), "--table", "HairColour.tbl"},
        kCannotOpen,
        "a folder"},

@@ -89,7 +89,7 @@ struct RulesError {
   std::string rule, key, name, table, known, detail;
   std::int64_t min = 0, max = 0;
 
-  // "PATH:LINE:COLUMN: reason"
+  // "PATH:LINE:COLUMN: reason", or "PATH: reason" for the file as a whole
   std::string describe() const;
 };
 
