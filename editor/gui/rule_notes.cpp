@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 #include <type_traits>
 
 #include "file_notes.h"
@@ -140,14 +141,21 @@ RuleNotes::RuleNotes(const tbl::TableLayout& layout, const QString& path, QObjec
   folder_.assign(folder8.begin(), folder8.end());
   if (folder_.empty()) folder_ = ".";
   const std::string rulesPath = folder_ + "/" + std::string(rules::kRulesFileName);
-  if (!tbl::regularFileSize(rulesPath)) return;
+  // Only a missing file means no rules: one that is a folder or a FIFO is
+  // said, not taken for none.
+  std::error_code ec;
+  if (std::filesystem::symlink_status(tbl::nativePath(rulesPath), ec).type() ==
+      std::filesystem::file_type::not_found) {
+    return;
+  }
   rules::RulesError error;
   rules_ = rules::loadRules(rulesPath, std::string(rules::kRulesFileName), error);
   if (!rules_) {
     fileNote_ = QStringLiteral("规则文件无法使用：%1").arg(rulesErrorText(error));
-    // TOML's own words are English: for whoever wants them.
+    // TOML's and the system's own words are English: for whoever wants them.
     if (error.problem == rules::RulesProblem::Syntax ||
-        error.problem == rules::RulesProblem::LayoutFile) {
+        error.problem == rules::RulesProblem::LayoutFile ||
+        error.problem == rules::RulesProblem::Unreadable) {
       fileTip_ = toQString(error.detail);
     }
   }

@@ -18,8 +18,9 @@ std::optional<std::vector<FolderFile>> tableFilesIn(const std::string& folder, s
   std::error_code ec;
   std::filesystem::directory_iterator it(nativePath(folder), ec), end;
   for (; !ec && it != end; it.increment(ec)) {
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError)) continue;
+    // Whatever its name names a table is listed, a folder, a FIFO or a
+    // link that leads nowhere too: reading it then says why it cannot be
+    // read, where leaving it out would take it for missing.
     const std::u8string name8 = it->path().filename().u8string();
     const std::string name(name8.begin(), name8.end());
     const TableLayout* layout = findTable(name);

@@ -1,7 +1,13 @@
 // check FOLDER and refs: a folder of small tables held to its rules file.
+#include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "cli_run.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace tbl::cli::test {
 namespace {
@@ -118,9 +124,22 @@ TEST_F(CliRules, JsonFindingsCarryFileKeySeverityAndRule) {
 TEST_F(CliRules, UnusableRulesAndWrongWordsAreUsageErrors) {
   const std::string folder = dir_.path();
   const std::string bad = dir_.write("bad.toml", "[[range]]\nbox = \"HairColour.Edit2\"\n");
+  const std::string big = dir_.write("big.toml", "");
+  std::filesystem::resize_file(fsPath(big), (std::uintmax_t{16} << 20) + 1);
+  const std::string fifo = dir_.file("fifo");
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
   const CommandCase cases[] = {
       {{"check", folder, "--rules", bad}, 2, "bad.toml:2:7: range takes integer boxes"},
-      {{"check", folder, "--rules", dir_.file("none.toml")}, 2, "none.toml:0:0: cannot be read"},
+      {{"check", folder, "--rules", dir_.file("none.toml")}, 2, "none.toml: No such file"},
+      // Not a rules file at all: said at once, not read for good or to the memory's end.
+      {{"check", folder, "--rules", folder}, 2, "is a folder"},
+      {{"check", folder, "--rules", big}, 2, "big.toml: is 16777217 bytes; at most 16 MiB is read"},
+#ifndef _WIN32
+      {{"check", folder, "--rules", "/dev/zero"}, 2, "/dev/zero: is not a regular file"},
+      {{"check", folder, "--rules", fifo}, 2, "fifo: is not a regular file"},
+#endif
       {{"check", folder, "--table", "HairColour.tbl"}, 2, "not a folder's"},
       {{"refs", folder, "Nothing", "1"}, 2, "unknown table 'Nothing'"},
       {{"refs", folder, "HairColour", "1x"}, 2, "KEY must be a 32-bit integer"},
@@ -129,8 +148,51 @@ TEST_F(CliRules, UnusableRulesAndWrongWordsAreUsageErrors) {
   expectEach(cases);
   std::filesystem::remove(fsPath(dir_.file("tblrules.toml")));
   expectEach(std::vector<CommandCase>{{{"refs", folder, "HairColour", "10"}, 2, "no rules file"}});
+  // A tblrules.toml that is there but is no file is said, not taken for none.
+  std::filesystem::create_directory(fsPath(dir_.file("tblrules.toml")));
+  expectEach(std::vector<CommandCase>{{{"check", folder}, 2, "tblrules.toml: is a folder"}});
+  std::filesystem::remove(fsPath(dir_.file("tblrules.toml")));
   // With no rules file a folder is checked file by file.
   EXPECT_EQ(lines(tblcli({"check", folder}).out).size(), 1u);
+}
+
+// A table's name on something that is no table file (a folder, a FIFO, a
+// link that leads round in a loop) is named as unreadable, with exit 3,
+// rather than left out and taken for a table missing from the folder.
+TEST_F(CliRules, ATableNameOnWhatCannotBeReadIsSaid) {
+  const std::string table = dir_.file("CountryMaterial.tbl");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"a folder", [&] { std::filesystem::create_directory(fsPath(table)); }, "not a regular file"},
+#ifndef _WIN32
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(table.c_str(), 0600), 0); }, "not a regular file"},
+      {"a link in a loop",
+       [&] {
+         std::filesystem::create_symlink("loop", fsPath(table));
+         std::filesystem::create_symlink("CountryMaterial.tbl", fsPath(dir_.file("loop")));
+       },
+       "Too many levels of symbolic links"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(fsPath(table));
+    std::filesystem::remove_all(fsPath(dir_.file("loop")));
+    c.make();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"check", dir_.path()},
+          std::vector<std::string>{"refs", dir_.path(), "HairColour", "10"}}) {
+      const Result r = tblcli(args);
+      EXPECT_EQ(r.code, kCannotOpen) << r.err;
+      EXPECT_NE(r.err.find("CountryMaterial.tbl: " + std::string(c.said)), std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.out.find("missing"), std::string::npos) << r.out;
+    }
+  }
 }
 
 TEST_F(CliRules, RefsListsEveryReferringRecord) {

@@ -4,6 +4,7 @@
 // file that cannot be used is one line there. Nothing is refused for them.
 // Refs and unique boxes hold the record against other records: the marks
 // follow selection, Add, Save and Delete.
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -51,6 +52,7 @@ class RulesTest : public QObject {
   void brokenBoxesAreMarkedAndReferencesCounted();
   void aRulesFileThatCannotBeUsedIsOneLine_data();
   void aRulesFileThatCannotBeUsedIsOneLine();
+  void aRulesFileThatIsAFolderIsSaid();
   void aRefToATableNotInTheFolderIsNoted();
   void aWarningIsFramedApartFromAnError();
   void aRefBoxNamesTheRecordItPointsAt();
@@ -192,6 +194,23 @@ void RulesTest::aRulesFileThatCannotBeUsedIsOneLine() {
   QVERIFY2(note.endsWith(why), qPrintable(note));
   QVERIFY(!note.contains('\n'));
   if (rules.startsWith("[[range]\n")) QVERIFY(!list->note()->toolTip().isEmpty());
+  QVERIFY(script.messages.isEmpty());
+  window->reject();
+}
+
+// Only a missing rules file means no rules; a folder in its place is said.
+void RulesTest::aRulesFileThatIsAFolderIsSaid() {
+  ModalScript script;
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkdir("tblrules.toml"));
+  const QString path = dir.filePath("HairColour.tbl");
+  writeFile(path, tableBytes(1, {colour(10, 150)}));
+  auto window = open(path);
+  auto* list = child<tblgui::RecordListView>(window.get(), "ListView1");
+  QVERIFY(list->note() && list->note()->isVisible());
+  QVERIFY2(list->note()->text().endsWith(QStringLiteral("tblrules.toml：无法读取")),
+           qPrintable(list->note()->text()));
+  QCOMPARE(list->note()->toolTip(), QStringLiteral("is a folder"));
   QVERIFY(script.messages.isEmpty());
   window->reject();
 }

@@ -9,7 +9,8 @@
 
 namespace tbl::rules {
 
-// A file of the folder whose name names a table.
+// An entry of the folder whose name names a table (a file, or whatever else
+// stands there under that name: reading it says what it is).
 struct FolderFile {
   std::string name;  // as in the folder: "objectbase.tbl"
   std::string path;
