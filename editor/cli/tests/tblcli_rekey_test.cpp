@@ -107,7 +107,7 @@ TEST_F(CliRekey, RefusalsChangeNothing) {
       {{"rekey", folder, "SkillBase", "10", "20"}, 3, "no file of SkillBase.tbl"},
       {{"rekey", folder, "HairColour", "10", "20", "--rules", dir_.file("none.toml")},
        2,
-       "cannot be read"},
+       "none.toml: No such file"},
   };
   expectEach(cases);
   EXPECT_EQ(now(), before_);
