@@ -341,6 +341,7 @@ void RecordListView::setNote(const QString& text, const QString& toolTip) {
   if (!note_) {
     note_ = new QLabel(this);
     note_->setObjectName("ListView1Note");
+    note_->installEventFilter(this);
     note_->setWordWrap(true);
     note_->setMargin(2);
     paintAsNote(*note_);
@@ -362,6 +363,11 @@ void RecordListView::setPlace(const QString& text, const QString& toolTip) {
   placeText_ = text;
   place_->setToolTip(toolTip);
   relayout();
+}
+
+bool RecordListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == note_ && event->type() == QEvent::MouseButtonRelease) emit noteClicked();
+  return QAbstractItemView::eventFilter(watched, event);
 }
 
 void RecordListView::paintEvent(QPaintEvent* event) {

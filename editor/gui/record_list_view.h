@@ -46,6 +46,11 @@ class RecordListView : public QAbstractItemView {
   // it room. An empty text removes it.
   void setNote(const QString& text, const QString& toolTip = {});
   QLabel* note() const { return note_; }
+  // A click on the note, for the window to act on what it says.
+ signals:
+  void noteClicked();
+
+ public:
   // One line at the very bottom saying where the table's file is: text
   // loses its start when it does not fit, the tooltip has it all.
   void setPlace(const QString& text, const QString& toolTip);
@@ -66,6 +71,7 @@ class RecordListView : public QAbstractItemView {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   int rowCount() const;

@@ -344,6 +344,37 @@ QString RuleNotes::refName(const tbl::TableSession& session, const tbl::FieldRow
   return {};
 }
 
+std::vector<RuleNotes::Referrer> RuleNotes::referrers(std::int32_t key) const {
+  std::vector<Referrer> found;
+  if (!rules_) return found;
+  std::string error;
+  const auto files = rules::tableFilesIn(folder_, error);
+  if (!files) return found;
+  const std::vector<const rules::Rule*> to = rules::rulesTo(*rules_, layout_);
+  std::vector<tbl::WholeTable> read;  // holds the bytes tables points into
+  read.reserve(files->size());
+  rules::Tables tables;
+  std::map<const tbl::TableLayout*, QString> paths;
+  for (const rules::FolderFile& file : *files) {
+    // The first file of a table is the table's; this table is not "other".
+    if (file.layout == &layout_ || tables.contains(file.layout)) continue;
+    if (std::none_of(to.begin(), to.end(),
+                     [&](const rules::Rule* r) { return r->box.table == file.layout; }))
+      continue;
+    tbl::OpenFailure failure;
+    std::optional<tbl::WholeTable> whole = tbl::readWholeTable(file.path, failure);
+    if (!whole) continue;
+    read.push_back(std::move(*whole));
+    tables[file.layout] = {file.layout, read.back().bytes};
+    paths[file.layout] = QString::fromStdString(file.path);
+  }
+  for (const rules::Reference& r : rules::findReferences(*rules_, layout_, key, tables)) {
+    if (r.table == &layout_) continue;
+    found.push_back({r.table, paths[r.table], r.record, r.key, r.row});
+  }
+  return found;
+}
+
 QStringList RuleNotes::unreadNotes() const {
   return ready_ ? unread_ : QStringList();
 }

@@ -82,6 +82,18 @@ class RuleNotes : public QObject {
   // The first ref rule from row's box; null when there is none.
   const tbl::rules::Rule* refRule(const tbl::FieldRow& row) const;
 
+  // A record of another table that refers to a key of this one.
+  struct Referrer {
+    const tbl::TableLayout* table = nullptr;
+    QString path;
+    std::size_t record = 0;
+    std::int32_t key = 0;
+    const tbl::FieldRow* row = nullptr;
+  };
+  // Every record of the other tables in the folder that refers to key, read
+  // from their files now; by rule, then by record.
+  std::vector<Referrer> referrers(std::int32_t key) const;
+
   // "被其他表引用 3 处" once counted; empty before, or with no rule to count by.
   QString referenceLine(std::int32_t key) const;
   // Once the other tables are read, a line for each that a ref from this

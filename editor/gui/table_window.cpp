@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -259,6 +260,7 @@ void TableWindow::FormCreate() {
   list_->horizontalHeader()->resizeSection(1, 100);
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TableWindow::ListView1SelectItem);
+  connect(list_, &RecordListView::noteClicked, this, &TableWindow::showReferrers);
   syncSelection();
   if (session_.selection()) showRecord();
 
@@ -577,6 +579,47 @@ std::optional<std::size_t> TableWindow::findRecord(const tbl::FieldRow& row, std
   return std::nullopt;
 }
 
+// The records of other tables that refer to the record shown, each a jump
+// to that record in its table's window.
+void TableWindow::showReferrers() {
+  if (!rules_ || !shownIndex_ || *shownIndex_ >= session_.count() ||
+      rules_->referenceLine(session_.list().key(*shownIndex_)).isEmpty())
+    return;
+  std::vector<RuleNotes::Referrer> referrers;
+  {
+    BusyCursor busy;
+    referrers = rules_->referrers(session_.list().key(*shownIndex_));
+  }
+  auto* menu = new QMenu(this);
+  menu->setObjectName("ReferrersMenu");
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  constexpr std::size_t kMostShown = 100;
+  for (std::size_t k = 0; k < referrers.size() && k < kMostShown; ++k) {
+    const RuleNotes::Referrer& r = referrers[k];
+    QAction* action = menu->addAction(QStringLiteral("%1 第 %2 条（编号 %3）%4（%5）")
+                                          .arg(toQString(tbl::rules::tableFile(*r.table)))
+                                          .arg(r.record + 1)
+                                          .arg(r.key)
+                                          .arg(toQString(r.row->caption), toQString(r.row->box)));
+    action->setEnabled(navigator_ != &ownNavigator_);
+    connect(action, &QAction::triggered, this, [this, r] {
+      Place target;
+      target.layout = r.table;
+      target.path = r.path;
+      target.index = r.record;
+      target.key = r.key;
+      navigator_->pushBack(here());
+      navigator_->goTo(std::move(target));
+      done(QDialog::Accepted);
+    });
+  }
+  if (referrers.size() > kMostShown)
+    menu->addAction(QStringLiteral("……另有 %1 处").arg(referrers.size() - kMostShown))
+        ->setEnabled(false);
+  if (referrers.empty()) menu->addAction(QStringLiteral("没有引用此记录的记录"))->setEnabled(false);
+  menu->popup(list_->note()->mapToGlobal(QPoint(0, list_->note()->height())));
+}
+
 void TableWindow::FormClose() {
   closed_ = true;
   delete grid_;  // it shows the session's records
@@ -668,14 +711,19 @@ void TableWindow::showNotes() {
   // to the record in the boxes once counted.
   if (rules_ && !rules_->fileNote().isEmpty()) lines << rules_->fileNote();
   if (rules_) lines << rules_->unreadNotes();
+  bool references = false;
   if (rules_ && shownIndex_) {
-    const QString references = rules_->referenceLine(session_.list().key(*shownIndex_));
-    if (!references.isEmpty()) lines << references;
+    const QString line = rules_->referenceLine(session_.list().key(*shownIndex_));
+    references = !line.isEmpty();
+    if (references) lines << line;
   }
   QString tip = shapeTip_;
   if (rules_ && !rules_->fileTip().isEmpty())
     tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + rules_->fileTip();
   list_->setNote(lines.join(u'\n'), tip);
+  // The line about references opens the list of the records that refer.
+  if (list_->note())
+    list_->note()->setCursor(references ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 // One line per integer box whose text broke the integer rule: the default

@@ -58,6 +58,9 @@ class TableWindow : public QDialog {
   void goBack();
   // Selects and shows the record place names; false when there is none.
   bool goTo(const Place& place);
+  // 被其他表引用 N 处, clicked: the records that refer to the one shown,
+  // each a jump to it.
+  void showReferrers();
 
   // Ctrl+Z: brings back texts typed into the boxes that a selection then
   // replaced, else takes back the last change of the file (Save, Add,

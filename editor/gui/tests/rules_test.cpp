@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +58,7 @@ class RulesTest : public QObject {
   void aWarningIsFramedApartFromAnError();
   void aRefBoxNamesTheRecordItPointsAt();
   void aReferenceIsFollowedAndLeftAgain();
+  void theReferringRecordsAreEachAJump();
   void aBoxTwoRulesNameCountsOnce();
   void refAndUniqueMarks_data();
   void refAndUniqueMarks();
@@ -307,6 +309,56 @@ void RulesTest::aReferenceIsFollowedAndLeftAgain() {
   QVERIFY(launcher.openFile(dir.filePath("CountryMaterial.tbl")));
   QCOMPARE(seen, (QStringList{"CountryMaterial.tbl 1", "HairColour.tbl 11", "HairColour.tbl 10",
                               "HairColour.tbl 11", "CountryMaterial.tbl 1"}));
+  QVERIFY(script.messages.isEmpty());
+}
+
+// 被其他表引用 N 处, clicked, lists the referring records; one chosen opens
+// in its table's window, and Alt+Left comes back.
+void RulesTest::theReferringRecordsAreEachAJump() {
+  QTemporaryDir dir;
+  writeFile(dir.filePath("tblrules.toml"),
+            "[[ref]]\nfrom = \"CountryMaterial.Edit2\"\nto = \"HairColour.Edit1\"\n");
+  writeFile(dir.filePath("CountryMaterial.tbl"),
+            tableBytes(3, {material(1, 11), material(2, 10), material(3, 10)}));
+  writeFile(dir.filePath("HairColour.tbl"),
+            tableBytes(2, {named(10, QStringLiteral("红")), named(11, QStringLiteral("蓝"))}));
+  tblgui::TMainForm launcher(dir.path());
+  ModalScript script;
+  QStringList seen, entries;
+  int window = 0;
+  script.onWindow = [&](QDialog& dialog) {
+    auto& table = static_cast<tblgui::TableWindow&>(dialog);
+    table.show();
+    if (!QTest::qWaitForWindowExposed(&table)) return -1;
+    auto* list = child<tblgui::RecordListView>(&table, "ListView1");
+    const int row = list->selectionModel()->currentIndex().row();
+    seen << QString("%1 %2").arg(tblgui::toQString(table.layout().fileName),
+                                 list->model()->index(row, 0).data().toString());
+    if (window++ == 0) {
+      if (!QTest::qWaitFor([&] {
+            return list->note() && list->note()->text() == QStringLiteral("被其他表引用 2 处");
+          }))
+        return -1;
+      QTest::mouseClick(list->note(), Qt::LeftButton);
+      QMenu* menu = nullptr;
+      if (!QTest::qWaitFor([&] {
+            return (menu = table.findChild<QMenu*>("ReferrersMenu")) && menu->isVisible();
+          }))
+        return -1;
+      for (QAction* action : menu->actions()) entries << action->text();
+      menu->actions().at(1)->trigger();
+    } else if (window == 2) {
+      QTest::keyClick(list, Qt::Key_Left, Qt::AltModifier);
+    } else {
+      table.reject();
+    }
+    return table.result();
+  };
+  QVERIFY(launcher.openFile(dir.filePath("HairColour.tbl")));
+  QCOMPARE(entries,
+           (QStringList{QStringLiteral("CountryMaterial.tbl 第 2 条（编号 2）物品ID（Edit2）"),
+                        QStringLiteral("CountryMaterial.tbl 第 3 条（编号 3）物品ID（Edit2）")}));
+  QCOMPARE(seen, (QStringList{"HairColour.tbl 10", "CountryMaterial.tbl 3", "HairColour.tbl 10"}));
   QVERIFY(script.messages.isEmpty());
 }
 
