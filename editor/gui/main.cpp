@@ -3,10 +3,13 @@
 // its table's button would, and ends when that window is closed.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <cstdio>
 #include <cstring>
 
 #include "UnitMain.h"
 #include "dialogs.h"
+#include "file_table.h"
+#include "merge_window.h"
 #include "quit_on_signal.h"
 #include "tbl_version.h"
 
@@ -20,6 +23,33 @@ void describe(QCommandLineParser& parser) {
       QStringLiteral("FILE"),
       QStringLiteral("A table file to open in its editor window; its name names the table."),
       QStringLiteral("[FILE]"));
+  parser.addOption({QStringLiteral("merge"),
+                    QStringLiteral("As git mergetool: show the conflicts of MERGED (the last of "
+                                   "BASE LOCAL REMOTE MERGED) in the three-way merge window; "
+                                   "exits 0 once they are resolved and saved, else 1.")});
+}
+
+// git mergetool's call: tbltool --merge BASE LOCAL REMOTE MERGED. The
+// conflicts come from the merge's record (or git's stages), so only MERGED
+// counts; its folder's layouts read it.
+int runMergeTool(const QStringList& files) {
+  if (files.size() != 4) {
+    std::fputs("tbltool: --merge takes BASE LOCAL REMOTE MERGED\n", stderr);
+    return 2;
+  }
+  const QString& merged = files.last();
+  const tbl::TableLayout* layout = tblgui::layoutForFile(nullptr, merged);
+  if (!layout) {
+    std::fprintf(stderr, "tbltool: %s: no table's file\n", qPrintable(merged));
+    return 1;
+  }
+  tblgui::MergeWindow window(*layout, merged);
+  if (!window.hasConflicts()) {
+    std::fprintf(stderr, "tbltool: %s\n", qPrintable(window.problem()));
+    return 1;
+  }
+  tblgui::runModal(window);
+  return window.saved() ? 0 : 1;
 }
 
 // Whether the arguments ask for the version or the help, which are printed
@@ -61,8 +91,10 @@ int main(int argc, char* argv[]) {
   parser.process(app);
   tblgui::quitOnTerminationSignals();
 
-  tblgui::TMainForm launcher(tblgui::findExamplesDir());
   const QStringList files = parser.positionalArguments();
+  if (parser.isSet(QStringLiteral("merge"))) return runMergeTool(files);
+
+  tblgui::TMainForm launcher(tblgui::findExamplesDir());
   if (!files.isEmpty() && launcher.openFile(files.first())) return 0;
   launcher.show();
   return QApplication::exec();

@@ -25,6 +25,7 @@
 #include "file_notes.h"
 #include "find_bar.h"
 #include "grid_window.h"
+#include "merge_window.h"
 #include "messages.h"
 #include "qt_text.h"
 #include "reasons.h"
@@ -151,6 +152,13 @@ void TableWindow::buildControls() {
   connect(grid, &QAction::triggered, this, &TableWindow::openGrid);
   addAction(grid);
   list_->addAction(grid);
+  // The conflicts a merge left in the table, when git keeps a record of them.
+  auto* merge = new QAction(QStringLiteral("合并冲突…"), this);
+  merge->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  merge->setShortcutContext(Qt::WindowShortcut);
+  connect(merge, &QAction::triggered, this, &TableWindow::openMerge);
+  addAction(merge);
+  list_->addAction(merge);
   list_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
   for (const tbl::FieldRow* row : layout_.editedRows()) {
@@ -301,7 +309,19 @@ bool TableWindow::openSession() {
   }
   replaced_ = false;
   askedToReopen_ = false;
+  conflicts_ = opened ? recordedConflicts(path_) : 0;
   return opened;
+}
+
+void TableWindow::openMerge() {
+  MergeWindow merge(layout_, path_, this);
+  if (!merge.hasConflicts()) {
+    auto box = makeInformationBox(this, merge.problem());
+    showBox(*box);
+    return;
+  }
+  runModal(merge);
+  if (merge.saved()) reopen();
 }
 
 void TableWindow::watchFile() {
@@ -707,6 +727,8 @@ void TableWindow::showNotes() {
     lines << QStringLiteral("文件已被其他程序替换、移走或删除，修改不会写入：请重新打开（F5）");
   for (const QString& note : {recoveryNote_, shapeNote_})
     if (!note.isEmpty()) lines << note;
+  if (conflicts_ > 0)
+    lines << QStringLiteral("此表有 %1 处合并冲突未解决：按 Ctrl+M 打开合并窗口").arg(conflicts_);
   // What the rules file beside the table says: its fault, or the references
   // to the record in the boxes once counted.
   if (rules_ && !rules_->fileNote().isEmpty()) lines << rules_->fileNote();

@@ -63,9 +63,22 @@ std::string mergedName() {
 
 }  // namespace
 
+namespace {
+thread_local std::string gitFolder;  // where this thread's git commands run; empty: here
+}  // namespace
+
+GitFolder::GitFolder(std::string folder) : previous_(std::move(gitFolder)) {
+  gitFolder = std::move(folder);
+}
+
+GitFolder::~GitFolder() {
+  gitFolder = std::move(previous_);
+}
+
 std::optional<std::string> gitOutput(const std::vector<std::string>& args) {
   // Paths as they are, not quoted as octal escapes.
   std::vector<std::string> argv{"git", "-c", "core.quotePath=false"};
+  if (!gitFolder.empty()) argv.insert(argv.end(), {"-C", gitFolder});
   argv.insert(argv.end(), args.begin(), args.end());
   std::string out;
   if (runProgram(argv, out, false) != 0) return std::nullopt;
@@ -81,7 +94,8 @@ std::optional<std::string> gitLine(const std::vector<std::string>& args) {
 }
 
 std::optional<std::string> gitPath(const std::string& name) {
-  return gitLine({"rev-parse", "--git-path", name});
+  // A full path: git may be asked from another folder than this program's.
+  return gitLine({"rev-parse", "--path-format=absolute", "--git-path", name});
 }
 
 std::string headCommit() {

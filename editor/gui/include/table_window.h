@@ -43,6 +43,8 @@ class TableWindow : public QDialog {
   // until opened.
   GridWindow* grid() const;
   void openGrid();
+  // The three-way merge window over the conflicts recorded for the table.
+  void openMerge();
 
   // Opens the table at the window's path again: after another program put
   // another file there.
@@ -146,6 +148,7 @@ class TableWindow : public QDialog {
   std::optional<TypedTexts> typed_;
   Navigator ownNavigator_;
   Navigator* navigator_ = &ownNavigator_;
+  std::size_t conflicts_ = 0;   // recorded by a merge in progress, when it was opened
   bool replaced_ = false;       // another file took the path since it was opened
   bool askedToReopen_ = false;  // once per replacement
   RuleNotes* rules_ = nullptr;

@@ -9,15 +9,30 @@
 
 namespace tbl::team {
 
-// git with args in the current folder; its output, nullopt when it fails
-// or cannot be run (its error message is not shown).
+// git with args in the current folder (or the GitFolder in force on this
+// thread); its output, nullopt when it fails or cannot be run (its error
+// message is not shown).
 std::optional<std::string> gitOutput(const std::vector<std::string>& args);
+
+// While it lives, this thread's git commands run in folder rather than in
+// the program's working folder: the editor asks about the repository of
+// the table it shows, wherever it was started.
+class GitFolder {
+ public:
+  explicit GitFolder(std::string folder);
+  ~GitFolder();
+  GitFolder(const GitFolder&) = delete;
+  GitFolder& operator=(const GitFolder&) = delete;
+
+ private:
+  std::string previous_;
+};
 
 // The first line of what git says, without its line end.
 std::optional<std::string> gitLine(const std::vector<std::string>& args);
 
 // Where the repository's git folder keeps name (git rev-parse --git-path),
-// as a path from the current folder; nullopt outside a repository.
+// as a full path; nullopt outside a repository.
 std::optional<std::string> gitPath(const std::string& name);
 
 // The commit HEAD names; empty when there is none yet.
