@@ -273,6 +273,48 @@ TEST_F(CliRekey, KilledOrFailedAtEveryWriteCallEveryTableOldOrEveryTableNew) {
   RecordProperty("runs", runs);
 }
 
+// What killed writers leave is no table and no rules file, and the next
+// writer of any table of the folder clears it: a super-journal cut short
+// that no journal names goes at once, one that journals still name stays
+// until the last of their tables is put back.
+TEST_F(CliRekey, TheNextWriterClearsASuperJournalNoJournalNames) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // LeakSanitizer cannot run under ptrace
+  const std::string folder = dir_.path();
+  const Result clean = tblcli({"check", folder});
+  auto left = [&] {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : folderFiles(folder)) {
+      if (!name.ends_with(".tbl")) names.push_back(name);
+    }
+    return names;
+  };
+  // Killed at its first removal, the super-journal's: the commit point not
+  // reached, every table changed and journaled.
+  shell("strace -f -qqq -o /dev/null -e inject=unlink:signal=KILL:when=1 " +
+        shellQuote(TBLCLI_PATH) + " rekey " + shellQuote(folder) +
+        " HairColour 10 20 > /dev/null 2>&1");
+  const std::vector<std::string> killed = left();
+  ASSERT_EQ(killed.size(), 4u);
+  const std::string named = killed.back();
+  ASSERT_TRUE(named.ends_with(".super-journal")) << named;
+  // And what a writer killed while it wrote a super-journal leaves.
+  const std::string torn = "tbl-00000000000000aa.super-journal";
+  writeText(dir_.file(torn), "tblsu");
+  writeText(dir_.file("ObjectUp.tbl.new-12"), "left");
+
+  // A writer that changes nothing (record 0 saved as it stands).
+  ASSERT_EQ(tblcli({"save", dir_.file("ObjectUp.tbl"), "0"}).code, 0);
+  // HairColour's and CountryMaterial's journals name the one still.
+  EXPECT_EQ(left(), (std::vector<std::string>{"CountryMaterial.tbl-journal",
+                                              "HairColour.tbl-journal", named}));
+  const Result checked = tblcli({"check", folder});
+  EXPECT_EQ(checked.out, clean.out) << "a leftover was taken for a table";
+  EXPECT_EQ(checked.code, clean.code);
+  EXPECT_EQ(left(), std::vector<std::string>{});
+  EXPECT_EQ(now(), before_);
+}
+
 // check FOLDER beside rekey back and forth, real processes both: check
 // reads every table at one moment, so it reports what the old tables or
 // the new ones hold and never a mix of the two; neither waits for the
