@@ -296,7 +296,7 @@ TEST_F(CliRekey, TheNextWriterClearsASuperJournalNoJournalNames) {
         " HairColour 10 20 > /dev/null 2>&1");
   const std::vector<std::string> killed = left();
   ASSERT_EQ(killed.size(), 4u);
-  const std::string named = killed.back();
+  const std::string& named = killed.back();
   ASSERT_TRUE(named.ends_with(".super-journal")) << named;
   // And what a writer killed while it wrote a super-journal leaves.
   const std::string torn = "tbl-00000000000000aa.super-journal";
