@@ -227,6 +227,23 @@ void Batch10000CellsApart(benchmark::State& state) {
 }
 BENCHMARK(Batch10000CellsApart)->Unit(benchmark::kMillisecond);
 
+// Every cell of a column at once (a whole column selected): a million
+// records in one change, and its undo remembered.
+void BatchWholeColumn(benchmark::State& state) {
+  auto window = openWindow();
+  tblgui::GridModel* model = openGrid(*window)->model();
+  std::vector<tbl::Cell> cells;
+  for (std::size_t k = 0; k < kRecords; ++k) cells.push_back({k, kLevel});
+  const tbl::CellOperation plusOne = *tbl::parseCellOperation("+1");
+  for (auto _ : state) {
+    const tbl::CellsResult r = model->change(
+        [&](tbl::TableSession& session) { return tbl::applyToCells(session, cells, plusOne); });
+    if (r.result.outcome != tbl::Outcome::Done) state.SkipWithError("not written");
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BatchWholeColumn)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // One Save of the form, on the same file.
 void OneSave(benchmark::State& state) {
   tbl::TableSession session(upgrade());

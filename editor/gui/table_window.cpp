@@ -828,6 +828,10 @@ GridWindow* TableWindow::grid() const {
 void TableWindow::openGrid() {
   if (!grid_) {
     grid_ = new GridWindow(session_, *model_, rules_, this);
+    // Two tables of one name in two folders must not look alike here either.
+    grid_->setWindowTitle(
+        QStringLiteral("%1 - 表格视图（%2）")
+            .arg(windowTitle(), QDir::toNativeSeparators(QFileInfo(path_).absolutePath())));
     connect(grid_, &GridWindow::recordChosen, this, &TableWindow::gridChose);
     connect(grid_, &GridWindow::recordsChanged, this, &TableWindow::gridChanged);
     // Its changes are the session's: Ctrl+Z there takes back the last one too.

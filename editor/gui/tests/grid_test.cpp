@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -426,6 +427,8 @@ void GridTest::formAndGridFollowOneSelection() {
   tblgui::GridWindow* grid = openGrid();
   QVERIFY(grid);
   auto* list = child<tblgui::RecordListView>(window_.get(), "ListView1");
+  QCOMPARE(grid->windowTitle(),
+           QString("HairColour.tbl - 表格视图（%1）").arg(QDir::toNativeSeparators(dir_.path())));
   QCOMPARE(grid->view()->currentIndex().row(), 0);
   // The grid's row chosen: the form shows that record.
   grid->view()->setCurrentIndex(grid->model()->index(3, 2));
