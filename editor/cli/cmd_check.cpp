@@ -18,32 +18,15 @@
 #include "record_codec.h"
 #include "table_choice.h"
 #include "text_escape.h"
+#include "value_index.h"
 
 namespace tbl::cli {
 namespace {
 
 using Kind = Finding::Kind;
-constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 std::string hexByte(std::uint8_t b) {
   return {hex::digit(b >> 4), hex::digit(b)};
-}
-
-// For each record, the first earlier record with the same key (kNone if
-// none).
-std::vector<std::uint32_t> earlierKeys(const TableImage& image) {
-  const std::size_t n = image.count();
-  const std::vector<std::uint32_t> order = keyOrder(image);
-  const auto at = [&](std::size_t k) {
-    return order.empty() ? static_cast<std::uint32_t>(k) : order[k];
-  };
-  std::vector<std::uint32_t> first(n, kNone);
-  for (std::size_t k = 1; k < n; ++k) {
-    const std::uint32_t self = at(k), before = at(k - 1);
-    if (image.key(self) != image.key(before)) continue;
-    first[self] = first[before] == kNone ? before : first[before];
-  }
-  return first;
 }
 
 class Checker {
@@ -61,16 +44,27 @@ class Checker {
 
   void run() {
     checkFile();
-    const std::vector<std::uint32_t> earlier = earlierKeys(image_);
+    // Records in order, a repeated key reported before the record's own
+    // findings. The repeats come in record order, so they are taken in step.
     const FieldRow* keyRow = layout_.rowAt(0);
-    for (std::size_t i = 0; i < image_.count(); ++i) {
-      if (earlier[i] != kNone) {
-        add(Kind::DuplicateKey, i, keyRow, image_.offsetOf(i),
-            "key " + std::to_string(image_.key(i)) + " is also the key of record " +
-                std::to_string(earlier[i]));
+    const std::size_t n = image_.count();
+    std::size_t done = 0;
+    const auto checkUpTo = [&](std::size_t end) {
+      if (integersOnly_) {
+        done = end;  // nothing in a record of integer boxes alone to find
+        return;
       }
-      checkRecord(i);
-    }
+      for (; done < end; ++done) checkRecord(done);
+    };
+    rules::eachRepeat(
+        n, [&](std::size_t i) { return image_.key(i); },
+        [&](std::size_t i, std::size_t first) {
+          checkUpTo(i);
+          add(Kind::DuplicateKey, i, keyRow, image_.offsetOf(i),
+              "key " + std::to_string(image_.key(i)) + " is also the key of record " +
+                  std::to_string(first));
+        });
+    checkUpTo(n);
   }
 
  private:

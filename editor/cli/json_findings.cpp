@@ -6,36 +6,31 @@
 #include "utf8.h"
 
 namespace tbl::cli {
-namespace {
-
-// Whether text is UTF-8 throughout.
-bool validUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    char32_t cp = 0;
-    const std::size_t n = utf8::read(text, i, cp);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
-}  // namespace
 
 void appendJsonString(std::string& out, std::string_view text) {
-  if (!validUtf8(text)) {
-    // Rare: nlohmann's own replacement of what is not UTF-8.
-    out += nlohmann::json(std::string(text))
-               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return;
-  }
+  const std::size_t start = out.size();
   out += '"';
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    switch (c) {
+  // Runs of characters that stand as they are go in whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x80) {
+      char32_t cp = 0;
+      const std::size_t n = utf8::read(text, i, cp);
+      if (n == 0) {
+        // Rare: not UTF-8. nlohmann's own replacement, for the same bytes.
+        out.resize(start);
+        out += nlohmann::json(std::string(text))
+                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
+      }
+      i += n - 1;
+      continue;
+    }
+    if (b >= 0x20 && b != '"' && b != '\\') continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (b) {
       case '"':
         out += "\\\"";
         break;
@@ -58,23 +53,22 @@ void appendJsonString(std::string& out, std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (b < 0x20) {
-          out += "\\u00";
-          out += static_cast<char>(hex::digit(b >> 4) | 0x20);  // lower case, as nlohmann
-          out += static_cast<char>(hex::digit(b) | 0x20);
-        } else {
-          out += c;
-        }
+        out += "\\u00";
+        out += static_cast<char>(hex::digit(b >> 4) | 0x20);  // lower case, as nlohmann
+        out += static_cast<char>(hex::digit(b) | 0x20);
     }
   }
+  out.append(text, run);
   out += '"';
 }
 
 std::string& JsonFields::field(std::string_view name) {
   if (!lines_.empty()) lines_ += ",\n";
+  // Names are this program's own, plain ASCII.
   lines_.append(indent_, ' ');
-  appendJsonString(lines_, name);
-  lines_ += ": ";
+  lines_ += '"';
+  lines_ += name;
+  lines_ += "\": ";
   return lines_;
 }
 

@@ -18,21 +18,6 @@ std::span<const std::uint8_t> field(const FieldRow& row, std::span<const std::ui
 
 constexpr std::uint32_t kNoRecord = 0xFFFFFFFF;
 
-// Whether values from low to high are few enough, against n records, to be
-// looked up by their place in a table of them.
-bool denseEnough(std::int64_t low, std::int64_t high, std::size_t n) {
-  const auto span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
-  return span < std::max<std::uint64_t>(std::uint64_t{4} * n, std::uint64_t{1} << 16);
-}
-
-// Whether the values from low to high stay apart cast to 32 bits: all
-// within int32's range, or all within uint32's.
-bool fits32(std::int64_t low, std::int64_t high) {
-  return (low >= std::numeric_limits<std::int32_t>::min() &&
-          high <= std::numeric_limits<std::int32_t>::max()) ||
-         (low >= 0 && high <= std::numeric_limits<std::uint32_t>::max());
-}
-
 class RuleChecker {
  public:
   RuleChecker(const Rules& rules, const Tables& tables, const RuleSink& found)
@@ -50,7 +35,7 @@ class RuleChecker {
         case Kind::Range:
         case Kind::Set:
         case Kind::Required:
-          for (std::size_t i = 0; i < from->count(); ++i) checkOne(rule, *from, i);
+          for (std::size_t i = 0, n = from->count(); i < n; ++i) checkOne(rule, *from, i);
           break;
         case Kind::Unique:
           checkUnique(rule, *from);
@@ -120,9 +105,12 @@ class RuleChecker {
 
   void checkRef(const Rule& rule, const TableBytes& from, const TableBytes& to) {
     const ValueSet targets(*rule.to.row, to);
-    for (std::size_t i = 0; i < from.count(); ++i) {
+    for (std::size_t i = 0, n = from.count(); i < n; ++i) {
+      if (i + kPrefetchAhead < n) {
+        targets.prefetch(integerValue(*rule.box.row, from.record(i + kPrefetchAhead)));
+      }
       const std::int64_t v = integerValue(*rule.box.row, from.record(i));
-      if (rule.isNone(v) || targets.contains(v)) continue;
+      if (targets.contains(v) || rule.isNone(v)) continue;
       add(Code::MissingRef, rule, from, i);
     }
   }
@@ -153,55 +141,15 @@ class RuleChecker {
     }
   }
 
-  // Integer values far apart: each value's first record by hashing, the
-  // records in file order.
-  template <class Slot>
-  void hashedDuplicates(const Rule& rule, const TableBytes& table) {
-    const FieldRow& row = *rule.box.row;
-    const std::size_t n = table.count();
-    HashSlots<Slot, std::uint32_t> firsts(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::int64_t v = integerValue(row, table.record(i));
-      if (const std::uint32_t* first =
-              firsts.insert(static_cast<Slot>(v), static_cast<std::uint32_t>(i))) {
-        add(Code::Duplicate, rule, table, i, *first);
-      }
-    }
-  }
-
   void checkUnique(const Rule& rule, const TableBytes& table) {
-    const FieldRow& row = *rule.box.row;
-    const std::size_t n = table.count();
     if (!rule.box.isInteger()) {
       textDuplicates(rule, table);
       return;
     }
-    if (n == 0) return;
-    std::int64_t low = integerValue(row, table.record(0)), high = low;
-    for (std::size_t i = 1; i < n; ++i) {
-      const std::int64_t v = integerValue(row, table.record(i));
-      low = std::min(low, v);
-      high = std::max(high, v);
-    }
-    if (!denseEnough(low, high, n)) {
-      if (fits32(low, high)) {
-        hashedDuplicates<std::uint32_t>(rule, table);
-      } else {
-        hashedDuplicates<std::uint64_t>(rule, table);
-      }
-      return;
-    }
-    // Values close together: the first record of each value by its place.
-    std::vector<std::uint32_t> first(static_cast<std::size_t>(high - low) + 1, kNoRecord);
-    for (std::size_t i = 0; i < n; ++i) {
-      std::uint32_t& slot =
-          first[static_cast<std::size_t>(integerValue(row, table.record(i)) - low)];
-      if (slot == kNoRecord) {
-        slot = static_cast<std::uint32_t>(i);
-        continue;
-      }
-      add(Code::Duplicate, rule, table, i, slot);
-    }
+    const FieldRow& row = *rule.box.row;
+    eachRepeat(
+        table.count(), [&](std::size_t i) { return integerValue(row, table.record(i)); },
+        [&](std::size_t i, std::size_t first) { add(Code::Duplicate, rule, table, i, first); });
   }
 
  private:
@@ -252,13 +200,33 @@ ValueSet::ValueSet(const FieldRow& row, const TableBytes& table) {
   if (fits32(low, high)) {
     narrow_.emplace(n);
     for (std::size_t i = 0; i < n; ++i) {
+      if (i + kPrefetchAhead < n) {
+        narrow_->prefetch(
+            static_cast<std::uint32_t>(integerValue(row, table.record(i + kPrefetchAhead))));
+      }
       narrow_->insert(static_cast<std::uint32_t>(integerValue(row, table.record(i))), {});
     }
     return;
   }
   wide_.emplace(n);
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + kPrefetchAhead < n) {
+      wide_->prefetch(
+          static_cast<std::uint64_t>(integerValue(row, table.record(i + kPrefetchAhead))));
+    }
     wide_->insert(static_cast<std::uint64_t>(integerValue(row, table.record(i))), {});
+  }
+}
+
+void ValueSet::prefetch(std::int64_t v) const {
+  if (v < low_ || v > high_) return;
+  if (!bits_.empty()) {
+    __builtin_prefetch(
+        &bits_[(static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(low_)) / 64]);
+  } else if (narrow_) {
+    narrow_->prefetch(static_cast<std::uint32_t>(v));
+  } else if (wide_) {
+    wide_->prefetch(static_cast<std::uint64_t>(v));
   }
 }
 

@@ -345,6 +345,21 @@ TEST_F(CheckOutput, SameBytesAsTheWholeReport) {
   EXPECT_EQ(check({"check", "--table", "HairColour.tbl", hair, "--format", "json"}), kFileJson);
 }
 
+// Keys far apart are matched by hashing; -1 is the value a hash slot marks
+// free. Each repeat names the first record of its key, in record order.
+TEST_F(CheckOutput, RepeatedKeysFarApart) {
+  constexpr std::int32_t kLow = INT32_MIN, kHigh = INT32_MAX;
+  std::vector<Record> records;
+  const std::int32_t keys[] = {kLow, 5, kHigh, 5, kLow, -1, -1, 5};
+  for (std::int32_t k : keys) records.push_back(Record(8).i32(0, k));
+  const std::string up = file("ObjectUp.tbl", tableFile(records));
+  EXPECT_EQ(tblcli({"check", up}).out,
+            "record 3, Edit1 编号: key 5 is also the key of record 1\n"
+            "record 4, Edit1 编号: key -2147483648 is also the key of record 0\n"
+            "record 6, Edit1 编号: key -1 is also the key of record 5\n"
+            "record 7, Edit1 编号: key 5 is also the key of record 1\n");
+}
+
 TEST_F(CheckOutput, NothingFound) {
   TempDir empty;
   const std::string table = empty.file("HairColour.tbl");

@@ -45,6 +45,8 @@ class ValueSet {
  public:
   ValueSet(const FieldRow& row, const TableBytes& table);
   bool contains(std::int64_t v) const;
+  // Readies the lookup of v (see HashSlots::prefetch).
+  void prefetch(std::int64_t v) const;
 
  private:
   std::int64_t low_ = 0;
