@@ -141,7 +141,15 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
       if (tbl::isInteger(row.kind)) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
       return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
+      // What the cell breaks, else the whole of a text or name cut off in
+      // a narrow column.
+      const QString why = brokenText(recordAt(index.row()), row);
+      if (!why.isEmpty()) return why;
+      const QString shown = data(index, Qt::DisplayRole).toString();
+      if (shown.isEmpty()) return {};
+      return shown;
+    }
     case BrokenRole: {
       const QString why = brokenText(recordAt(index.row()), row);
       if (why.isEmpty()) return {};

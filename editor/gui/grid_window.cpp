@@ -305,6 +305,7 @@ void GridWindow::setCells() {
 }
 
 bool GridWindow::setSelectedTo(const QString& text) {
+  if (!session_.writable()) return false;
   std::vector<tbl::CellText> cells;
   const std::string typed = text.toStdString();
   for (const tbl::Cell& cell : selectedCells()) cells.push_back({cell, typed});
@@ -330,7 +331,7 @@ void GridWindow::operateOnCells() {
 
 bool GridWindow::applyToSelected(const QString& operation) {
   const QString failed = QStringLiteral("修改失败");
-  if (operation.trimmed().isEmpty()) return false;
+  if (operation.trimmed().isEmpty() || !session_.writable()) return false;
   const std::optional<tbl::CellOperation> op = tbl::parseCellOperation(operation.toStdString());
   if (!op) {
     refuse(failed, QStringLiteral("“%1”不是 +N、-N、×F、+P% 或 -P%").arg(operation));

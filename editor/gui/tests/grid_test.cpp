@@ -69,6 +69,7 @@ class GridTest : public QObject {
   void copiesCellsAndRowsWithCaptions();
   void formAndGridFollowOneSelection();
   void refCellsShowTheRecordTheyName();
+  void readOnlyTableChangesNothing();
 
  private:
   tblgui::GridWindow* openGrid(const QList<QByteArray>& records = kHairs);
@@ -484,6 +485,28 @@ void GridTest::refCellsShowTheRecordTheyName() {
   // A colour that names a record of this table: its name, following edits.
   QVERIFY(model->setData(model->index(4, 2), "33"));
   QTRY_COMPARE(model->index(4, 2).data().toString(), QString("33 红发"));
+}
+
+// A count header that disagrees with the length opens the table read-only:
+// the grid shows it and changes nothing.
+void GridTest::readOnlyTableChangesNothing() {
+  writeFile(path_, tableBytes(9, kHairs));
+  window_ = tblgui::createTableWindow(*tbl::findTable("HairColour.tbl"), path_);
+  window_->show();
+  window_->openGrid();
+  tblgui::GridWindow* grid = window_->grid();
+  QVERIFY(grid);
+  const QByteArray before = bytes();
+  tblgui::GridModel* model = grid->model();
+  QCOMPARE(model->rowCount(), 5);
+  QVERIFY(!(model->flags(model->index(0, 1)) & Qt::ItemIsEditable));
+  selectCells(0, 2, 4, 3);
+  QVERIFY(!grid->setSelectedTo("1"));
+  QVERIFY(!grid->applyToSelected("+1"));
+  QVERIFY(!grid->pasteText("1\t2\n"));
+  QVERIFY(!model->setData(model->index(0, 3), "1"));
+  QCOMPARE(bytes(), before);
+  QVERIFY(script_->messages.isEmpty());
 }
 
 QTEST_MAIN(GridTest)
