@@ -65,8 +65,13 @@ TEST_F(Conflicts, RecordedRefusedAtCommitResolvedByBoxThenCommitted) {
       << said;
   EXPECT_NE(git("merge --continue", &said), 0) << said;
 
-  ASSERT_EQ(tblcliIn("resolve data/HairColour.tbl 1 Edit2 --theirs", &said), kOk) << said;
-  EXPECT_EQ(said, "data/HairColour.tbl: 1 conflict resolved; none left, staged (git add)\n");
+  // From the table's folder: the file named from there.
+  ASSERT_EQ(
+      inRepo("cd data && " + shellQuote(TBLCLI_PATH) + " resolve HairColour.tbl 1 Edit2 --theirs",
+             &said),
+      kOk)
+      << said;
+  EXPECT_EQ(said, "HairColour.tbl: 1 conflict resolved; none left, staged (git add)\n");
   EXPECT_FALSE(recordsLeft());
   ASSERT_EQ(git("commit -q -m merged", &said), 0) << said;
   EXPECT_EQ(committed(), tableFile({hair(1, "y", 11), hair(2, "b", 21), hair(3, "c")}));
