@@ -3,12 +3,15 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <ostream>
 
+#include "cmd_rules.h"
 #include "command.h"
 #include "failure_words.h"
 #include "field_kind.h"
 #include "folder_tables.h"
+#include "loaded_table.h"
 #include "super_journal.h"
 #include "table_format.h"
 
@@ -73,6 +76,61 @@ void changeBox(HeldTable& t, const FieldRow& row, std::int32_t from, std::int32_
                       std::string(row.caption) + ": " + std::to_string(from) + " → " +
                       std::to_string(to));
   }
+}
+
+// The rules of the key box itself (a ref from it, a range, a set, required)
+// held to NEW as the records will hold it: an error-severity rule it breaks
+// refuses the change (exit 1), a warning is said. The tables refs from the
+// key box point at are read as they are now.
+std::optional<int> refuseBrokenKeyRules(const rules::Rules& rules, const TableLayout& table,
+                                        const HeldTable& own, const std::vector<HeldTable>& held,
+                                        const std::vector<FolderFile>& files, std::int32_t oldKey,
+                                        std::int32_t newKey, std::ostream& err) {
+  const FieldRow& keyBox = *rules::keyRow(table);
+  const rules::TableBytes ownTable{&table, own.bytes};
+  std::vector<std::uint8_t> record;
+  for (std::size_t i = 0; i < ownTable.count() && record.empty(); ++i) {
+    if (ownTable.key(i) == oldKey)
+      record.assign(ownTable.record(i).begin(), ownTable.record(i).end());
+  }
+  storeInteger(keyBox.kind, record.data() + keyBox.offset, newKey);
+  std::map<const rules::Rule*, rules::ValueSet> targets;
+  for (const rules::Rule& r : rules.list) {
+    if (r.kind != rules::Kind::Ref || r.box.row != &keyBox || r.to.table == &table) continue;
+    std::optional<TableImage> read;
+    std::span<const std::uint8_t> bytes;
+    const auto h = std::find_if(held.begin(), held.end(),
+                                [&](const HeldTable& t) { return t.file->layout == r.to.table; });
+    if (h != held.end()) {
+      bytes = h->bytes;
+    } else {
+      const auto f = std::find_if(files.begin(), files.end(), [&](const FolderFile& file) {
+        return file.layout == r.to.table;
+      });
+      if (f == files.end()) continue;  // missing: check FOLDER says so
+      std::string error;
+      read = loadTableImage(f->path, *f->layout, error);
+      if (!read) {
+        err << "tblcli: cannot open " << error << "; nothing changed\n";
+        return kCannotOpen;
+      }
+      bytes = read->bytes;
+    }
+    targets.emplace(&r, rules::ValueSet(*r.to.row, rules::TableBytes{r.to.table, bytes}));
+  }
+  rules::Neighbours neighbours;
+  neighbours.targets = &targets;
+  bool refused = false;
+  for (const rules::RuleFinding& f : rules::checkRecord(rules, table, record, &neighbours)) {
+    if (f.row != &keyBox || f.code == rules::Code::Duplicate) continue;  // duplicates: above
+    const bool error = f.rule->severity == rules::Severity::Error;
+    err << "tblcli: " << (error ? "" : "warning: ") << newKey << " as a key of " << own.file->name
+        << " breaks the rule at " << rules.where(*f.rule) << ": " << ruleMessage(f) << '\n';
+    refused = refused || error;
+  }
+  if (!refused) return std::nullopt;
+  err << "tblcli: nothing changed\n";
+  return kFailed;
 }
 
 }  // namespace
@@ -144,6 +202,9 @@ int runRekey(const std::string& folder, const FolderRequest& rq, std::ostream& o
         << "; nothing changed (--allow-duplicate gives both records one key)\n";
     return kFailed;
   }
+
+  if (auto code = refuseBrokenKeyRules(*rules, table, own, held, *files, oldKey, newKey, err))
+    return *code;
 
   changeBox(own, *rules::keyRow(table), oldKey, newKey);
   for (const rules::Rule* r : pointing) {

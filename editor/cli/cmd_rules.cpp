@@ -23,7 +23,8 @@ std::string boxName(const FieldRow& row) {
   return std::string(row.box) + " " + std::string(row.caption);
 }
 
-// What a rule's finding says after its record and box.
+}  // namespace
+
 std::string ruleMessage(const RuleFinding& f) {
   const rules::Rule& rule = *f.rule;
   const std::string value = escapeText(f.value);
@@ -53,6 +54,8 @@ std::string ruleMessage(const RuleFinding& f) {
   }
   return {};
 }
+
+namespace {
 
 // The findings of check FOLDER, written as they are found: a line each, or
 // one JSON document.

@@ -95,6 +95,37 @@ TEST_F(CliRekey, ChangesTheKeyAndEveryReferenceToItAndNothingElse) {
   EXPECT_EQ(tblcli({"refs", dir_.path(), "HairColour", "10"}).code, 1);
 }
 
+// The key box's own rules hold the new key: one of error severity that it
+// breaks refuses the change, a warning is said and the change goes ahead.
+TEST_F(CliRekey, TheKeyBoxsOwnRulesHoldTheNewKey) {
+  const std::string folder = dir_.path();
+  dir_.write("tblrules.toml",
+             "[[ref]]\nfrom = \"ObjectUp.Edit1\"\nto = \"CountryMaterial.Edit1\"\n"
+             "severity = \"warning\"\nnone = [33]\n"
+             "[[range]]\nbox = \"ObjectUp.Edit1\"\nmax = 50\n");
+  const CommandCase refused[] = {
+      {{"rekey", folder, "ObjectUp", "1", "60"},
+       1,
+       "60 as a key of ObjectUp.tbl breaks the rule at tblrules.toml:6: 60 is above the maximum "
+       "50"},
+      {{"rekey", folder, "ObjectUp", "1", "60"}, 1, "warning: 60 as a key of ObjectUp.tbl"},
+  };
+  expectEach(refused);
+  EXPECT_EQ(now(), before_);
+  // A key CountryMaterial has, and one the ref counts as none: no word.
+  for (const char* key : {"2", "33"}) {
+    const Result r = tblcli({"rekey", folder, "ObjectUp", "1", key});
+    EXPECT_EQ(r.code, kOk) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(tblcli({"rekey", folder, "ObjectUp", key, "1"}).code, kOk);
+  }
+  const Result warned = tblcli({"rekey", folder, "ObjectUp", "1", "40"});
+  EXPECT_EQ(warned.code, kOk) << warned.err;
+  EXPECT_EQ(warned.err,
+            "tblcli: warning: 40 as a key of ObjectUp.tbl breaks the rule at tblrules.toml:1: 40 "
+            "is no CountryMaterial.tbl Edit1 编号\n");
+}
+
 TEST_F(CliRekey, RefusalsChangeNothing) {
   const std::string folder = dir_.path();
   const CommandCase cases[] = {
@@ -108,6 +139,11 @@ TEST_F(CliRekey, RefusalsChangeNothing) {
       {{"rekey", folder, "HairColour", "10", "20", "--rules", dir_.file("none.toml")},
        2,
        "none.toml: No such file"},
+      // ObjectUp's key is itself a ref to CountryMaterial's.
+      {{"rekey", folder, "ObjectUp", "1", "5"},
+       1,
+       "5 as a key of ObjectUp.tbl breaks the rule at tblrules.toml:12: 5 is no "
+       "CountryMaterial.tbl Edit1 编号"},
   };
   expectEach(cases);
   EXPECT_EQ(now(), before_);
