@@ -184,10 +184,10 @@ void FieldBox::placeReference() {
   if (!referenceLabel_) return;
   const QString shown = referenceMissing_ ? QStringLiteral("（无此记录）") : reference_;
   referenceLabel_->setText(shown);
-  QPalette colours = referenceLabel_->palette();
-  colours.setColor(QPalette::WindowText,
-                   referenceMissing_ ? QColor(0xC0, 0x00, 0x00) : QColor(0x70, 0x70, 0x70));
-  referenceLabel_->setPalette(colours);
+  // Not framed or tinted with the box's marks: red when no record is there.
+  referenceLabel_->setStyleSheet(
+      QStringLiteral("border: none; background: transparent; color: %1;")
+          .arg(referenceMissing_ ? QStringLiteral("#C00000") : QStringLiteral("#707070")));
   const QFontMetrics metrics = line_->fontMetrics();
   const int width = metrics.horizontalAdvance(shown) + 2;
   const int room = line_->contentsRect().width() - metrics.horizontalAdvance(line_->text()) - 12;

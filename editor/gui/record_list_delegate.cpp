@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "record_list_model.h"
+
 namespace tblgui {
 namespace {
 
@@ -56,6 +58,21 @@ void RecordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
       textRect.top() + (textRect.height() - metrics.height()) / 2 + metrics.ascent();
   painter->drawText(QPoint(textRect.left(), baseline), text);
   painter->restore();
+
+  // A record that breaks a rule: a bar at the left of its key, red for an
+  // error, dashed orange for warnings only.
+  if (index.column() == 0) {
+    const int mark = index.data(RecordListModel::MarkRole).toInt();
+    if (mark > 0) {
+      painter->save();
+      const QRect bar(option.rect.left(), option.rect.top() + 1, 3, option.rect.height() - 2);
+      if (mark >= 2)
+        painter->fillRect(bar, QColor(0xD0, 0x00, 0x00));
+      else
+        painter->fillRect(bar, QBrush(QColor(0xE0, 0x78, 0x00), Qt::Dense3Pattern));
+      painter->restore();
+    }
+  }
 
   if (option.state & QStyle::State_HasFocus) {
     QStyleOptionFocusRect focus;

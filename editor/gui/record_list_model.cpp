@@ -23,8 +23,10 @@ int RecordListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
   const auto row = static_cast<std::size_t>(index.row());
+  if (role == MarkRole) return marks_ ? int(marks_(row)) : 0;
+  if (role != Qt::DisplayRole) return {};
   if (index.column() == 0) return QString::number(session_.list().key(row));
   return toQString(session_.list().text(row));
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <cstdint>
+#include <functional>
 
 #include "table_session.h"
 
@@ -24,6 +26,11 @@ class RecordListModel : public QAbstractTableModel, public tbl::ListObserver {
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+  // Whether a record breaks a rule (0 no, 1 warnings only, 2 an error),
+  // asked for as MarkRole.
+  static constexpr int MarkRole = Qt::UserRole + 1;
+  void setMarks(std::function<std::uint8_t(std::size_t)> marks) { marks_ = std::move(marks); }
+
   std::int32_t key(int row) const { return session_.list().key(static_cast<std::size_t>(row)); }
 
   // ListObserver: the session tells us of every change of its list.
@@ -37,6 +44,7 @@ class RecordListModel : public QAbstractTableModel, public tbl::ListObserver {
 
  private:
   tbl::TableSession& session_;
+  std::function<std::uint8_t(std::size_t)> marks_;
 };
 
 }  // namespace tblgui

@@ -135,7 +135,7 @@ QString rulesErrorText(const rules::RulesError& e) {
 }
 
 RuleNotes::RuleNotes(const tbl::TableLayout& layout, const QString& path, QObject* parent)
-    : QObject(parent), layout_(layout) {
+    : QObject(parent), layout_(layout), path_(path.toStdString()) {
   const std::filesystem::path table = tbl::nativePath(path.toStdString());
   const std::u8string folder8 = table.parent_path().u8string();
   folder_.assign(folder8.begin(), folder8.end());
@@ -181,7 +181,13 @@ void RuleNotes::start() {
   if (!rules_ || worker_.joinable()) return;
   const bool needed = std::any_of(rules_->list.begin(), rules_->list.end(),
                                   [this](const rules::Rule& r) { return needsOther(r, layout_); });
-  if (needed) worker_ = std::thread([this] { readOthers(folder_); });
+  const bool own = std::any_of(rules_->list.begin(), rules_->list.end(),
+                               [this](const rules::Rule& r) { return r.box.table == &layout_; });
+  if (!needed && !own) return;
+  worker_ = std::thread([this, needed, own] {
+    if (needed) readOthers(folder_);
+    if (own && !stop_) markRecords();
+  });
 }
 
 void RuleNotes::readOthers(const std::string& folder) {
@@ -373,6 +379,86 @@ std::vector<RuleNotes::Referrer> RuleNotes::referrers(std::int32_t key) const {
     found.push_back({r.table, paths[r.table], r.record, r.key, r.row});
   }
   return found;
+}
+
+// Every record of this table held to its rules at once, from the file as it
+// is now, with the tables its refs point at: the rules' own pass over whole
+// tables, which finds duplicates without comparing each record with all.
+void RuleNotes::markRecords() {
+  std::string error;
+  const auto files = rules::tableFilesIn(folder_, error);
+  std::vector<tbl::WholeTable> read;
+  read.reserve(files ? files->size() + 1 : 1);
+  rules::Tables tables;
+  tbl::OpenFailure failure;
+  std::optional<tbl::WholeTable> own = tbl::readWholeTable(path_, failure);
+  if (!own) return;
+  read.push_back(std::move(*own));
+  tables[&layout_] = {&layout_, read.back().bytes};
+  for (std::size_t k = 0; files && k < files->size() && !stop_; ++k) {
+    const rules::FolderFile& file = (*files)[k];
+    if (tables.contains(file.layout)) continue;
+    const bool pointedAt =
+        std::any_of(rules_->list.begin(), rules_->list.end(), [&](const auto& r) {
+          return r.kind == rules::Kind::Ref && r.box.table == &layout_ && r.to.table == file.layout;
+        });
+    if (!pointedAt) continue;
+    std::optional<tbl::WholeTable> whole = tbl::readWholeTable(file.path, failure);
+    if (!whole) continue;
+    read.push_back(std::move(*whole));
+    tables[file.layout] = {file.layout, read.back().bytes};
+  }
+  if (stop_) return;
+  std::vector<std::uint8_t> marks(tables[&layout_].count(), kUnmarked);
+  for (const rules::RuleFinding& f : rules::checkRules(*rules_, tables)) {
+    if (f.table != &layout_ || !f.record || *f.record >= marks.size()) continue;
+    const std::uint8_t mark =
+        f.rule->severity == rules::Severity::Warning ? kMarkedWarning : kMarkedError;
+    marks[*f.record] = std::max(marks[*f.record], mark);
+  }
+  if (stop_) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this, marks = std::move(marks)]() mutable {
+        marks_ = std::move(marks);
+        marksReady_ = true;
+        emit recordsMarked();
+      },
+      Qt::QueuedConnection);
+}
+
+std::uint8_t RuleNotes::markOf(std::size_t index) const {
+  return index < marks_.size() ? marks_[index] : kUnmarked;
+}
+
+std::optional<std::size_t> RuleNotes::nextMarked(std::optional<std::size_t> after) const {
+  const std::size_t n = marks_.size();
+  const std::size_t start = after ? *after + 1 : 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = (start + k) % n;
+    if (marks_[i] != kUnmarked) return i;
+  }
+  return std::nullopt;
+}
+
+void RuleNotes::remark(std::size_t index, const tbl::TableSession& session,
+                       std::span<const std::uint8_t> record) {
+  if (!marksReady_ || index >= marks_.size()) return;
+  std::uint8_t mark = kUnmarked;
+  for (const auto& [row, why] : brokenBy(session, index, record))
+    mark = std::max(mark, isWarning(why) ? kMarkedWarning : kMarkedError);
+  marks_[index] = mark;
+}
+
+void RuleNotes::markInserted(std::size_t index) {
+  if (marksReady_ && index <= marks_.size())
+    marks_.insert(marks_.begin() + static_cast<std::ptrdiff_t>(std::min(index, marks_.size())),
+                  kUnmarked);
+}
+
+void RuleNotes::markRemoved(std::size_t index) {
+  if (marksReady_ && index < marks_.size())
+    marks_.erase(marks_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 QStringList RuleNotes::unreadNotes() const {

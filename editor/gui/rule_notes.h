@@ -100,14 +100,34 @@ class RuleNotes : public QObject {
   // table points at and that could not be read, so its boxes are not marked.
   QStringList unreadNotes() const;
 
+  // Whether each record of the table breaks a rule (an error's, or only
+  // warnings'), found once at the start for all records and kept up by the
+  // window for the records it changes.
+  static constexpr std::uint8_t kUnmarked = 0, kMarkedWarning = 1, kMarkedError = 2;
+  std::uint8_t markOf(std::size_t index) const;
+  // The next marked record after `after` (from the first without one),
+  // going round past the end.
+  std::optional<std::size_t> nextMarked(std::optional<std::size_t> after) const;
+  // The record at index is record now; one was put in or taken out.
+  void remark(std::size_t index, const tbl::TableSession& session,
+              std::span<const std::uint8_t> record);
+  void markInserted(std::size_t index);
+  void markRemoved(std::size_t index);
+
  signals:
   // The other tables are read: the references and refs can be shown.
   void othersRead();
+  // The records are held to the rules: markOf tells.
+  void recordsMarked();
 
  private:
   void readOthers(const std::string& folder);
+  void markRecords();
 
   const tbl::TableLayout& layout_;
+  const std::string path_;           // the table's file, UTF-8
+  std::vector<std::uint8_t> marks_;  // by record, on the window's thread
+  bool marksReady_ = false;
   std::optional<tbl::rules::Rules> rules_;
   QString fileNote_;
   QString fileTip_;

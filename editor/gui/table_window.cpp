@@ -142,6 +142,9 @@ void TableWindow::buildControls() {
   });
   connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this), &QShortcut::activated, this,
           &TableWindow::goBack);
+  // F8 goes to the next record that breaks a rule.
+  connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this,
+          &TableWindow::nextMarked);
   // F5 reads the table at the path again (after another program replaced it).
   auto* reopenKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
   connect(reopenKey, &QShortcut::activated, this, &TableWindow::reopen);
@@ -251,6 +254,22 @@ void TableWindow::FormCreate() {
   model_ = new RecordListModel(session_, this);
   list_->setModel(model_);
   if (opened) {
+    model_->setMarks([this](std::size_t i) { return rules_ ? rules_->markOf(i) : 0; });
+    connect(rules_, &RuleNotes::recordsMarked, list_->viewport(), qOverload<>(&QWidget::update));
+    // The marks follow the records the window changes.
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+              for (int i = first; i <= last; ++i) rules_->markInserted(static_cast<std::size_t>(i));
+              remarkLater(first, last);
+            });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+              for (int i = last; i >= first; --i) rules_->markRemoved(static_cast<std::size_t>(i));
+            });
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+              remarkLater(from.row(), to.row());
+            });
     connect(rules_, &RuleNotes::othersRead, this, [this] {
       markRules();
       showNotes();
@@ -638,6 +657,39 @@ void TableWindow::showReferrers() {
         ->setEnabled(false);
   if (referrers.empty()) menu->addAction(QStringLiteral("没有引用此记录的记录"))->setEnabled(false);
   menu->popup(list_->note()->mapToGlobal(QPoint(0, list_->note()->height())));
+}
+
+// Records changed are held to the rules again once the change is done; a
+// change of very many (a grid batch) leaves their marks as they were, as
+// each record is held against all the others.
+void TableWindow::remarkLater(int first, int last) {
+  if (!rules_ || first < 0) return;
+  for (int i = first; i <= last && toRemark_.size() <= kMostRemarked; ++i)
+    toRemark_.push_back(static_cast<std::size_t>(i));
+  if (!remarkScheduled_) {
+    remarkScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+      remarkScheduled_ = false;
+      std::vector<std::size_t> rows;
+      rows.swap(toRemark_);
+      if (rows.size() > kMostRemarked || !rules_) return;
+      std::vector<std::uint8_t> bytes;
+      for (std::size_t i : rows) {
+        if (i < session_.count() && session_.readRecords(i, 1, bytes))
+          rules_->remark(i, session_, bytes);
+      }
+      list_->viewport()->update();
+    });
+  }
+}
+
+void TableWindow::nextMarked() {
+  if (!rules_) return;
+  const std::optional<std::size_t> next = rules_->nextMarked(session_.selection());
+  if (!next || !session_.select(*next)) return;
+  keepTyped();
+  syncSelection();
+  showRecord();
 }
 
 void TableWindow::FormClose() {

@@ -63,6 +63,8 @@ class TableWindow : public QDialog {
   // 被其他表引用 N 处, clicked: the records that refer to the one shown,
   // each a jump to it.
   void showReferrers();
+  // F8: the next record that breaks a rule, going round past the end.
+  void nextMarked();
 
   // Ctrl+Z: brings back texts typed into the boxes that a selection then
   // replaced, else takes back the last change of the file (Save, Add,
@@ -94,6 +96,7 @@ class TableWindow : public QDialog {
 
  private:
   bool openSession();
+  void remarkLater(int first, int last);
   Place here() const;
   std::optional<std::size_t> findRecord(const tbl::FieldRow& row, std::int64_t value);
   void keepTyped();
@@ -146,6 +149,9 @@ class TableWindow : public QDialog {
     std::vector<std::pair<std::size_t, std::string>> boxes;
   };
   std::optional<TypedTexts> typed_;
+  static constexpr std::size_t kMostRemarked = 256;
+  std::vector<std::size_t> toRemark_;  // records changed, held to the rules once idle
+  bool remarkScheduled_ = false;
   Navigator ownNavigator_;
   Navigator* navigator_ = &ownNavigator_;
   std::size_t conflicts_ = 0;   // recorded by a merge in progress, when it was opened

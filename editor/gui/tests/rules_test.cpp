@@ -17,6 +17,7 @@
 #include "catalogue.h"
 #include "field_box.h"
 #include "qt_text.h"
+#include "record_list_model.h"
 #include "record_list_view.h"
 #include "table_windows.h"
 #include "test_support.h"
@@ -59,6 +60,7 @@ class RulesTest : public QObject {
   void aRefBoxNamesTheRecordItPointsAt();
   void aReferenceIsFollowedAndLeftAgain();
   void theReferringRecordsAreEachAJump();
+  void recordsThatBreakARuleAreMarkedAndF8GoesToThem();
   void aBoxTwoRulesNameCountsOnce();
   void refAndUniqueMarks_data();
   void refAndUniqueMarks();
@@ -360,6 +362,40 @@ void RulesTest::theReferringRecordsAreEachAJump() {
                         QStringLiteral("CountryMaterial.tbl 第 3 条（编号 3）物品ID（Edit2）")}));
   QCOMPARE(seen, (QStringList{"HairColour.tbl 10", "CountryMaterial.tbl 3", "HairColour.tbl 10"}));
   QVERIFY(script.messages.isEmpty());
+}
+
+// The list marks every record that breaks a rule (an error apart from
+// warnings only); F8 goes from one to the next, round past the end; a
+// record mended by Save loses its mark.
+void RulesTest::recordsThatBreakARuleAreMarkedAndF8GoesToThem() {
+  ModalScript script;
+  QTemporaryDir dir;
+  auto window = openIn(dir,
+                       "[[range]]\nbox = \"HairColour.Edit4\"\nmax = 100\n"
+                       "[[unique]]\nbox = \"HairColour.Edit2\"\nseverity = \"warning\"\n",
+                       {named(10, QStringLiteral("红")), named(11, QStringLiteral("蓝"), 1, 150),
+                        named(12, QStringLiteral("黄")), named(13, QStringLiteral("红"))});
+  auto* list = child<tblgui::RecordListView>(window.get(), "ListView1");
+  const auto marks = [&] {
+    QList<int> all;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+      all << list->model()->index(row, 0).data(tblgui::RecordListModel::MarkRole).toInt();
+    return all;
+  };
+  QTRY_COMPARE(marks(), (QList<int>{0, 2, 0, 1}));
+  const auto selected = [&] { return list->selectionModel()->currentIndex().row(); };
+  QList<int> visited;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(list, Qt::Key_F8);
+    visited << selected();
+  }
+  QCOMPARE(visited, (QList<int>{1, 3, 1}));
+  typeText(child<QLineEdit>(window.get(), "Edit4"), "50");
+  QTest::mouseClick(child<QPushButton>(window.get(), "spSkinXFormButton3"), Qt::LeftButton);
+  QTRY_COMPARE(marks(), (QList<int>{0, 0, 0, 1}));
+  QTest::keyClick(list, Qt::Key_F8);
+  QCOMPARE(selected(), 3);
+  window->reject();
 }
 
 void RulesTest::aRefToATableNotInTheFolderIsNoted() {
