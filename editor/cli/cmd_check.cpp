@@ -13,10 +13,12 @@
 #include "cp936.h"
 #include "failure_words.h"
 #include "field_codec.h"
+#include "field_words.h"
 #include "folder_tables.h"
 #include "hex_digits.h"
 #include "record_codec.h"
 #include "table_choice.h"
+#include "table_read.h"
 #include "text_escape.h"
 #include "value_index.h"
 
@@ -227,10 +229,10 @@ void checkTable(const TableLayout& layout, const TableImage& image, const Findin
 
 int runCheck(const TableLayout& layout, const std::string& path, bool json, std::ostream& out,
              std::ostream& err) {
-  std::string error;
-  const auto image = loadTableImage(path, layout, error);
+  OpenFailure failure;
+  const auto image = readWholeTable(path, layout, failure);
   if (!image) {
-    err << "tblcli: cannot open " << error << '\n';
+    err << "tblcli: cannot open " << describe(failure) << '\n';
     return kCannotOpen;
   }
   // Each finding is written as it is found.

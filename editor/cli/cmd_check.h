@@ -12,7 +12,7 @@
 
 #include "json_findings.h"
 #include "layout.h"
-#include "loaded_table.h"
+#include "table_image.h"
 
 namespace tbl::cli {
 

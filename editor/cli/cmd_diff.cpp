@@ -9,7 +9,7 @@
 #include "command.h"
 #include "counted.h"
 #include "failure_words.h"
-#include "loaded_table.h"
+#include "field_words.h"
 #include "record_codec.h"
 #include "record_list.h"
 #include "record_pairing.h"
@@ -120,13 +120,14 @@ int runDiff(const std::string& tableName, const std::string& pathA, const std::s
   const TableLayout& layout = diffTable(tableName, pathA, pathB);
   // Both read as one moment, as every reader of several tables reads them.
   OpenFailure failure;
-  std::optional<std::vector<WholeTable>> both = readWholeTables({pathA, pathB}, failure);
+  std::optional<std::vector<TableImage>> both =
+      readWholeTables({{pathA, &layout}, {pathB, &layout}}, failure);
   if (!both) {
     err << "tblcli: cannot open " << describe(failure) << '\n';
     return kCannotOpen;
   }
-  const std::optional<TableImage> a = imageOf(std::move((*both)[0]), layout);
-  const std::optional<TableImage> b = imageOf(std::move((*both)[1]), layout);
+  const TableImage* a = &(*both)[0];
+  const TableImage* b = &(*both)[1];
 
   std::vector<bool> matchedInB;
   const std::vector<std::uint32_t> partner = matchByKey(*a, *b, matchedInB);

@@ -19,12 +19,13 @@
 #include "conflict_words.h"
 #include "failure_words.h"
 #include "field_codec.h"
-#include "loaded_table.h"
+#include "field_words.h"
 #include "new_table_file.h"
 #include "record_codec.h"
 #include "table_choice.h"
 #include "table_format.h"
 #include "table_merge.h"
+#include "table_read.h"
 #include "text_escape.h"
 
 namespace tbl::cli {
@@ -84,10 +85,10 @@ std::optional<int> readInputs(const TableLayout& layout, const MergeOptions& opt
   in.recordSize = static_cast<std::size_t>(layout.recordSize);
   const std::array<const std::string*, 3> paths{&options.base, &options.ours, &options.theirs};
   for (std::size_t side : {kBase, kOurs, kTheirs}) {
-    std::string error;
-    auto image = loadTableImage(*paths[side], layout, error);
+    OpenFailure failure;
+    auto image = readWholeTable(*paths[side], layout, failure);
     if (!image) {
-      err << "tblcli: cannot open " << error << '\n';
+      err << "tblcli: cannot open " << describe(failure) << '\n';
       return kCannotOpen;
     }
     // An empty file is an empty table (git's base when both sides added the file).

@@ -65,7 +65,7 @@ std::vector<std::uint8_t> valueBytes(const FieldRow& row, std::int64_t value) {
 
 // Sets the box of every record of t that holds from to to.
 void changeBox(HeldTable& t, const FieldRow& row, std::int32_t from, std::int32_t to) {
-  const rules::TableBytes table{t.file->layout, t.bytes};
+  const TableView table{*t.file->layout, t.bytes};
   for (std::size_t i = 0; i < table.count(); ++i) {
     if (rules::integerValue(row, table.record(i)) != from) continue;
     const std::int64_t at =
@@ -187,7 +187,7 @@ int runRekey(const std::string& folder, const FolderRequest& rq, std::ostream& o
   }
 
   HeldTable& own = held.front();
-  const rules::TableBytes ownTable{&table, own.bytes};
+  const TableView ownTable{table, own.bytes};
   bool hasOld = false, hasNew = false;
   for (std::size_t i = 0; i < ownTable.count(); ++i) {
     hasOld = hasOld || ownTable.key(i) == oldKey;

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "loaded_table.h"
+#include "field_words.h"
 #include "record_codec.h"
 #include "text_escape.h"
 

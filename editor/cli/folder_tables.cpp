@@ -47,27 +47,25 @@ std::optional<rules::Rules> folderRules(const std::string& folder, const std::st
 
 std::optional<std::vector<LoadedTable>> loadTables(const std::vector<const FolderFile*>& files,
                                                    std::ostream& err) {
-  std::vector<std::string> paths;
+  std::vector<TableAt> paths;
   paths.reserve(files.size());
-  for (const FolderFile* f : files) paths.push_back(f->path);
+  for (const FolderFile* f : files) paths.push_back({f->path, f->layout});
   OpenFailure failure;
-  std::optional<std::vector<WholeTable>> read = readWholeTables(paths, failure);
+  std::optional<std::vector<TableImage>> read = readWholeTables(paths, failure);
   if (!read) {
     err << "tblcli: cannot open " << describe(failure) << '\n';
     return std::nullopt;
   }
   std::vector<LoadedTable> tables;
   tables.reserve(files.size());
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    tables.push_back({files[k], imageOf(std::move((*read)[k]), *files[k]->layout)});
-  }
+  for (std::size_t k = 0; k < files.size(); ++k)
+    tables.push_back({files[k], std::move((*read)[k])});
   return tables;
 }
 
 rules::Tables rulesTables(const std::vector<LoadedTable>& tables) {
   rules::Tables byLayout;
-  for (const LoadedTable& t : tables)
-    byLayout.try_emplace(t.file->layout, rules::TableBytes{t.file->layout, t.image.bytes});
+  for (const LoadedTable& t : tables) byLayout.try_emplace(t.file->layout, t.image);
   return byLayout;
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "loaded_table.h"
 #include "rule_check.h"
 #include "rules.h"
 #include "table_folder.h"
+#include "table_image.h"
 
 namespace tbl::cli {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "field_codec.h"
-#include "loaded_table.h"
+#include "field_words.h"
 #include "text_escape.h"
 
 namespace tbl::cli {

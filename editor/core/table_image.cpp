@@ -4,30 +4,25 @@
 #include <utility>
 
 #include "field_codec.h"
-#include "table_read.h"
 
 namespace tbl {
 
-std::size_t TableImage::count() const {
+std::size_t TableView::count() const {
   return static_cast<std::size_t>(format::recordCount(static_cast<std::int64_t>(bytes.size()),
                                                       static_cast<std::int64_t>(recordSize)));
 }
 
-std::optional<std::int32_t> TableImage::header() const {
-  return format::decodeCount(bytes);
-}
-
-std::span<const std::uint8_t> TableImage::stray() const {
+std::span<const std::uint8_t> TableView::stray() const {
   const std::size_t end = offsetOf(count());
   if (bytes.size() <= end) return {};
   return {bytes.data() + end, bytes.size() - end};
 }
 
-TableShape TableImage::shape() const {
+TableShape TableView::shape() const {
   return shapeOf(static_cast<std::int64_t>(bytes.size()), header(), static_cast<int>(recordSize));
 }
 
-std::vector<std::uint32_t> keyOrder(const TableImage& image) {
+std::vector<std::uint32_t> keyOrder(const TableView& image) {
   const std::size_t n = image.count();
   bool ordered = true;
   for (std::size_t i = 1; i < n && ordered; ++i) ordered = image.key(i - 1) <= image.key(i);
@@ -53,27 +48,9 @@ std::vector<std::uint32_t> keyOrder(const TableImage& image) {
 }
 
 TableImage imageOf(std::span<const std::uint8_t> bytes, const TableLayout& layout) {
-  TableImage image;
-  image.recordSize = static_cast<std::size_t>(layout.recordSize);
-  image.data = std::make_unique<std::uint8_t[]>(bytes.size());
-  std::copy(bytes.begin(), bytes.end(), image.data.get());
-  image.bytes = {image.data.get(), bytes.size()};
-  return image;
-}
-
-TableImage imageOf(WholeTable&& whole, const TableLayout& layout) {
-  TableImage image;
-  image.recordSize = static_cast<std::size_t>(layout.recordSize);
-  image.data = std::move(whole.data);
-  image.bytes = whole.bytes;
-  return image;
-}
-
-std::optional<TableImage> loadTableImage(const std::string& path, const TableLayout& layout,
-                                         OpenFailure& failure) {
-  std::optional<WholeTable> whole = readWholeTable(path, failure);
-  if (!whole) return std::nullopt;
-  return imageOf(std::move(*whole), layout);
+  auto data = std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), data.get());
+  return TableImage(layout, std::move(data), bytes.size());
 }
 
 }  // namespace tbl

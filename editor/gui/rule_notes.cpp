@@ -226,12 +226,13 @@ void RuleNotes::readOthers(const std::string& folder) {
     }
     if (from.empty() && into.empty()) continue;
     tbl::OpenFailure failure;
-    const std::optional<tbl::WholeTable> whole = tbl::readWholeTable(file.path, failure);
-    if (!whole) {
+    const std::optional<tbl::TableImage> image =
+        tbl::readWholeTable(file.path, *file.layout, failure);
+    if (!image) {
       failed[file.layout] = std::move(failure);
       continue;
     }
-    const rules::TableBytes records{file.layout, whole->bytes};
+    const tbl::TableView& records = *image;
     for (const rules::Rule* r : into) {
       targets.emplace(r, rules::ValueSet(*r->to.row, records));
       names.emplace(r, rules::RecordNames(*r->to.row, records));

@@ -12,7 +12,7 @@ std::string listText(const TableLayout& table, std::span<const std::uint8_t> rec
   return fieldText(table.listField(), record);
 }
 
-RecordNames::RecordNames(const FieldRow& to, const TableBytes& table) : layout_(table.layout) {
+RecordNames::RecordNames(const FieldRow& to, const TableView& table) : layout_(table.layout) {
   const std::size_t n = table.count();
   std::vector<std::pair<std::int64_t, std::uint32_t>> all;
   all.reserve(n);

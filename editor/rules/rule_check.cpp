@@ -25,8 +25,8 @@ class RuleChecker {
 
   void run() {
     for (const Rule& rule : rules_.list) {
-      const TableBytes* from = present(rule, rule.box.table);
-      const TableBytes* to = rule.kind == Kind::Ref ? present(rule, rule.to.table) : from;
+      const TableView* from = present(rule, rule.box.table);
+      const TableView* to = rule.kind == Kind::Ref ? present(rule, rule.to.table) : from;
       if (!from || !to) continue;
       switch (rule.kind) {
         case Kind::Ref:
@@ -45,7 +45,7 @@ class RuleChecker {
   }
 
   // The table's bytes; a missing table is reported at the first rule naming it.
-  const TableBytes* present(const Rule& rule, const TableLayout* table) {
+  const TableView* present(const Rule& rule, const TableLayout* table) {
     const auto it = tables_.find(table);
     if (it != tables_.end()) return &it->second;
     if (reportedMissing_.insert(table).second) {
@@ -59,7 +59,7 @@ class RuleChecker {
   }
 
   // first: for a duplicate, the first record holding the value.
-  void add(Code code, const Rule& rule, const TableBytes& table, std::size_t i,
+  void add(Code code, const Rule& rule, const TableView& table, std::size_t i,
            std::optional<std::size_t> first = std::nullopt) {
     RuleFinding f;
     f.code = code;
@@ -76,7 +76,7 @@ class RuleChecker {
     found_(f);
   }
 
-  void checkOne(const Rule& rule, const TableBytes& table, std::size_t i) {
+  void checkOne(const Rule& rule, const TableView& table, std::size_t i) {
     if (auto code = breaks(rule, table.record(i))) add(*code, rule, table, i);
   }
 
@@ -103,7 +103,7 @@ class RuleChecker {
     return std::nullopt;
   }
 
-  void checkRef(const Rule& rule, const TableBytes& from, const TableBytes& to) {
+  void checkRef(const Rule& rule, const TableView& from, const TableView& to) {
     const ValueSet targets(*rule.to.row, to);
     for (std::size_t i = 0, n = from.count(); i < n; ++i) {
       if (i + kPrefetchAhead < n) {
@@ -118,7 +118,7 @@ class RuleChecker {
   // Text values: sorted, stable so that within one value the records stay
   // in file order; each record's first holder of its value, reported in
   // record order.
-  void textDuplicates(const Rule& rule, const TableBytes& table) {
+  void textDuplicates(const Rule& rule, const TableView& table) {
     const FieldRow& row = *rule.box.row;
     const std::size_t n = table.count();
     std::vector<std::pair<std::string_view, std::uint32_t>> values(n);
@@ -141,7 +141,7 @@ class RuleChecker {
     }
   }
 
-  void checkUnique(const Rule& rule, const TableBytes& table) {
+  void checkUnique(const Rule& rule, const TableView& table) {
     if (!rule.box.isInteger()) {
       textDuplicates(rule, table);
       return;
@@ -178,7 +178,7 @@ std::optional<Code> refBroken(const Rule& rule, std::span<const std::uint8_t> re
 
 }  // namespace
 
-ValueSet::ValueSet(const FieldRow& row, const TableBytes& table) {
+ValueSet::ValueSet(const FieldRow& row, const TableView& table) {
   const std::size_t n = table.count();
   if (n == 0) return;
   std::int64_t low = integerValue(row, table.record(0)), high = low;
@@ -240,22 +240,6 @@ bool ValueSet::contains(std::int64_t v) const {
   }
   if (narrow_) return narrow_->contains(static_cast<std::uint32_t>(v));
   return wide_ && wide_->contains(static_cast<std::uint64_t>(v));
-}
-
-std::size_t TableBytes::count() const {
-  return static_cast<std::size_t>(format::recordCount(
-      static_cast<std::int64_t>(bytes.size()), static_cast<std::int64_t>(layout->recordSize)));
-}
-
-std::span<const std::uint8_t> TableBytes::record(std::size_t index) const {
-  const auto size = static_cast<std::int64_t>(layout->recordSize);
-  return bytes.subspan(
-      static_cast<std::size_t>(format::recordOffset(static_cast<std::int64_t>(index), size)),
-      static_cast<std::size_t>(size));
-}
-
-std::int32_t TableBytes::key(std::size_t index) const {
-  return loadInt32(record(index).data());
 }
 
 std::int64_t integerValue(const FieldRow& row, std::span<const std::uint8_t> record) {
@@ -353,7 +337,7 @@ std::vector<Reference> findReferences(const Rules& rules, const TableLayout& tab
     if (rule->isNone(key) || !seen.insert(rule->box).second) continue;
     const auto it = tables.find(rule->box.table);
     if (it == tables.end()) continue;
-    const TableBytes& from = it->second;
+    const TableView& from = it->second;
     for (std::size_t i = 0; i < from.count(); ++i) {
       if (integerValue(*rule->box.row, from.record(i)) != key) continue;
       found.push_back({rule, from.layout, i, from.key(i), rule->box.row});

@@ -20,7 +20,7 @@ class RecordNames {
  public:
   // The names of table's records by the values of its box to (an integer
   // box), read once.
-  RecordNames(const FieldRow& to, const TableBytes& table);
+  RecordNames(const FieldRow& to, const TableView& table);
 
   // The list text (UTF-8) of the first record whose box holds value; none
   // when no record holds it.

@@ -16,22 +16,13 @@
 #include "box_values.h"
 #include "layout.h"
 #include "rules.h"
+#include "table_image.h"
 #include "value_index.h"
 
 namespace tbl::rules {
 
-// A table's records as read from its file (the count header first).
-struct TableBytes {
-  const TableLayout* layout = nullptr;
-  std::span<const std::uint8_t> bytes;  // the whole file
-
-  std::size_t count() const;
-  std::span<const std::uint8_t> record(std::size_t index) const;
-  std::int32_t key(std::size_t index) const;
-};
-
 // The tables at hand, by layout; a table whose file is missing is absent.
-using Tables = std::map<const TableLayout*, TableBytes>;
+using Tables = std::map<const TableLayout*, TableView>;
 
 // An integer box's value, a text box's bytes up to the first zero byte.
 std::int64_t integerValue(const FieldRow& row, std::span<const std::uint8_t> record);
@@ -43,7 +34,7 @@ std::string shownValue(const FieldRow& row, std::span<const std::uint8_t> record
 // when they lie close together, else a hash set sized once.
 class ValueSet {
  public:
-  ValueSet(const FieldRow& row, const TableBytes& table);
+  ValueSet(const FieldRow& row, const TableView& table);
   bool contains(std::int64_t v) const;
   // Readies the lookup of v (see HashSlots::prefetch).
   void prefetch(std::int64_t v) const;

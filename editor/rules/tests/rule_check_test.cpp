@@ -36,8 +36,9 @@ class RuleCheck : public ::testing::Test {
         {material(1, 10), material(2, 11), material(3, 0), material(4, 99, 7), material(5, 10)});
     colours_ = test::tableFile({colour(10, "\xBA\xEC", 1, 5), colour(11, "", 2, -1),
                                 colour(12, "\xBA\xEC", 0, 100), colour(12, "\xC0\xB6", 1, 101)});
-    tables_[findTable("CountryMaterial.tbl")] = {findTable("CountryMaterial.tbl"), materials_};
-    tables_[findTable("HairColour.tbl")] = {findTable("HairColour.tbl"), colours_};
+    tables_[findTable("CountryMaterial.tbl")] =
+        TableView(*findTable("CountryMaterial.tbl"), materials_);
+    tables_[findTable("HairColour.tbl")] = TableView(*findTable("HairColour.tbl"), colours_);
   }
 
   static Rules parse(const std::string& text) {
@@ -157,7 +158,7 @@ TEST_F(RuleCheck, SixtyFourBitValuesFarApart) {
   constexpr std::int64_t kFar = std::int64_t{1} << 40;
   const Bytes levels = test::tableFile({level(1, kFar), level(2, -1), level(3, kFar + 5),
                                         level(4, 5), level(5, -1), level(6, kFar)});
-  tables_[&experience] = {&experience, levels};
+  tables_[&experience] = TableView(experience, levels);
   EXPECT_EQ(describe(checkRules(parse("[[unique]]\nbox = \"ExperienceBase.Edit2\"\n"), tables_)),
             (std::vector<std::string>{
                 "duplicate ExperienceBase.tbl 4 5 Edit2=-1 first 1 2 :1",
@@ -171,7 +172,7 @@ TEST_F(RuleCheck, OneRecordsOwnChecksAreTheSameRules) {
       "[[required]]\nbox = \"HairColour.Edit2\"\n"
       "[[set]]\nbox = \"HairColour.Edit3\"\nvalues = [1]\n"
       "[[unique]]\nbox = \"HairColour.Edit2\"\n");
-  const TableBytes& t = tables_.at(findTable("HairColour.tbl"));
+  const TableView& t = tables_.at(findTable("HairColour.tbl"));
   EXPECT_EQ(describe(checkRecord(rules, *t.layout, t.record(1))),
             (std::vector<std::string>{"out-of-range HairColour.tbl Edit4=-1 :1",
                                       "empty HairColour.tbl Edit2= :5",

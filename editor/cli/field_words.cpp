@@ -1,6 +1,5 @@
-#include "loaded_table.h"
+#include "field_words.h"
 
-#include "failure_words.h"
 #include "hex_digits.h"
 
 namespace tbl::cli {
@@ -20,14 +19,6 @@ std::string hexBytes(std::span<const std::uint8_t> bytes, std::size_t shown) {
   }
   if (bytes.size() > shown) s += " …";
   return s;
-}
-
-std::optional<TableImage> loadTableImage(const std::string& path, const TableLayout& layout,
-                                         std::string& error) {
-  OpenFailure failure;
-  std::optional<TableImage> image = tbl::loadTableImage(path, layout, failure);
-  if (!image) error = describe(failure);
-  return image;
 }
 
 }  // namespace tbl::cli
