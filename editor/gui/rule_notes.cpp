@@ -358,7 +358,7 @@ std::vector<RuleNotes::Referrer> RuleNotes::referrers(std::int32_t key) const {
   const auto files = rules::tableFilesIn(folder_, error);
   if (!files) return found;
   const std::vector<const rules::Rule*> to = rules::rulesTo(*rules_, layout_);
-  std::vector<tbl::WholeTable> read;  // holds the bytes tables points into
+  std::vector<tbl::TableImage> read;  // holds the bytes tables points into
   read.reserve(files->size());
   rules::Tables tables;
   std::map<const tbl::TableLayout*, QString> paths;
@@ -369,10 +369,10 @@ std::vector<RuleNotes::Referrer> RuleNotes::referrers(std::int32_t key) const {
                      [&](const rules::Rule* r) { return r->box.table == file.layout; }))
       continue;
     tbl::OpenFailure failure;
-    std::optional<tbl::WholeTable> whole = tbl::readWholeTable(file.path, failure);
-    if (!whole) continue;
-    read.push_back(std::move(*whole));
-    tables[file.layout] = {file.layout, read.back().bytes};
+    std::optional<tbl::TableImage> image = tbl::readWholeTable(file.path, *file.layout, failure);
+    if (!image) continue;
+    read.push_back(std::move(*image));
+    tables[file.layout] = read.back();
     paths[file.layout] = QString::fromStdString(file.path);
   }
   for (const rules::Reference& r : rules::findReferences(*rules_, layout_, key, tables)) {
