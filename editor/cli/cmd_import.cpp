@@ -340,6 +340,15 @@ constexpr std::uint64_t kMaxSource = std::uint64_t{4} << 30;
 std::optional<std::size_t> firstNonUtf8(std::string_view text) {
   char32_t cp = 0;
   for (std::size_t i = 0; i < text.size();) {
+    // Eight ASCII bytes at a time: most of a source is digits and commas.
+    std::uint64_t word = 0;
+    if (text.size() - i >= sizeof word) {
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if ((word & 0x8080808080808080u) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
     } else if (const std::size_t n = utf8::read(text, i, cp)) {
