@@ -2,12 +2,15 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <ostream>
+#include <system_error>
 
 #include "command.h"
 #include "help_format.h"
 #include "table_choice.h"
+#include "table_file.h"
 #include "tbl_version.h"
 
 namespace tbl::cli {
@@ -54,6 +57,47 @@ std::string commandList(const CLI::App& app) {
     list += " " + c->get_name();
   }
   return list;
+}
+
+// Whether CLI11 knows word as an option of app or of a command: "--table",
+// "-o", or the start of "--table=X" or "-oOUT".
+bool isKnownOption(const CLI::App& app, const std::string& word) {
+  std::vector<const CLI::App*> apps{&app};
+  for (const CLI::App* c : app.get_subcommands({})) apps.push_back(c);
+  for (const CLI::App* a : apps) {
+    for (const CLI::Option* o : a->get_options()) {
+      for (const std::string& name : o->get_lnames()) {
+        const std::string dashed = "--" + name;
+        if (word == dashed || word.starts_with(dashed + "=")) return true;
+      }
+      for (const std::string& name : o->get_snames()) {
+        if (word.size() >= 2 && word.compare(1, name.size(), name) == 0) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// A file named with a leading '-' (as in -dash/HonorBase.tbl) is taken for an
+// option: the way to name it, said after CLI11's words.
+std::string dashFileHint(const CLI::App& app, const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") break;  // past it, every word is an argument
+    if (a.size() < 2 || a[0] != '-' || isKnownOption(app, a)) continue;
+    if (a[1] >= '0' && a[1] <= '9') continue;  // a negative number
+    // A mistyped option (--bogus) gets CLI11's words alone; a word that
+    // looks like a path or names a file gets the way to name it too.
+    std::error_code ec;
+    if (a.find_first_of("/\\.") == std::string::npos &&
+        !std::filesystem::exists(nativePath(a), ec)) {
+      continue;
+    }
+    std::string hint = "tblcli: '";
+    hint.append(a).append("' begins with '-' and was taken for an option; to name a file so, ");
+    hint.append("write ./").append(a).append(" or put -- before it\n");
+    return hint;
+  }
+  return {};
 }
 
 }  // namespace
@@ -116,6 +160,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       }
     }
     const int code = app.exit(e, out, err);
+    if (code != 0) err << dashFileHint(app, args);
     return code == 0 ? kOk : kUsage;
   }
   try {

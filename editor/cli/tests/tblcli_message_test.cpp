@@ -82,6 +82,28 @@ TEST_F(Messages, ImportSaysWhatIsWrongWithItsSourceAndTarget) {
   EXPECT_FALSE(std::filesystem::exists(test::fsPath(dir_.file("new.tbl"))));
 }
 
+// A file named with a leading '-' is taken for an option: the way to name
+// it is said; a mistyped option gets no such word.
+TEST_F(Messages, AFileBeginningWithADashIsShownTheWayToNameIt) {
+  const std::string hair = file("HairColour.tbl", {});
+  const test::CommandCase cases[] = {
+      {{"list", "-dash/HonorBase.tbl"}, kUsage, "list: FILE is required"},
+      {{"list", "-dash/HonorBase.tbl"},
+       kUsage,
+       "'-dash/HonorBase.tbl' begins with '-' and was taken for an option; to name a file so, "
+       "write ./-dash/HonorBase.tbl or put -- before it"},
+      {{"show", "-d.tbl", "0"}, kUsage, "write ./-d.tbl"},
+  };
+  test::expectEach(cases);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list", hair, "--bogus"},
+        std::vector<std::string>{"list", "--table", "HairColour", hair, "-5"}}) {
+    const test::Result r = tblcli(args);
+    EXPECT_EQ(r.code, kUsage);
+    EXPECT_EQ(r.err.find("begins with '-'"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(Messages, CountsAreInProperNumber) {
   const std::string hair = file("HairColour.tbl", {});
   ASSERT_EQ(tblcli({"add", hair, "Edit1=1"}).code, kOk);
