@@ -10,10 +10,11 @@
 #include "command.h"
 #include "failure_words.h"
 #include "field_kind.h"
+#include "field_words.h"
 #include "folder_tables.h"
-#include "loaded_table.h"
 #include "super_journal.h"
 #include "table_format.h"
+#include "table_read.h"
 
 namespace tbl::cli {
 namespace {
@@ -87,7 +88,7 @@ std::optional<int> refuseBrokenKeyRules(const rules::Rules& rules, const TableLa
                                         const std::vector<FolderFile>& files, std::int32_t oldKey,
                                         std::int32_t newKey, std::ostream& err) {
   const FieldRow& keyBox = *rules::keyRow(table);
-  const rules::TableBytes ownTable{&table, own.bytes};
+  const TableView ownTable{table, own.bytes};
   std::vector<std::uint8_t> record;
   for (std::size_t i = 0; i < ownTable.count() && record.empty(); ++i) {
     if (ownTable.key(i) == oldKey)
@@ -108,15 +109,15 @@ std::optional<int> refuseBrokenKeyRules(const rules::Rules& rules, const TableLa
         return file.layout == r.to.table;
       });
       if (f == files.end()) continue;  // missing: check FOLDER says so
-      std::string error;
-      read = loadTableImage(f->path, *f->layout, error);
+      OpenFailure failure;
+      read = readWholeTable(f->path, *f->layout, failure);
       if (!read) {
-        err << "tblcli: cannot open " << error << "; nothing changed\n";
+        err << "tblcli: cannot open " << describe(failure) << "; nothing changed\n";
         return kCannotOpen;
       }
       bytes = read->bytes;
     }
-    targets.emplace(&r, rules::ValueSet(*r.to.row, rules::TableBytes{r.to.table, bytes}));
+    targets.emplace(&r, rules::ValueSet(*r.to.row, TableView{*r.to.table, bytes}));
   }
   rules::Neighbours neighbours;
   neighbours.targets = &targets;

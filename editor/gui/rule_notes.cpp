@@ -388,14 +388,14 @@ std::vector<RuleNotes::Referrer> RuleNotes::referrers(std::int32_t key) const {
 void RuleNotes::markRecords() {
   std::string error;
   const auto files = rules::tableFilesIn(folder_, error);
-  std::vector<tbl::WholeTable> read;
+  std::vector<tbl::TableImage> read;
   read.reserve(files ? files->size() + 1 : 1);
   rules::Tables tables;
   tbl::OpenFailure failure;
-  std::optional<tbl::WholeTable> own = tbl::readWholeTable(path_, failure);
+  std::optional<tbl::TableImage> own = tbl::readWholeTable(path_, layout_, failure);
   if (!own) return;
   read.push_back(std::move(*own));
-  tables[&layout_] = {&layout_, read.back().bytes};
+  tables[&layout_] = read.back();
   for (std::size_t k = 0; files && k < files->size() && !stop_; ++k) {
     const rules::FolderFile& file = (*files)[k];
     if (tables.contains(file.layout)) continue;
@@ -404,10 +404,10 @@ void RuleNotes::markRecords() {
           return r.kind == rules::Kind::Ref && r.box.table == &layout_ && r.to.table == file.layout;
         });
     if (!pointedAt) continue;
-    std::optional<tbl::WholeTable> whole = tbl::readWholeTable(file.path, failure);
-    if (!whole) continue;
-    read.push_back(std::move(*whole));
-    tables[file.layout] = {file.layout, read.back().bytes};
+    std::optional<tbl::TableImage> image = tbl::readWholeTable(file.path, *file.layout, failure);
+    if (!image) continue;
+    read.push_back(std::move(*image));
+    tables[file.layout] = read.back();
   }
   if (stop_) return;
   std::vector<std::uint8_t> marks(tables[&layout_].count(), kUnmarked);
