@@ -8,13 +8,9 @@
 #include "rule_notes.h"
 
 namespace tblgui {
-namespace {
-
-FieldBox* boxOf(QWidget* editor) {
-  return editor->findChild<FieldBox*>(QString(), Qt::FindDirectChildrenOnly);
+FieldBox* GridDelegate::boxOf(QWidget* editor) {
+  return editor ? editor->findChild<FieldBox*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
-
-}  // namespace
 
 GridDelegate::GridDelegate(const GridModel& model, QObject* parent)
     : QStyledItemDelegate(parent), model_(model) {}

@@ -8,6 +8,7 @@
 
 namespace tblgui {
 
+class FieldBox;
 class GridModel;
 
 class GridDelegate : public QStyledItemDelegate {
@@ -25,6 +26,9 @@ class GridDelegate : public QStyledItemDelegate {
                             const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
+
+  // The box an editor of this delegate edits in; null for another widget.
+  static FieldBox* boxOf(QWidget* editor);
 
  private:
   const GridModel& model_;

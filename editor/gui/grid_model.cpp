@@ -185,7 +185,9 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return false;
   const tbl::Cell cell{recordAt(index.row()), static_cast<std::size_t>(index.column())};
-  const std::string text = value.toString().toStdString();
+  lastEdited_ = index;
+  lastTyped_ = value.toString();
+  const std::string text = lastTyped_.toStdString();
   const tbl::CellsResult result = change([&](tbl::TableSession& session) {
     return tbl::setCells(session, {{cell, text}});
   });

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <functional>
 #include <list>
@@ -65,6 +66,11 @@ class GridModel : public QAbstractTableModel {
   // success the rows it touched show their new values.
   tbl::CellsResult change(const std::function<tbl::CellsResult(tbl::TableSession&)>& run);
 
+  // The cell last edited in place and the text it was given, so that a
+  // refused text can be handed back to its editor.
+  const QPersistentModelIndex& lastEdited() const { return lastEdited_; }
+  const QString& lastTyped() const { return lastTyped_; }
+
   // The text of a cell as its box shows it (UTF-8).
   std::string cellText(int row, int column) const;
 
@@ -113,6 +119,8 @@ class GridModel : public QAbstractTableModel {
   std::map<int, tbl::BoxValues> values_;  // of the columns filtered or sorted by
   std::map<int, tbl::ColumnFilter> filters_;
   std::optional<std::pair<int, Qt::SortOrder>> sorted_;
+  QPersistentModelIndex lastEdited_;
+  QString lastTyped_;
   std::optional<std::size_t> removing_;
   int removingRow_ = -1;
   bool quiet_ = false;  // inside change(): rows are told once at the end

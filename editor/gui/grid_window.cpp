@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <set>
 
 #include "dialogs.h"
+#include "field_box.h"
 #include "grid_delegate.h"
 #include "grid_model.h"
 #include "grid_view.h"
@@ -91,8 +93,15 @@ GridWindow::GridWindow(tbl::TableSession& session, QAbstractItemModel& list, con
   connect(model_, &GridModel::rowsCounted, this, &GridWindow::showCount);
   connect(model_, &QAbstractItemModel::modelReset, this,
           [this] { showRecord(session_.selection()); });
-  connect(model_, &GridModel::edited, this,
-          [this](const tbl::CellsResult& result) { report(result, QStringLiteral("修改失败")); });
+  connect(model_, &GridModel::edited, this, [this](const tbl::CellsResult& result) {
+    if (report(result, QStringLiteral("修改失败")) || !result.refused) return;
+    // The refused text goes back into its cell's box, marked with the
+    // reason, as the form keeps a refused box's text: nothing typed is lost.
+    const std::optional<tbl::TextRefusal> refusal =
+        result.refused->why == tbl::CellRefusal::Why::Text ? std::optional(result.refused->refusal)
+                                                           : std::nullopt;
+    QTimer::singleShot(0, this, [this, refusal] { retypeRefused(refusal); });
+  });
   connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             if (following_ || !current.isValid()) return;
@@ -345,6 +354,18 @@ bool GridWindow::applyToSelected(const QString& operation) {
   });
   busy.reset();
   return report(result, failed);
+}
+
+void GridWindow::retypeRefused(const std::optional<tbl::TextRefusal>& refusal) {
+  const QModelIndex index = model_->lastEdited();
+  if (!index.isValid()) return;
+  QTableView* view = index.column() == 0 ? view_->keyColumn() : view_;
+  view->setCurrentIndex(index);
+  view->edit(index);
+  FieldBox* box = GridDelegate::boxOf(view->indexWidget(index));
+  if (!box) return;
+  box->retype(model_->lastTyped().toStdString());
+  if (refusal && refusal->box == box->row().box) box->markRefused(*refusal);
 }
 
 void GridWindow::refuse(const QString& failed, const QString& why) {

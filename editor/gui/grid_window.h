@@ -63,6 +63,7 @@ class GridWindow : public QWidget {
   std::vector<tbl::Cell> selectedCells() const;
   bool report(const tbl::CellsResult& result, const QString& failed);
   void refuse(const QString& failed, const QString& why);
+  void retypeRefused(const std::optional<tbl::TextRefusal>& refusal);
   void showCount();
 
   tbl::TableSession& session_;

@@ -256,7 +256,6 @@ void GridTest::editInPlaceFollowsTheBoxRules() {
   QVERIFY(grid);
   const QByteArray before = bytes();
   tblgui::GridView* view = grid->view();
-  tblgui::GridModel* model = grid->model();
   struct Step {
     int row, column;
     QString typed;
@@ -275,8 +274,7 @@ void GridTest::editInPlaceFollowsTheBoxRules() {
     const QModelIndex index = grid->model()->index(s.row, s.column);
     view->setCurrentIndex(index);
     view->edit(index);
-    auto* editor =
-        view->viewport()->findChild<QLineEdit*>(tblgui::toQString(model->fieldRow(s.column).box));
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index));
     QVERIFY(editor);
     typeText(editor, s.typed);
     QTest::keyClick(editor, Qt::Key_Return);
@@ -311,13 +309,21 @@ void GridTest::refusedEditWritesNothingAndSaysWhichCell() {
     const QModelIndex index = grid->model()->index(c.row, 1);
     grid->view()->setCurrentIndex(index);
     grid->view()->edit(index);
-    auto* editor = grid->view()->viewport()->findChild<QLineEdit*>("Edit2");
+    auto* editor = qobject_cast<QLineEdit*>(grid->view()->indexWidget(index));
     QVERIFY(editor);
     typeText(editor, c.typed);
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(script_->messages, QStringList{"修改失败"});
     QCOMPARE(script_->details, QStringList{c.why});
     QCOMPARE(bytes(), before);
+    // What was typed is back in the cell's box, marked with why.
+    QLineEdit* again = nullptr;
+    QTRY_VERIFY((again = qobject_cast<QLineEdit*>(grid->view()->indexWidget(index))));
+    QCOMPARE(again->text(), c.typed);
+    QVERIFY(c.why.endsWith(again->toolTip()));
+    QVERIFY(again->styleSheet().contains("red"));
+    QTest::keyClick(again, Qt::Key_Escape);
+    QTRY_VERIFY(!grid->view()->indexWidget(index));
   }
 }
 
