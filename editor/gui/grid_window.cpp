@@ -307,10 +307,15 @@ void GridWindow::setCells() {
   QInputDialog dialog(this);
   dialog.setWindowTitle(QStringLiteral("所选格子设为"));
   dialog.setLabelText(QStringLiteral("把所选的 %1 格设为：").arg(cells.size()));
-  dialog.setTextValue(
-      toQString(model_->cellText(view_->currentIndex().row(), view_->currentIndex().column())));
+  // A text refused the last time comes back to be mended, else the
+  // current cell's.
+  dialog.setTextValue(refusedText_ ? *refusedText_
+                                   : toQString(model_->cellText(view_->currentIndex().row(),
+                                                                view_->currentIndex().column())));
   if (runModal(dialog) != QDialog::Accepted) return;
-  setSelectedTo(dialog.textValue());
+  const QString text = dialog.textValue();
+  refusedText_.reset();
+  if (!setSelectedTo(text)) refusedText_ = text;
 }
 
 bool GridWindow::setSelectedTo(const QString& text) {
@@ -334,8 +339,10 @@ void GridWindow::operateOnCells() {
   dialog.setLabelText(
       QStringLiteral("对所选的 %1 格：+N 加、-N 减、×F 乘（也可写 *F）、+P% 或 -P% 按百分比增减")
           .arg(cells.size()));
+  dialog.setTextValue(lastOperation_);
   if (runModal(dialog) != QDialog::Accepted) return;
-  applyToSelected(dialog.textValue());
+  lastOperation_ = dialog.textValue();
+  applyToSelected(lastOperation_);
 }
 
 bool GridWindow::applyToSelected(const QString& operation) {

@@ -71,7 +71,9 @@ class GridWindow : public QWidget {
   GridView* view_;
   QLabel* count_;
   QLabel* note_;
-  bool following_ = false;  // the grid's current row set to follow the form
+  bool following_ = false;              // the grid's current row set to follow the form
+  std::optional<QString> refusedText_;  // the text "设为" last refused
+  QString lastOperation_;               // the step last asked for, offered again
 };
 
 }  // namespace tblgui

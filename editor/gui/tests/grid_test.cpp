@@ -365,15 +365,27 @@ void GridTest::setAndStepManyCellsAtOnce() {
            QString("第 4 条记录（编号 4） 费用（Edit4）：结果超出 32 位整数的范围"));
   QCOMPARE(bytes(), expected);
 
-  // One text for every selected cell, through the dialog.
+  // One text for every selected cell, through the dialog; a refused one is
+  // offered again the next time.
   selectCells(1, 1, 2, 1);
-  script_->onWindow = [](QDialog& dialog) {
+  QStringList offered;
+  QString answer = QString(40, u'z');
+  script_->onWindow = [&](QDialog& dialog) {
     auto* edit = dialog.findChild<QLineEdit*>();
     if (!edit) return int(QDialog::Rejected);
-    edit->setText(QStringLiteral("灰发"));
+    offered << edit->text();
+    edit->setText(answer);
     return int(QDialog::Accepted);
   };
   QTest::keyClick(grid->view(), Qt::Key_Return, Qt::ControlModifier);
+  QTRY_COMPARE(offered.size(), 1);
+  QCOMPARE(offered[0], QString("白发"));  // the current cell's text
+  QVERIFY(script_->details.last().startsWith("第 2 条记录（编号 2） 名称（Edit2）：文字太长"));
+  QCOMPARE(bytes(), expected);
+  answer = QStringLiteral("灰发");
+  QTest::keyClick(grid->view(), Qt::Key_Return, Qt::ControlModifier);
+  QTRY_COMPARE(offered.size(), 2);
+  QCOMPARE(offered[1], QString(40, u'z'));
   expected = with(expected, 1, hair(2, "灰发", -1, 275));
   expected = with(expected, 2, hair(33, "灰发", 3, 83));
   QTRY_COMPARE(bytes(), expected);
