@@ -457,6 +457,11 @@ void RuleNotes::markInserted(std::size_t index) {
                   kUnmarked);
 }
 
+void RuleNotes::forgetMarks() {
+  marks_.clear();
+  marksReady_ = false;
+}
+
 void RuleNotes::markRemoved(std::size_t index) {
   if (marksReady_ && index < marks_.size())
     marks_.erase(marks_.begin() + static_cast<std::ptrdiff_t>(index));

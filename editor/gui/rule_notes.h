@@ -113,6 +113,8 @@ class RuleNotes : public QObject {
               std::span<const std::uint8_t> record);
   void markInserted(std::size_t index);
   void markRemoved(std::size_t index);
+  // The table was opened again: the marks found were another file's.
+  void forgetMarks();
 
  signals:
   // The other tables are read: the references and refs can be shown.

@@ -387,6 +387,7 @@ void TableWindow::reopen() {
   const std::optional<std::int32_t> key =
       was ? std::optional<std::int32_t>(session_.list().key(*was)) : std::nullopt;
   keepTyped();
+  if (rules_) rules_->forgetMarks();
   {
     BusyCursor busy;
     openSession();
