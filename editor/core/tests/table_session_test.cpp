@@ -405,7 +405,9 @@ TEST(SessionRefusal, TooLongTextWritesNothing) {
 // whichever the operation reported, and a session that lived through a
 // failure must go on matching its file. A power cut at that moment, which
 // may lose what was not synced, must leave the old table or the new one too.
-enum class Operation { Add, Save, Delete, Batch };
+// Undelete takes back a Delete of the record at index made just before:
+// the record goes back in, the ones after it move up.
+enum class Operation { Add, Save, Delete, Batch, Undelete };
 
 struct StepCase {
   const char* name;
@@ -471,8 +473,21 @@ struct StepTable {
     return indexes;
   }
 
+  // The table the operation starts from: for an Undelete, the numbered
+  // table once its record at index was deleted.
+  Bytes start(const StepCase& c) const {
+    const Bytes numbered = this->numbered(c.records);
+    if (c.operation != Operation::Undelete) return numbered;
+    return after({"", c.layout, Operation::Delete, c.records, c.index}, numbered);
+  }
+
   // The table after the operation ran without a fault.
   Bytes after(const StepCase& c, const Bytes& before) const {
+    if (c.operation == Operation::Undelete) {
+      Bytes whole = numbered(c.records);
+      whole.resize(4 + c.records * size);  // the Delete cut the stray bytes
+      return whole;
+    }
     const Bytes r = record();
     Bytes out = before;
     const auto at = static_cast<std::ptrdiff_t>(4 + c.index * size);
@@ -514,6 +529,8 @@ struct StepTable {
         for (std::size_t i : batch(c)) writes.push_back({i, record()});
         return session.writeRecords(std::move(writes));
       }
+      case Operation::Undelete:
+        return session.undo();
     }
     return {};
   }
@@ -540,7 +557,7 @@ class EveryStep : public ::testing::TestWithParam<StepCase> {};
 TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
   const StepCase& c = GetParam();
   const StepTable t(c.layout());
-  const Bytes before = t.numbered(c.records);
+  const Bytes before = t.start(c);
   const Bytes after = t.after(c, before);
   auto which = [&](const Bytes& table) {
     return table == after ? "the new table" : table == before ? "the old table" : "torn";
@@ -558,12 +575,17 @@ TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
   for (bool crash : {false, true}) {
     for (int step = 1;; ++step) {
       SCOPED_TRACE(testing::Message() << (crash ? "killed at call " : "failure at call ") << step);
-      test::MemoryDisk disk = test::MemoryDisk::holding(before);
+      const bool undelete = c.operation == Operation::Undelete;
+      test::MemoryDisk disk = test::MemoryDisk::holding(undelete ? t.numbered(c.records) : before);
       test::FaultPlan plan;
       TableSession session(t.layout);
       ASSERT_TRUE(openOnDisk(session, disk, &plan, c.listing));
       if (c.records > 0) {
         ASSERT_TRUE(session.select(c.index));
+      }
+      if (undelete) {  // the Delete to take back, without faults
+        ASSERT_EQ(session.remove().outcome, Outcome::Done);
+        ASSERT_TRUE(disk.table == before);
       }
       plan.failAt = plan.calls + step;
       plan.crash = crash;
@@ -601,7 +623,8 @@ TEST_P(EveryStep, LeavesTheOldOrTheNewTableAsReported) {
         // A stale list would make this Add write over the wrong place.
         next.close();
         ASSERT_EQ(session.add(t.texts()).outcome, Outcome::Done);
-        EXPECT_TRUE(disk.table == t.after({"", c.layout, Operation::Add, c.records, 0}, before));
+        EXPECT_TRUE(disk.table ==
+                    t.after({"", c.layout, Operation::Add, t.keysOf(before).size(), 0}, before));
       }
     }
   }
@@ -626,7 +649,11 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"SaveCountOnly", test::pairLayout, Operation::Save, 3, 1, Listing::CountOnly},
         StepCase{"DeleteFirstCountOnly", test::pairLayout, Operation::Delete, 3, 0,
                  Listing::CountOnly},
-        StepCase{"BatchCountOnly", test::pairLayout, Operation::Batch, 9, 1, Listing::CountOnly}),
+        StepCase{"BatchCountOnly", test::pairLayout, Operation::Batch, 9, 1, Listing::CountOnly},
+        // an undone Delete: the record back in the middle, the tail moved up
+        StepCase{"UndeleteMiddle", test::pairLayout, Operation::Undelete, 4, 1},
+        StepCase{"UndeleteLast", test::pairLayout, Operation::Undelete, 3, 2},
+        StepCase{"UndeleteLargeTail", test::wideLayout, Operation::Undelete, 900, 5}),
     [](const ::testing::TestParamInfo<StepCase>& param) { return std::string(param.param.name); });
 
 // A read that fails at open, be it the count's, the first piece of records
