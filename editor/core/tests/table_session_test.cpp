@@ -476,9 +476,9 @@ struct StepTable {
   // The table the operation starts from: for an Undelete, the numbered
   // table once its record at index was deleted.
   Bytes start(const StepCase& c) const {
-    const Bytes numbered = this->numbered(c.records);
-    if (c.operation != Operation::Undelete) return numbered;
-    return after({"", c.layout, Operation::Delete, c.records, c.index}, numbered);
+    Bytes table = numbered(c.records);
+    if (c.operation != Operation::Undelete) return table;
+    return after({"", c.layout, Operation::Delete, c.records, c.index}, table);
   }
 
   // The table after the operation ran without a fault.
