@@ -99,6 +99,10 @@ void showBox(QMessageBox& box) {
   box.adjustSize();
   centreOnScreen(box);
   runModal(box);
+  // The keys go back to the window the box was over (also where no window
+  // manager hands the focus back).
+  if (QWidget* owner = box.parentWidget(); owner && owner->window()->isVisible())
+    owner->window()->activateWindow();
 }
 
 BusyCursor::BusyCursor() {
