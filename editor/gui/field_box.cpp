@@ -154,8 +154,9 @@ void FieldBox::markRefused(const tbl::TextRefusal& refusal) {
 void FieldBox::markBroken(const QString& why, bool warning) {
   marked_ = true;
   warning_ = warning;
+  markTip_ = why;
   restyle();
-  widget()->setToolTip(why);
+  setTip(why);
 }
 
 void FieldBox::unmark() {
@@ -240,7 +241,29 @@ void FieldBox::updateIntegerToolTip() {
   }
   notInteger_ = !follows && !current.empty();
   if (!reference_.isEmpty()) tip += QStringLiteral("\n引用：") + reference_;
-  widget()->setToolTip(tip);
+  setTip(tip);
+}
+
+// Every tooltip of the box ends with the committed value when the box's
+// value differs from the last commit's.
+void FieldBox::setTip(const QString& tip) {
+  if (committed_.isNull()) {
+    widget()->setToolTip(tip);
+  } else if (tip.startsWith(QStringLiteral("<p"))) {
+    widget()->setToolTip(tip +
+                         QStringLiteral("<p>上次提交：%1</p>").arg(committed_.toHtmlEscaped()));
+  } else {
+    widget()->setToolTip(tip + QStringLiteral("\n上次提交：%1").arg(committed_));
+  }
+}
+
+void FieldBox::setCommitted(const QString& committed) {
+  if (committed == committed_ && committed.isNull() == committed_.isNull()) return;
+  committed_ = committed;
+  if (marked_)
+    setTip(markTip_);
+  else
+    updateToolTip();
 }
 
 void FieldBox::updateToolTip() {
@@ -251,18 +274,18 @@ void FieldBox::updateToolTip() {
   const std::size_t limit = tbl::textLimit(row_);
   const tbl::cp936::EncodeResult encoded = tbl::cp936::encode(text());
   if (!encoded.ok) {
-    widget()->setToolTip(unencodableText(encoded.badChar, limit));
+    setTip(unencodableText(encoded.badChar, limit));
     return;
   }
   const QString count = QStringLiteral("%1 / %2 字节").arg(encoded.bytes.size()).arg(limit);
   if (!line_ || !textOverflows()) {
-    widget()->setToolTip(count);
+    setTip(count);
     return;
   }
   // Rich text, so the tooltip wraps a long text instead of running off the
   // screen.
-  widget()->setToolTip(QStringLiteral("<p style='white-space:pre-wrap'>%1</p><p>%2</p>")
-                           .arg(line_->text().toHtmlEscaped(), count));
+  setTip(QStringLiteral("<p style='white-space:pre-wrap'>%1</p><p>%2</p>")
+             .arg(line_->text().toHtmlEscaped(), count));
 }
 
 bool FieldBox::textOverflows() const {

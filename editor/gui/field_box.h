@@ -57,6 +57,9 @@ class FieldBox : public QObject {
   // Takes a mark away before the text changes (the value it was about is
   // no longer the one shown, or now keeps the rule).
   void unmark();
+  // The value the last commit holds where it differs from the record shown
+  // (a null text: the same, or not in a git work tree); the tooltip says it.
+  void setCommitted(const QString& committed);
 
  signals:
   // Ctrl+click: the user wants the record its reference points at.
@@ -69,6 +72,7 @@ class FieldBox : public QObject {
   void edited();
   void restyle();
   void updateToolTip();
+  void setTip(const QString& tip);
   void updateIntegerToolTip();
   bool textOverflows() const;
   QString shownText() const;
@@ -79,9 +83,11 @@ class FieldBox : public QObject {
   std::string original_;
   void placeReference();
   QLabel* referenceLabel_ = nullptr;
+  QString committed_;  // null: no committed value to name
   QString reference_;  // the name, or why there is none; empty: no reference shown
   bool referenceMissing_ = false;
   bool marked_ = false;
+  QString markTip_;       // what the mark says
   bool warning_ = false;  // the mark is of warnings only
   bool notInteger_ = false;
 };

@@ -74,6 +74,16 @@ void RecordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
   }
 
+  // A record that differs from the last commit: a bar at the right of its
+  // key, green when added, blue when changed.
+  if (index.column() == 0) {
+    const int change = index.data(RecordListModel::ChangeRole).toInt();
+    if (change != 0) {
+      const QRect bar(option.rect.right() - 2, option.rect.top() + 1, 3, option.rect.height() - 2);
+      painter->fillRect(bar, change == 1 ? QColor(0x20, 0xA0, 0x40) : QColor(0x20, 0x60, 0xD0));
+    }
+  }
+
   if (option.state & QStyle::State_HasFocus) {
     QStyleOptionFocusRect focus;
     focus.QStyleOption::operator=(option);

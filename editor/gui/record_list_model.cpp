@@ -26,6 +26,9 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
   const auto row = static_cast<std::size_t>(index.row());
   if (role == MarkRole) return marks_ ? int(marks_(row)) : 0;
+  if (role == ChangeRole) {
+    return changes_ && row < changes_->size() ? static_cast<int>((*changes_)[row]) : 0;
+  }
   if (role != Qt::DisplayRole) return {};
   if (index.column() == 0) return QString::number(session_.list().key(row));
   return toQString(session_.list().text(row));
@@ -42,6 +45,11 @@ QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, i
 Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void RecordListModel::setChanges(const std::vector<tbl::team::RecordChange>* changes) {
+  changes_ = changes;
+  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {ChangeRole});
 }
 
 void RecordListModel::aboutToAppend(std::size_t index) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "committed_changes.h"
 #include "table_session.h"
 
 namespace tblgui {
@@ -30,6 +31,10 @@ class RecordListModel : public QAbstractTableModel, public tbl::ListObserver {
   // asked for as MarkRole.
   static constexpr int MarkRole = Qt::UserRole + 1;
   void setMarks(std::function<std::uint8_t(std::size_t)> marks) { marks_ = std::move(marks); }
+  // How each record differs from the last commit (null: not in a git work
+  // tree), asked for as ChangeRole: 0 the same, 1 added, 2 changed.
+  static constexpr int ChangeRole = Qt::UserRole + 2;
+  void setChanges(const std::vector<tbl::team::RecordChange>* changes);
 
   std::int32_t key(int row) const { return session_.list().key(static_cast<std::size_t>(row)); }
 
@@ -45,6 +50,7 @@ class RecordListModel : public QAbstractTableModel, public tbl::ListObserver {
  private:
   tbl::TableSession& session_;
   std::function<std::uint8_t(std::size_t)> marks_;
+  const std::vector<tbl::team::RecordChange>* changes_ = nullptr;
 };
 
 }  // namespace tblgui

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFrame>
@@ -19,6 +20,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include "committed_changes.h"
 #include "dialogs.h"
 #include "field_box.h"
 #include "field_codec.h"
@@ -252,6 +254,7 @@ void TableWindow::FormCreate() {
   // Opened before the model exists, so the model starts from the whole list.
   const bool opened = openSession();
   model_ = new RecordListModel(session_, this);
+  model_->setChanges(changes_ ? &changes_->change : nullptr);
   list_->setModel(model_);
   if (opened) {
     model_->setMarks([this](std::size_t i) { return rules_ ? rules_->markOf(i) : 0; });
@@ -329,7 +332,43 @@ bool TableWindow::openSession() {
   replaced_ = false;
   askedToReopen_ = false;
   conflicts_ = opened ? recordedConflicts(path_) : 0;
+  // In a git work tree: the table as the last commit holds it, to mark
+  // what differs from it.
+  committed_ = opened ? tbl::team::committedBytes(path) : std::nullopt;
+  markChanges();
   return opened;
+}
+
+void TableWindow::markChanges() {
+  changes_.reset();
+  if (committed_) {
+    QFile file(path_);
+    if (file.open(QIODevice::ReadOnly)) {
+      const QByteArray now = file.readAll();
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(now.constData());
+      const auto* was = reinterpret_cast<const std::uint8_t*>(committed_->data());
+      changes_ = tbl::team::compareWithCommitted(
+          {was, committed_->size()}, {bytes, static_cast<std::size_t>(now.size())}, layout_);
+    }
+  }
+  if (model_) model_->setChanges(changes_ ? &changes_->change : nullptr);
+  showCommitted();
+}
+
+// Each box of a changed record names the value the last commit holds where
+// it differs.
+void TableWindow::showCommitted() {
+  const bool changed = changes_ && shownIndex_ && *shownIndex_ < changes_->change.size() &&
+                       changes_->change[*shownIndex_] == tbl::team::RecordChange::Changed;
+  for (FieldBox* box : boxes_) {
+    QString committed;
+    if (changed) {
+      const auto was = changes_->committed.record(changes_->was[*shownIndex_]);
+      const std::string before = tbl::fieldText(box->row(), was);
+      if (before != tbl::fieldText(box->row(), session_.record())) committed = toQString(before);
+    }
+    box->setCommitted(committed);
+  }
 }
 
 void TableWindow::openMerge() {
@@ -466,6 +505,7 @@ void TableWindow::replay(bool back) {
   const tbl::OpResult result = back ? session_.undo() : session_.redo();
   if (result.outcome == tbl::Outcome::Done) {
     typed_.reset();
+    markChanges();
     if (removes) {
       session_.select(std::nullopt);
       shownIndex_.reset();
@@ -870,6 +910,7 @@ void TableWindow::showRecord() {
     boxes_[i]->setText(values[i]);
   shownIndex_ = session_.selection();
   markRules();
+  showCommitted();
   showNotes();
   if (grid_) grid_->showRecord(session_.selection());
 }
@@ -913,6 +954,7 @@ void TableWindow::gridChose(std::size_t record) {
 // values, except those edited since, whose texts stay for a Save.
 void TableWindow::gridChanged() {
   typed_.reset();
+  markChanges();
   if (!shownIndex_ || shownIndex_ != session_.selection()) return;
   const std::vector<std::string> values = session_.texts();
   for (std::size_t i = 0; i < boxes_.size() && i < values.size(); ++i) {
@@ -973,6 +1015,7 @@ void TableWindow::report(const tbl::OpResult& result, std::string_view done,
   const bool ok = result.outcome == tbl::Outcome::Done;
   // A change of the file comes after the texts a selection replaced.
   if (ok) typed_.reset();
+  if (ok) markChanges();
   if (const tbl::TextRefusal* refusal = result.refusal()) {
     for (FieldBox* box : boxes_)
       if (box->row().box == refusal->box) box->markRefused(*refusal);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "committed_changes.h"
 #include "layout.h"
 #include "navigator.h"
 #include "table_session.h"
@@ -117,6 +118,10 @@ class TableWindow : public QDialog {
   void syncSelection();
   void fileWasCut();
   void showNotes();
+  // What differs from the last commit: the records marked in the list, the
+  // shown record's boxes naming the committed values.
+  void markChanges();
+  void showCommitted();
   QStringList storedDefaults(const std::vector<std::string>& typed) const;
   void report(const tbl::OpResult& result, std::string_view done, std::string_view failed,
               const QStringList& defaults = {});
@@ -154,7 +159,12 @@ class TableWindow : public QDialog {
   bool remarkScheduled_ = false;
   Navigator ownNavigator_;
   Navigator* navigator_ = &ownNavigator_;
-  std::size_t conflicts_ = 0;   // recorded by a merge in progress, when it was opened
+  std::size_t conflicts_ = 0;
+  // The table as the last commit holds it (in a git work tree), and how
+  // the records now differ from it.
+  std::optional<std::string> committed_;
+  std::optional<tbl::team::CommittedChanges>
+      changes_;                 // recorded by a merge in progress, when it was opened
   bool replaced_ = false;       // another file took the path since it was opened
   bool askedToReopen_ = false;  // once per replacement
   RuleNotes* rules_ = nullptr;

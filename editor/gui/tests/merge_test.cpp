@@ -2,11 +2,15 @@
 // conflicted: each conflict listed with base, ours and theirs; a choice per
 // box written with the other side's clean changes, the file staged and
 // nothing left recorded; an unchosen conflict writes nothing. The table's
-// window says it has conflicts and opens the same window.
+// window says it has conflicts and opens the same window, and marks the
+// records that differ from the last commit.
+#include <QAbstractItemView>
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
@@ -15,6 +19,7 @@
 
 #include "catalogue.h"
 #include "merge_window.h"
+#include "record_list_model.h"
 #include "table_windows.h"
 #include "test_support.h"
 
@@ -50,6 +55,7 @@ class MergeTest : public QObject {
   void choicePerBoxIsWrittenAndStaged();
   void anUnchosenConflictWritesNothing();
   void theTablesWindowOffersTheMergeWindow();
+  void recordsThatDifferFromTheLastCommitAreMarked();
 
  private:
   void makeRepo(bool driver);
@@ -167,6 +173,36 @@ void MergeTest::theTablesWindowOffersTheMergeWindow() {
   QCOMPARE(tbltest::readFile(table_), honor({{1, 120}, {2, 800}}));
   QCOMPARE(tblgui::recordedConflicts(table_), std::size_t{0});
   QVERIFY(git(repo_, {"status", "--porcelain"}).contains("M  HonorBase.tbl"));
+}
+
+// Added and changed records carry their mark in the list, a changed box's
+// tooltip names the committed value, and a Save moves the marks along.
+void MergeTest::recordsThatDifferFromTheLastCommitAreMarked() {
+  git(repo_, {"merge", "--abort"});
+  tbltest::writeFile(table_, honor({{1, 150}, {2, 500}, {3, 900}}));
+  const tbl::TableLayout* layout = tbl::findTable("HonorBase.tbl");
+  tbltest::ModalScript script;
+  auto window = tblgui::createTableWindow(*layout, table_);
+  auto* list = window->findChild<QAbstractItemView*>("ListView1");
+  QVERIFY(list);
+  const auto change = [&](int row) {
+    return list->model()->index(row, 0).data(tblgui::RecordListModel::ChangeRole).toInt();
+  };
+  QCOMPARE(change(0), 2);  // changed
+  QCOMPARE(change(1), 0);
+  QCOMPARE(change(2), 1);  // added
+  auto* exp = window->findChild<QWidget*>("Edit2");
+  QVERIFY(exp->toolTip().contains(QStringLiteral("上次提交：120")));
+  auto* level = window->findChild<QWidget*>("Edit1");
+  QVERIFY(!level->toolTip().contains(QStringLiteral("上次提交")));
+
+  list->setCurrentIndex(list->model()->index(1, 0));
+  QTRY_COMPARE(window->findChild<QLineEdit*>("Edit2")->text(), QStringLiteral("500"));
+  tbltest::typeText(window->findChild<QLineEdit*>("Edit2"), QStringLiteral("600"));
+  window->findChild<QPushButton*>("spSkinXFormButton3")->click();
+  QCOMPARE(script.messages.last(), QStringLiteral("保存成功"));
+  QCOMPARE(change(1), 2);
+  QVERIFY(exp->toolTip().contains(QStringLiteral("上次提交：500")));
 }
 
 QTEST_MAIN(MergeTest)
