@@ -48,6 +48,7 @@ Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const {
 }
 
 void RecordListModel::setChanges(const std::vector<tbl::team::RecordChange>* changes) {
+  if (!changes && !changes_) return;
   changes_ = changes;
   if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {ChangeRole});
 }

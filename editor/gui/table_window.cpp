@@ -270,7 +270,9 @@ void TableWindow::FormCreate() {
               for (int i = last; i >= first; --i) rules_->markRemoved(static_cast<std::size_t>(i));
             });
     connect(model_, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to) {
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+              // New marks of what changed since the last commit change no record.
+              if (roles == QList<int>{RecordListModel::ChangeRole}) return;
               remarkLater(from.row(), to.row());
             });
     connect(rules_, &RuleNotes::othersRead, this, [this] {
