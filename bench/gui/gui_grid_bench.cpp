@@ -120,6 +120,41 @@ void GridScrollPage(benchmark::State& state) {
 }
 BENCHMARK(GridScrollPage)->Unit(benchmark::kMillisecond);
 
+// A table like it with rules that hold each record against every other (a
+// unique name, a unique level) and a range: every row painted is checked.
+const std::string& ruledTablePath() {
+  static const std::string path = [] {
+    static const tbl::test::TempDir folder;
+    const std::string file = folder.file("UpgradeObjectBase.tbl");
+    // Every name and level differs: each check runs through every record.
+    const bool written = tbl::test::writeTable(
+        file, kRecords, upgrade().recordSize, [](tbl::test::Record& r, int i) {
+          r.i32(0, 100000 + i).raw(8, "\xD7\xB0\xB1\xB8" + std::to_string(i)).i32(72, i % 50'000);
+        });
+    if (!written) std::abort();
+    folder.write("tblrules.toml",
+                 "[[unique]]\nbox = \"UpgradeObjectBase.Edit3\"\n"
+                 "[[unique]]\nbox = \"UpgradeObjectBase.Edit4\"\n"
+                 "[[range]]\nbox = \"UpgradeObjectBase.Edit4\"\nmin = 0\nmax = 50000\n");
+    return file;
+  }();
+  return path;
+}
+
+void GridScrollPageWithRules(benchmark::State& state) {
+  auto window = tblgui::createTableWindow(upgrade(), QString::fromStdString(ruledTablePath()));
+  window->show();
+  QApplication::processEvents();
+  tblgui::GridWindow* grid = openGrid(*window);
+  QScrollBar* bar = grid->view()->verticalScrollBar();
+  std::mt19937 random(7);
+  for (auto _ : state) {
+    bar->setValue(static_cast<int>(random() % static_cast<unsigned>(bar->maximum())));
+    grid->view()->viewport()->repaint();
+  }
+}
+BENCHMARK(GridScrollPageWithRules)->Unit(benchmark::kMillisecond);
+
 // Sorted by a column read afresh from the file each time, as a first sort
 // by it is.
 void sortBy(benchmark::State& state, int column) {
