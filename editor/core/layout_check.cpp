@@ -1,10 +1,13 @@
 #include "layout_check.h"
 
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <string_view>
 #include <type_traits>
 
+#include "cp936.h"
 #include "window_frame.h"
 
 namespace tbl {
@@ -69,6 +72,10 @@ class Checker {
   // One line of text per fault, built from its parts.
   template <typename... Parts>
   void fault(const Parts&... parts) {
+    // Enough to mend a layout by; boxes piled on each other would
+    // otherwise give a line for every pair.
+    constexpr std::size_t kMostFaults = 100;
+    if (faults_.size() >= kMostFaults) return;
     std::string line(layout_.fileName);
     line += ": ";
     (append(line, parts), ...);
@@ -123,6 +130,7 @@ class Checker {
       if (row.parseDefault != 0 && !isInteger(row.kind)) {
         fault("row at ", row.offset, ": a text has no parse default");
       }
+      checkDefault(row);
       if (row.box.empty()) {
         checkHiddenRow(row);
         continue;
@@ -162,9 +170,36 @@ class Checker {
       fault("row at ", row.offset, " has no box but a label or caption");
     }
     if (row.multiLine) fault("row at ", row.offset, " has no box but is multi-line");
-    if (row.fixed && !isInteger(row.kind) && static_cast<int>(row.fixed->size()) >= row.width) {
-      fault("row at ", row.offset, ": fixed text of ", row.fixed->size(), " bytes does not fit ",
+    if (!row.fixed) return;
+    // The fixed value is stored as a box's text would be, so it must be one
+    // the field takes as it is: an integer of the field's kind, not the
+    // default an unreadable text gives, or a text whose code page 936 bytes
+    // fit with their zero.
+    if (isInteger(row.kind)) {
+      if (!parseInteger(row.kind, *row.fixed)) {
+        fault("row at ", row.offset, ": fixed value \"", *row.fixed, "\" is not an ",
+              kindInfo(row.kind).name);
+      }
+      return;
+    }
+    const cp936::EncodeResult encoded = cp936::encode(*row.fixed);
+    if (!encoded.ok) {
+      fault("row at ", row.offset, ": fixed text has a character code page 936 cannot hold");
+    } else if (encoded.bytes.find('\0') != std::string::npos) {
+      fault("row at ", row.offset, ": fixed text holds a zero byte");
+    } else if (static_cast<int>(encoded.bytes.size()) >= row.width) {
+      fault("row at ", row.offset, ": fixed text of ", encoded.bytes.size(), " bytes does not fit ",
             row.width, " bytes");
+    }
+  }
+
+  // A parse default is stored in the field: it must fit the kind's bits.
+  void checkDefault(const FieldRow& row) {
+    if (row.kind != FieldKind::Int32) return;
+    if (row.parseDefault < std::numeric_limits<std::int32_t>::min() ||
+        row.parseDefault > std::numeric_limits<std::int32_t>::max()) {
+      fault("row at ", row.offset, ": default ", row.parseDefault, " does not fit an ",
+            kindInfo(row.kind).name);
     }
   }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,6 +9,7 @@
 #include <system_error>
 
 #include "builtin_layouts.h"
+#include "input_file.h"
 #include "table_file.h"
 #include "table_format.h"
 
@@ -140,14 +139,6 @@ std::string utf8Of(const std::filesystem::path& path) {
   return {text.begin(), text.end()};
 }
 
-std::optional<std::string> readWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
-}
-
 // Reads the layout files of a folder's tbllayouts/, each checked; a broken
 // one is left out and its fault kept.
 Catalogue::Folder readFolder(const std::string& folder) {
@@ -157,25 +148,39 @@ Catalogue::Folder readFolder(const std::string& folder) {
   const fs::path dir = nativePath(shownDir);
   std::error_code ec;
   std::vector<fs::path> files;
-  if (fs::is_directory(dir, ec)) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
-      if (entry.path().extension() == ".toml") files.push_back(entry.path());
+  const bool isFolder = fs::is_directory(dir, ec);
+  std::error_code linkError;
+  if (!isFolder && fs::exists(fs::symlink_status(dir, linkError))) {
+    // Something stands under the name (a file, a link to nothing or in a
+    // loop): the folder meant to have layouts of its own.
+    read.faults.push_back({shownDir, 1, 1, "is not a folder of layout files"});
+    return read;
+  }
+  if (isFolder) {
+    // A folder of layouts that cannot be listed is not taken for none: its
+    // tables would be read with the shipped layouts.
+    fs::directory_iterator entries(dir, ec);
+    for (; !ec && entries != fs::directory_iterator(); entries.increment(ec)) {
+      if (entries->path().extension() == ".toml") files.push_back(entries->path());
+    }
+    if (ec) {
+      read.faults.push_back({shownDir, 1, 1, "cannot be listed: " + ec.message()});
+      return read;
     }
   }
   std::ranges::sort(files);
   for (const fs::path& path : files) {
     const std::string shown = shownDir + "/" + utf8Of(path.filename());
-    std::error_code kindError;
-    if (!fs::is_regular_file(path, kindError)) {
-      read.faults.push_back({shown, 1, 1, "not a regular file"});
+    // A layout file is text of a few kilobytes; a bound keeps a wrong file
+    // (or a device) from filling the memory.
+    constexpr std::uint64_t kMaxLayoutFile = std::uint64_t{16} << 20;
+    std::string text;
+    std::string reason;
+    if (!readInputFile(shown, kMaxLayoutFile, text, reason)) {
+      read.faults.push_back({shown, 1, 1, reason});
       continue;
     }
-    const std::optional<std::string> text = readWhole(path);
-    if (!text) {
-      read.faults.push_back({shown, 1, 1, "cannot be read"});
-      continue;
-    }
-    LayoutRead one = readLayout(*text, shown, shown, utf8Of(path.stem()));
+    LayoutRead one = readLayout(text, shown, shown, utf8Of(path.stem()));
     if (auto* fault = std::get_if<LayoutFault>(&one)) {
       read.faults.push_back(std::move(*fault));
       continue;

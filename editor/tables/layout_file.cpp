@@ -31,6 +31,13 @@ struct Fault {
 
 constexpr std::array kKinds{FieldKind::Int32, FieldKind::Int64, FieldKind::Text};
 
+// Bounds far beyond any table's (the largest shipped record is 7404 bytes,
+// the most boxes 47), so that a wrong number is refused where it stands
+// rather than sums passing what an int holds, a buffer of a gigabyte per
+// record, or a window of more boxes than the check can compare in time.
+constexpr int kMaxRecordSize = 1 << 20;
+constexpr int kMaxBoxes = 1000;
+
 std::string kindNames() {
   std::string names;
   for (FieldKind kind : kKinds) {
@@ -69,7 +76,7 @@ std::string text(const toml::node& node, std::string_view key) {
 }
 
 int number(const toml::node& node, std::string_view key, std::int64_t low = 0,
-           std::int64_t high = 1 << 30) {
+           std::int64_t high = kMaxRecordSize) {
   const auto* value = node.as_integer();
   if (!value) fail(node, std::string(key) + " must be an integer");
   const std::int64_t n = value->get();
@@ -239,8 +246,18 @@ class LayoutReader {
     // An offset, when given, must be where the previous field ends; the
     // layout check says so at this field.
     row.offset = find(t, "offset") ? number(*find(t, "offset"), "offset") : nextOffset_;
+    if (std::int64_t{row.offset} + row.width > kMaxRecordSize) {
+      throw Fault{t.source().begin, "the field ends at byte " +
+                                        std::to_string(std::int64_t{row.offset} + row.width) +
+                                        ", past the most a record may be (" +
+                                        std::to_string(kMaxRecordSize) + " bytes)"};
+    }
     nextOffset_ = row.offset + row.width;
     if (const auto* n = find(t, "box")) row.box = loaded_->keep(text(*n, "box"));
+    if ((find(t, "box") || find(t, "caption")) && ++shown_ > kMaxBoxes) {
+      throw Fault{t.source().begin,
+                  "more than " + std::to_string(kMaxBoxes) + " fields shown in boxes"};
+    }
     if (const auto* n = find(t, "caption")) row.caption = loaded_->keep(text(*n, "caption"));
     if (const auto* n = find(t, "label")) row.label = loaded_->keep(text(*n, "label"));
     if (const auto* n = find(t, "default")) {
@@ -352,6 +369,7 @@ class LayoutReader {
   Places places_;
   std::vector<bool> rectGiven_;
   int nextOffset_ = 0;
+  int shown_ = 0;
 };
 
 LayoutRead readLayout(std::string_view text, const std::string& file, const std::string& origin,

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -103,6 +106,24 @@ const BrokenCase kBroken[] = {
     {"fixed text too long",
      [](TableLayout& l) { l.rows[2] = {.offset = 12, .width = 4, .kind = Text, .fixed = "abcd"}; },
      "fixed text of 4 bytes does not fit 4 bytes"},
+    // Fixed values are stored as a box's text: one the field would take
+    // for its default, or a text with no code page 936 form, would have
+    // been stored as something else (or refused at every Add).
+    {"fixed integer not a number", [](TableLayout& l) { l.rows[2].fixed = "abc"; },
+     "row at 12: fixed value \"abc\" is not an int32"},
+    {"fixed integer out of range", [](TableLayout& l) { l.rows[2].fixed = "4294967296"; },
+     "fixed value \"4294967296\" is not an int32"},
+    {"fixed text not code page 936",
+     [](TableLayout& l) {
+       l.rows[2] = {.offset = 12, .width = 4, .kind = Text, .fixed = "\U0001F600"};
+     },
+     "row at 12: fixed text has a character code page 936 cannot hold"},
+    // 中文 is 6 bytes of UTF-8 but 4 of code page 936, which the field stores.
+    {"fixed text measured in code page 936",
+     [](TableLayout& l) { l.rows[2] = {.offset = 12, .width = 4, .kind = Text, .fixed = "中文"}; },
+     "fixed text of 4 bytes does not fit 4 bytes"},
+    {"int32 default out of range", [](TableLayout& l) { l.rows[0].parseDefault = 99999999999; },
+     "row at 0: default 99999999999 does not fit an int32"},
     {"hidden row with a label", [](TableLayout& l) { l.rows[2].label = "Label9"; },
      "row at 12 has no box but a label"},
     {"multi-line integer", [](TableLayout& l) { l.rows[0].multiLine = true; },
@@ -156,6 +177,42 @@ TEST(CheckLayout, ReportsEachFaultOnALineOfItsOwn) {
     EXPECT_TRUE(found) << "expected \"" << c.fault << "\" among:\n"
                        << testing::PrintToString(faults);
   }
+}
+
+// Values at the edge of what a field takes are sound.
+TEST(CheckLayout, TakesFixedValuesAndDefaultsTheFieldHolds) {
+  TableLayout layout = soundLayout();
+  for (const char* fixed : {"-2147483648", "$FFFFFFFF", " 12", "0x7fffffff"}) {
+    layout.rows[2].fixed = fixed;
+    EXPECT_EQ(checkLayout(layout), std::vector<std::string>{}) << fixed;
+  }
+  layout.rows[0].parseDefault = -2147483648LL;
+  layout.rows[3].parseDefault = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(checkLayout(layout), std::vector<std::string>{});
+  layout.rows[2] = {.offset = 12, .width = 4, .kind = Text, .fixed = "中"};
+  EXPECT_EQ(checkLayout(layout), std::vector<std::string>{});
+}
+
+// Boxes piled on each other give one line per pair; a few are enough.
+TEST(CheckLayout, NamesAtMostAHundredFaults) {
+  TableLayout layout = soundLayout();
+  layout.recordSize = 40 + 4 * 500;
+  layout.editBoxes = 4 + 500;
+  std::deque<std::string> names;
+  for (int i = 0; i < 500; ++i) {
+    const std::string& box = names.emplace_back("Edit" + std::to_string(i + 4));
+    const std::string& label = names.emplace_back("Label" + std::to_string(i + 5));
+    layout.rows.push_back({.offset = 40 + 4 * i,
+                           .width = 4,
+                           .kind = Int32,
+                           .box = box,
+                           .caption = "x",
+                           .label = label,
+                           .boxRect = {200, 160, 50, 18}});
+  }
+  const std::vector<std::string> faults = checkLayout(layout);
+  EXPECT_EQ(faults.size(), 100u);
+  EXPECT_NE(faults.front().find("overlaps"), std::string::npos) << faults.front();
 }
 
 TEST(TableLayout, EditedRowsSkipRowsWithoutABox) {

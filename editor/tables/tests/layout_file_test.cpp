@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "catalogue.h"
@@ -135,8 +136,36 @@ const Broken kBroken[] = {
   {"NotToml", "file = \"A.tbl\nfields = []\n", 1, 14, ""},
   {"NonAsciiWhereTheParserLooksForSpace", "file = \"A.tbl\"\nfields = [С]\n", 2, 11, ""},
   {"ListFieldNamesNoBox", "file = \"A.tbl\"\nlist_field = \"Edit9\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 2, 14, "names no box"},
+  // Numbers far past any table's are refused where they stand, before sums
+  // of them pass what an int holds.
+  {"WidthPastARecord", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", width = 1073741824, caption = \"名称\" },\n]\n", 4, 28, "width 1073741824 is outside 1 to 1048576"},
+  {"WidthsAddingUpPastARecord", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", width = 1000000, caption = \"名称\" },\n  { kind = \"text\", width = 1000000 },\n]\n", 5, 3, "the field ends at byte 2000004, past the most a record may be (1048576 bytes)"},
+  {"OffsetPastARecord", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { offset = 2147483647, kind = \"int32\" },\n]\n", 4, 14, "offset 2147483647 is outside"},
+  {"RecordSizePastARecord", "file = \"A.tbl\"\nrecord_size = 1073741824\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n]\n", 2, 15, "record_size 1073741824 is outside 1 to 1048576"},
+  {"FixedNotAnInteger", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"int32\", caption = \"名称\" },\n  { kind = \"int32\", fixed = \"abc\" },\n]\n", 5, 3, "fixed value \"abc\" is not an int32"},
+  {"DefaultPastAnInt32", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"int32\", caption = \"名称\", default = 99999999999 },\n]\n", 4, 3, "default 99999999999 does not fit an int32"},
 };
 // clang-format on
+
+// More boxes than a window holds are refused at the first one too many,
+// before the check compares every pair of them.
+TEST(LayoutFile, RefusesMoreBoxesThanAWindowHolds) {
+  std::string text = "file = \"Many.tbl\"\nfields = [\n";
+  for (int i = 0; i < 1001; ++i) text += "  { kind = \"int32\", caption = \"n\" },\n";
+  text += "]\n";
+  LayoutRead read = readLayout(text, "t.toml", "t.toml", "t");
+  const auto* fault = std::get_if<LayoutFault>(&read);
+  ASSERT_NE(fault, nullptr);
+  EXPECT_EQ(fault->describe(), "t.toml:1003:3: more than 1000 fields shown in boxes");
+  // Fields no box shows are not counted.
+  text =
+      "file = \"Many.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n"
+      "  { kind = \"int32\", caption = \"名称\" },\n";
+  for (int i = 0; i < 5000; ++i) text += "  { kind = \"int32\" },\n";
+  text += "]\n";
+  std::unique_ptr<LoadedLayout> keep;
+  EXPECT_EQ(readOk(text, keep).layout().recordSize, 8 + 4 * 5000);
+}
 
 class BrokenLayout : public testing::TestWithParam<Broken> {};
 
@@ -216,6 +245,41 @@ fields = [
   EXPECT_TRUE(none.fitting.empty());
   EXPECT_EQ(none.chosen, nullptr);
   EXPECT_EQ(findTable("HonorBase.tbl"), &layoutNamed("HonorBase-v2")->layout());
+}
+
+// Whatever stands under tbllayouts that is no folder of layouts, or a
+// layout file that cannot be read, is named: the folder's tables are not
+// read with the shipped layouts instead.
+TEST(LayoutFile, AFoldersLayoutsThatCannotBeReadAreNamed) {
+  struct BackToNoFolder {
+    test::TempDir none;
+    ~BackToNoFolder() { useFolderLayouts(none.path()); }
+  } back;
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    std::string where;  // below the folder
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a file", [](const fs::path& p) { std::ofstream(p) << "x"; }, "tbllayouts",
+       "is not a folder of layout files"},
+      {"a link to nothing", [](const fs::path& p) { fs::create_symlink("nowhere", p); },
+       "tbllayouts", "is not a folder of layout files"},
+      {"a link in a loop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+       "tbllayouts", "is not a folder of layout files"},
+      {"a folder named .toml", [](const fs::path& p) { fs::create_directories(p / "Dir.toml"); },
+       "tbllayouts/Dir.toml", "is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    c.make(fs::path(dir.file("tbllayouts")));
+    const std::vector<LayoutFault> faults = useFolderLayouts(dir.path());
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].describe(), dir.path() + "/" + c.where + ":1:1: " + c.reason);
+  }
 }
 
 }  // namespace
