@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "catalogue.h"
+#include "dialogs.h"
 #include "qt_text.h"
 #include "table_file.h"
 
@@ -42,9 +43,11 @@ QString layoutFaultsNote() {
 const tbl::TableLayout* layoutForFile(QWidget* parent, const QString& path) {
   const std::string file = path.toStdString();
   if (const std::string faults = tbl::folderLayoutFaults(file); !faults.empty()) {
-    QMessageBox::warning(
-        parent, QStringLiteral("表格布局"),
-        QStringLiteral("此文件夹的表格布局文件有误，无法打开：\n") + toQString(faults));
+    // Through runModal, as every modal window: a test answers it.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("表格布局"),
+                    QStringLiteral("此文件夹的表格布局文件有误，无法打开：\n") + toQString(faults),
+                    QMessageBox::Ok, parent);
+    runModal(box);
     return nullptr;
   }
   const tbl::LayoutChoice choice =
@@ -63,12 +66,16 @@ const tbl::TableLayout* layoutForFile(QWidget* parent, const QString& path) {
   const QString question = choice.fitting.empty()
                                ? QStringLiteral("没有与 %1 的长度相符的表格布局，请选择一个：")
                                : QStringLiteral("有多个表格布局与 %1 的长度相符，请选择一个：");
-  bool ok = false;
-  const QString picked =
-      QInputDialog::getItem(parent, QStringLiteral("选择表格布局"),
-                            question.arg(QFileInfo(path).fileName()), items, 0, false, &ok);
-  if (!ok) return nullptr;
-  return &choice.named[static_cast<std::size_t>(items.indexOf(picked))]->layout();
+  QInputDialog ask(parent);
+  ask.setWindowTitle(QStringLiteral("选择表格布局"));
+  ask.setLabelText(question.arg(QFileInfo(path).fileName()));
+  ask.setComboBoxItems(items);
+  ask.setComboBoxEditable(false);
+  ask.setTextValue(items.first());
+  if (runModal(ask) != QDialog::Accepted) return nullptr;
+  const qsizetype picked = items.indexOf(ask.textValue());
+  if (picked < 0) return nullptr;
+  return &choice.named[static_cast<std::size_t>(picked)]->layout();
 }
 
 }  // namespace tblgui
