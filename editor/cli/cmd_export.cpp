@@ -105,9 +105,8 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
   std::optional<OutputFile> file;
   std::ostream* dest = &out;
   if (!options.output.empty()) {
-    std::string error;
-    if (!file.emplace(options.output).open(error)) {
-      err << "tblcli: cannot write " << error << '\n';
+    if (const std::optional<OutputFailure> why = file.emplace(options.output).open()) {
+      err << "tblcli: cannot write " << describe(*why) << '\n';
       return kFailed;
     }
     dest = &file->stream();
@@ -144,9 +143,8 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
   writer.end(buffer);
   dest->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
   if (file) {
-    std::string error;
-    if (!file->commit(error)) {
-      err << "tblcli: cannot write " << error << '\n';
+    if (const std::optional<OutputFailure> why = file->commit()) {
+      err << "tblcli: cannot write " << describe(*why) << '\n';
       return kFailed;
     }
   }

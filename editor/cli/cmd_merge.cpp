@@ -2,10 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
@@ -21,6 +19,7 @@
 #include "field_codec.h"
 #include "field_words.h"
 #include "new_table_file.h"
+#include "output_file.h"
 #include "record_codec.h"
 #include "table_choice.h"
 #include "table_format.h"
@@ -55,27 +54,20 @@ void removeReport(const std::string& path) {
   std::filesystem::remove(nativePath(path), ignored);
 }
 
-// The conflicts as a JSON array, one object a line. A report that cannot be
-// written completely is removed.
-bool writeReport(const std::string& path, const TableLayout& layout,
-                 const team::ConflictRecord& record, std::string& error) {
+// The conflicts as a JSON array, one object a line, put in place whole or
+// not at all.
+std::optional<OutputFailure> writeReport(const std::string& path, const TableLayout& layout,
+                                         const team::ConflictRecord& record) {
   std::string document = "[";
   for (std::size_t i = 0; i < record.conflicts.size(); ++i) {
     document += i ? ",\n" : "\n";
     document += conflictJson(layout, record.conflicts[i]).dump();
   }
   document += record.conflicts.empty() ? "]\n" : "\n]\n";
-  std::ofstream file(nativePath(path), std::ios::binary | std::ios::trunc);
-  if (!file) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  file.write(document.data(), static_cast<std::streamsize>(document.size()));
-  file.close();
-  if (file) return true;
-  error = path + ": " + std::strerror(errno);
-  removeReport(path);  // cut short: it would say less than there is
-  return false;
+  OutputFile file(path);
+  if (std::optional<OutputFailure> why = file.open()) return why;
+  file.stream().write(document.data(), static_cast<std::streamsize>(document.size()));
+  return file.commit();
 }
 
 // Reads the three files; the exit status when one cannot be read or does
@@ -161,9 +153,9 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
     if (inGit) team::removeRecord(options.path, ignored);
   };
   if (!options.report.empty()) {
-    std::string error;
-    if (!writeReport(options.report, layout, record, error)) {
-      err << "tblcli: cannot write the report " << error << "; " << target << " is as it was\n";
+    if (const std::optional<OutputFailure> why = writeReport(options.report, layout, record)) {
+      err << "tblcli: cannot write the report " << describe(*why) << "; " << target
+          << " is as it was\n";
       return kCannotOpen;
     }
   }

@@ -198,6 +198,10 @@ std::string describe(const OpenFailure& failure) {
   return file.empty() ? openWords(failure) : file + ": " + openWords(failure);
 }
 
+std::string describe(const OutputFailure& failure) {
+  return failure.path + ": " + failure.error.message();
+}
+
 std::string describe(const OpResult& result) {
   if (const TextRefusal* r = result.refusal()) return describe(*r);
   if (const FileFailure* f = result.fileFailure()) return describe(*f);

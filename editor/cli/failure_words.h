@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "file_step.h"
+#include "output_file.h"
 #include "record_codec.h"
 #include "table_session.h"
 
@@ -22,6 +23,9 @@ std::string describeNewFile(const FileFailure& failure);
 // The file and why it could not be opened: "PATH: held by another writer";
 // read after "cannot open".
 std::string describe(const OpenFailure& failure);
+// The output file and why it could not be written: "PATH: reason"; read
+// after "cannot write".
+std::string describe(const OutputFailure& failure);
 // Why a text was refused, alone ("text is 70 bytes ...") and with its box
 // in front ("Edit2 (名称): text is ...").
 std::string refusalReason(const TextRefusal& refusal);

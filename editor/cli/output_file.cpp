@@ -1,7 +1,6 @@
 #include "output_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <random>
 #include <system_error>
 
@@ -18,11 +17,11 @@ OutputFile::~OutputFile() {
   fs::remove(temp_, ignored);
 }
 
-std::string OutputFile::failure() const {
-  return path_ + ": " + std::strerror(errno);
+OutputFailure OutputFile::failure() const {
+  return {path_, std::error_code(errno, std::generic_category())};
 }
 
-bool OutputFile::open(std::string& error) {
+std::optional<OutputFailure> OutputFile::open() {
   target_ = nativePath(path_);
   std::error_code ec;
   // Through a link to the file it names, so the link stays a link.
@@ -31,38 +30,31 @@ bool OutputFile::open(std::string& error) {
   const bool exists = !ec && fs::exists(status);
   if (exists && !fs::is_regular_file(status)) {
     file_.open(target_, std::ios::binary | std::ios::trunc);
-    if (!file_) error = failure();
-    return static_cast<bool>(file_);
+    if (!file_) return failure();
+    return std::nullopt;
   }
   std::random_device random;
   temp_ = target_;
   temp_ += ".tblcli-" + std::to_string(random() % 1000000000u) + ".tmp";
   file_.open(temp_, std::ios::binary | std::ios::trunc);
   if (!file_) {
-    error = failure();
     temp_.clear();
-    return false;
+    return failure();
   }
   // A file written again keeps who may read it.
   if (exists) fs::permissions(temp_, status.permissions(), ec);
-  return true;
+  return std::nullopt;
 }
 
-bool OutputFile::commit(std::string& error) {
+std::optional<OutputFailure> OutputFile::commit() {
   file_.close();
-  if (!file_) {
-    error = failure();
-    return false;
-  }
-  if (temp_.empty()) return true;
+  if (!file_) return failure();
+  if (temp_.empty()) return std::nullopt;
   std::error_code ec;
   fs::rename(temp_, target_, ec);
-  if (ec) {
-    error = path_ + ": " + ec.message();
-    return false;
-  }
+  if (ec) return OutputFailure{path_, ec};
   temp_.clear();
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace tbl::cli

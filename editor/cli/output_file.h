@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <system_error>
 
 namespace tbl::cli {
 
@@ -10,6 +12,13 @@ namespace tbl::cli {
 // place under a temporary name and renamed over it once whole, so a run that
 // fails leaves the file that was there, never the start of a new one. A
 // place that is not a regular file (a device, a pipe) is written directly.
+// Why an output file could not be made, written or put in place: the file
+// as the user named it and the system's reason.
+struct OutputFailure {
+  std::string path;
+  std::error_code error;
+};
+
 class OutputFile {
  public:
   explicit OutputFile(std::string path) : path_(std::move(path)) {}
@@ -17,15 +26,15 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // false with error set ("PATH: reason") when it cannot be created.
-  bool open(std::string& error);
+  // Why it cannot be created, if it cannot.
+  std::optional<OutputFailure> open();
   std::ostream& stream() { return file_; }
-  // Closes the file and puts it in place; false with error set when a write
-  // failed or it cannot take its place (the old file is then as it was).
-  bool commit(std::string& error);
+  // Closes the file and puts it in place; why not, when a write failed or
+  // it cannot take its place (the old file is then as it was).
+  std::optional<OutputFailure> commit();
 
  private:
-  std::string failure() const;
+  OutputFailure failure() const;
 
   std::string path_;
   std::filesystem::path target_;  // where it goes: a link's target, not the link
