@@ -300,14 +300,15 @@ int runResolve(const std::string& tableName, const ResolveOptions& options, std:
           << " any more\n";
       return kFailed;
     }
-    std::string bad;
-    auto text = unescapeText(options.value, bad);
-    if (!text) throw UsageError{"--value: " + bad};
+    std::string typed;
+    if (const auto bad = unescapeInto(options.value, typed)) {
+      throw UsageError{"--value: " + describe(*bad)};
+    }
     const auto at = file.begin() +
                     static_cast<std::ptrdiff_t>(
                         format::kHeaderSize + *index * static_cast<std::size_t>(layout.recordSize));
     const std::span<const std::uint8_t> current(&*at, static_cast<std::size_t>(layout.recordSize));
-    if (auto refused = team::boxValue(layout, current, c.box, *text, how.value)) {
+    if (auto refused = team::boxValue(layout, current, c.box, typed, how.value)) {
       err << "tblcli: " << describe(*refused) << "; nothing written\n";
       return kFailed;
     }

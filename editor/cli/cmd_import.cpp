@@ -11,7 +11,6 @@
 #include <system_error>
 #include <vector>
 
-#include "box_lookup.h"
 #include "command.h"
 #include "counted.h"
 #include "csv.h"
@@ -153,10 +152,10 @@ void readCsv(std::string_view text, const TableLayout& layout, RecordBuilder& bu
   std::vector<std::size_t> columnBox(heading.fields.size());
   std::vector<bool> named(rows.size(), false);
   for (std::size_t c = 0; c < heading.fields.size(); ++c) {
-    std::string unknown;
-    const auto index = findBox(layout, boxOfHeading(heading.fields[c]), unknown);
+    const std::string_view box = boxOfHeading(heading.fields[c]);
+    const auto index = layout.boxIndex(box);
     if (!index) {
-      builder.problem(lineColumn(heading.line, c + 1), nullptr, unknown);
+      builder.problem(lineColumn(heading.line, c + 1), nullptr, noBoxWords(layout, box));
     } else if (named[*index]) {
       builder.problem(lineColumn(heading.line, c + 1), rows[*index], "a second column of this box");
     } else {
@@ -183,8 +182,8 @@ void readCsv(std::string_view text, const TableLayout& layout, RecordBuilder& bu
     readable = named;
     bool bad = false;
     for (std::size_t c = 0; c < row.fields.size(); ++c) {
-      if (!unescapeInto(row.fields[c], texts[columnBox[c]], error)) {
-        builder.problem(lineColumn(line, c + 1), rows[columnBox[c]], error);
+      if (const auto badEscape = unescapeInto(row.fields[c], texts[columnBox[c]])) {
+        builder.problem(lineColumn(line, c + 1), rows[columnBox[c]], describe(*badEscape));
         readable[columnBox[c]] = false;
         bad = true;
       }
@@ -288,10 +287,10 @@ void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& b
       where += ", key \"";
       where += key;
       where += '"';
-      std::string unknown;
-      const auto index = findBox(layout, boxOfHeading(key), unknown);
+      const std::string_view box = boxOfHeading(key);
+      const auto index = layout.boxIndex(box);
       if (!index) {
-        builder.problem(where, nullptr, unknown);
+        builder.problem(where, nullptr, noBoxWords(layout, box));
         bad = true;
         continue;
       }
@@ -312,13 +311,11 @@ void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& b
         bad = true;
         continue;
       }
-      auto unescaped = unescapeText(typed, error);
-      if (!unescaped) {
-        builder.problem(where, rows[*index], error);
+      if (const auto badEscape = unescapeInto(typed, texts[*index])) {
+        builder.problem(where, rows[*index], describe(*badEscape));
         bad = true;
         continue;
       }
-      texts[*index] = std::move(*unescaped);
       readable[*index] = true;
     }
     const auto place = [&](std::size_t i) {

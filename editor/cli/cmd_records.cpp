@@ -5,7 +5,6 @@
 #include <map>
 #include <ostream>
 
-#include "box_lookup.h"
 #include "command.h"
 #include "counted.h"
 #include "failure_words.h"
@@ -40,15 +39,15 @@ std::map<std::size_t, std::string> parseAssignments(const TableLayout& layout,
     auto eq = a.find('=');
     if (eq == std::string::npos) throw UsageError{"expected BOX=TEXT, got '" + a + "'"};
     const std::string box = a.substr(0, eq);
-    std::string unknown;
-    const auto found = findBox(layout, box, unknown);
-    if (!found) throw UsageError{unknown};
+    const auto found = layout.boxIndex(box);
+    if (!found) throw UsageError{noBoxWords(layout, box)};
     const std::size_t index = *found;
     if (texts.count(index)) throw UsageError{"box '" + box + "' is named twice"};
-    std::string error;
-    auto text = unescapeText(a.substr(eq + 1), error);
-    if (!text) throw UsageError{std::string(box).append(": ").append(error)};
-    texts[index] = std::move(*text);
+    std::string text;
+    if (const auto bad = unescapeInto(std::string_view(a).substr(eq + 1), text)) {
+      throw UsageError{box + ": " + describe(*bad)};
+    }
+    texts[index] = std::move(text);
   }
   return texts;
 }

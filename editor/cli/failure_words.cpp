@@ -198,6 +198,28 @@ std::string describe(const OpenFailure& failure) {
   return file.empty() ? openWords(failure) : file + ": " + openWords(failure);
 }
 
+std::string describe(const BadEscape& bad) {
+  switch (bad.fault) {
+    case BadEscape::Fault::LoneBackslash:
+      return "a text ends with a lone backslash (write \\\\ for one)";
+    case BadEscape::Fault::ShortHex:
+      return "\\x needs two hexadecimal digits";
+    case BadEscape::Fault::Unknown:
+      break;
+  }
+  return std::string("unknown escape \\") + bad.letter + " (use \\\\, \\t, \\r, \\n or \\xHH)";
+}
+
+std::string noBoxWords(const TableLayout& layout, std::string_view box) {
+  std::string words =
+      "no box '" + std::string(box) + "' in " + std::string(layout.fileName) + "; its boxes:";
+  for (const FieldRow* row : layout.editedRows()) {
+    words += ' ';
+    words += row->box;
+  }
+  return words;
+}
+
 std::string describe(const OutputFailure& failure) {
   return failure.path + ": " + failure.error.message();
 }

@@ -10,6 +10,7 @@
 #include "output_file.h"
 #include "record_codec.h"
 #include "table_session.h"
+#include "text_escape.h"
 
 namespace tbl::cli {
 
@@ -26,6 +27,10 @@ std::string describe(const OpenFailure& failure);
 // The output file and why it could not be written: "PATH: reason"; read
 // after "cannot write".
 std::string describe(const OutputFailure& failure);
+// A malformed escape: "unknown escape \q (use \\, \t, \r, \n or \xHH)".
+std::string describe(const BadEscape& bad);
+// A box no box of the table is named: "no box 'X' in T; its boxes: Edit1 ...".
+std::string noBoxWords(const TableLayout& layout, std::string_view box);
 // Why a text was refused, alone ("text is 70 bytes ...") and with its box
 // in front ("Edit2 (名称): text is ...").
 std::string refusalReason(const TextRefusal& refusal);

@@ -74,27 +74,18 @@ void escapeInto(std::string_view text, std::string& out) {
   }
 }
 
-std::optional<std::string> unescapeText(std::string_view typed, std::string& error) {
-  std::string out;
-  if (!unescapeInto(typed, out, error)) return std::nullopt;
-  return out;
-}
-
-bool unescapeInto(std::string_view typed, std::string& out, std::string& error) {
+std::optional<BadEscape> unescapeInto(std::string_view typed, std::string& out) {
   out.clear();
   if (!mayNeedEscapes(typed)) {
     out.assign(typed);
-    return true;
+    return std::nullopt;
   }
   for (std::size_t i = 0; i < typed.size(); ++i) {
     if (typed[i] != '\\') {
       out += typed[i];
       continue;
     }
-    if (++i == typed.size()) {
-      error = "a text ends with a lone backslash (write \\\\ for one)";
-      return false;
-    }
+    if (++i == typed.size()) return BadEscape{BadEscape::Fault::LoneBackslash};
     switch (typed[i]) {
       case '\\':
         out += '\\';
@@ -111,10 +102,7 @@ bool unescapeInto(std::string_view typed, std::string& out, std::string& error) 
       case 'x': {
         int hi = i + 1 < typed.size() ? hex::digitValue(typed[i + 1]) : -1;
         int lo = i + 2 < typed.size() ? hex::digitValue(typed[i + 2]) : -1;
-        if (hi < 0 || lo < 0) {
-          error = "\\x needs two hexadecimal digits";
-          return false;
-        }
+        if (hi < 0 || lo < 0) return BadEscape{BadEscape::Fault::ShortHex};
         const auto byte = static_cast<unsigned>(hi * 16 + lo);
         if (byte < 0x80) {
           out += static_cast<char>(byte);
@@ -125,13 +113,12 @@ bool unescapeInto(std::string_view typed, std::string& out, std::string& error) 
         break;
       }
       default:
-        error = std::string("unknown escape \\") + typed[i] + " (use \\\\, \\t, \\r, \\n or \\xHH)";
-        return false;
+        return BadEscape{BadEscape::Fault::Unknown, typed[i]};
     }
   }
   // \xHH is the byte HH even where it forms a character with what follows.
   if (out.find('\xEF') != std::string::npos) out = cp936::joinRawBytes(out);
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace tbl::cli

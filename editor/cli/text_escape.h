@@ -17,10 +17,20 @@ std::string escapeText(std::string_view text);
 // The same, appended to out.
 void escapeInto(std::string_view text, std::string& out);
 
-// A text as typed on the command line back to a box text; nullopt with
-// error set on a malformed escape.
-std::optional<std::string> unescapeText(std::string_view typed, std::string& error);
-// The same into out (replacing what it held); false with error set.
-bool unescapeInto(std::string_view typed, std::string& out, std::string& error);
+// A malformed escape in a typed text.
+struct BadEscape {
+  enum class Fault {
+    LoneBackslash,  // the text ends with a backslash
+    ShortHex,       // \x without two hexadecimal digits after it
+    Unknown,        // a backslash before any other character (letter)
+  };
+  Fault fault = Fault::Unknown;
+  char letter = 0;
+};
+
+// A text as typed (on the command line, in an imported file) back to a box
+// text, into out (replacing what it held); the first malformed escape, when
+// there is one.
+std::optional<BadEscape> unescapeInto(std::string_view typed, std::string& out);
 
 }  // namespace tbl::cli

@@ -4,6 +4,7 @@
 
 #include "catalogue.h"
 #include "cli_run.h"
+#include "failure_words.h"
 #include "field_codec.h"
 #include "table_file.h"
 #include "text_escape.h"
@@ -22,13 +23,25 @@ TEST(TextEscape, RoundTripsEveryEscape) {
       " 中";  // U+F781: the raw byte 0x81
   const std::string printed = escapeText(text);
   EXPECT_EQ(printed, "a\\\\b\\tc\\rd\\ne\\x81 中");
-  std::string error;
-  EXPECT_EQ(unescapeText(printed, error), text);
-  EXPECT_EQ(unescapeText("\\x41\\x0a", error), "A\n");
-  for (const char* bad : {"tail\\", "\\q", "\\x4", "\\xZZ"}) {
-    SCOPED_TRACE(bad);
-    EXPECT_FALSE(unescapeText(bad, error));
-    EXPECT_FALSE(error.empty());
+  std::string back;
+  EXPECT_FALSE(unescapeInto(printed, back));
+  EXPECT_EQ(back, text);
+  EXPECT_FALSE(unescapeInto("\\x41\\x0a", back));
+  EXPECT_EQ(back, "A\n");
+  const struct {
+    const char* typed;
+    const char* says;
+  } bad[] = {
+      {"tail\\", "a text ends with a lone backslash (write \\\\ for one)"},
+      {"\\q", "unknown escape \\q (use \\\\, \\t, \\r, \\n or \\xHH)"},
+      {"\\x4", "\\x needs two hexadecimal digits"},
+      {"\\xZZ", "\\x needs two hexadecimal digits"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.typed);
+    const std::optional<BadEscape> why = unescapeInto(c.typed, back);
+    ASSERT_TRUE(why);
+    EXPECT_EQ(describe(*why), c.says);
   }
 }
 
