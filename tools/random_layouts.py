@@ -415,7 +415,17 @@ def check_valid(run, rng, folder, index):
 def migrate(run, table, frm, to, records, fail):
     """Migrates table from frm to to; the records it holds then, or None
     when a value did not fit (and the file is as it was)."""
-    p = run("migrate", str(table), "--to", to.name, "--layout", frm.name, expect=None)
+    renamed = [g.box for g in to.shown for f in frm.shown if f.box == g.box and
+               f.caption != g.caption]
+    args = ["migrate", str(table), "--to", to.name, "--layout", frm.name]
+    if renamed:
+        # A box whose caption changed may be another field under the same name.
+        before = table.read_bytes()
+        err = run(*args, expect=2).stderr.decode()
+        if table.read_bytes() != before or any("  %s: " % b not in err for b in renamed):
+            fail("migrate to %s with boxes renamed %s: %s" % (to.name, renamed, err))
+        args.append("--force")
+    p = run(*args, expect=None)
     fits = all(fits_in(to, f, f.text_of(rec[f.offset:f.offset + f.width]))
                for rec in records for f in frm.shown)
     if p.returncode == 0:

@@ -49,6 +49,27 @@ std::string boxList(const std::vector<const FieldRow*>& rows) {
   return list;
 }
 
+// Boxes are numbered in row order, so a field inserted before others gives
+// them the next box names: Edit3 of the new layout may be Edit2's field of
+// the old. A box whose caption changed is taken for such a move, and the
+// migration refused before anything is written, unless --force says the
+// box names pair the fields.
+void refuseRenamedBoxes(const std::vector<BoxMove>& moves, bool force) {
+  std::string renamed;
+  for (const BoxMove& move : moves) {
+    if (!move.from || move.from->caption == move.to->caption) continue;
+    renamed += "\n  " + std::string(move.to->box) + ": " + std::string(move.from->caption) +
+               " -> " + std::string(move.to->caption);
+  }
+  if (renamed.empty() || force) return;
+  throw UsageError{
+      "boxes of the same name have other captions in the two layouts (a field "
+      "inserted before them moves the boxes' names):" +
+      renamed +
+      "\nnothing written; give --force to move each box to the box of its name "
+      "all the same"};
+}
+
 class MigrateCommand final : public Command {
  public:
   MigrateCommand()
@@ -57,13 +78,17 @@ class MigrateCommand final : public Command {
                  "both keep their values, new boxes take their defaults, dropped boxes are named; "
                  "the whole file at once",
                  "0 done; 1 a value does not fit its new field (named on stderr, nothing "
-                 "written); 3 also when the new file cannot be written (FILE as it was)"}) {}
+                 "written); 2 also when a box of both layouts has another caption in each "
+                 "(nothing written; --force moves it by name); 3 also when the new file "
+                 "cannot be written (FILE as it was)"}) {}
 
   void addOptions(CLI::App& command, SharedOptions& shared) override {
     addFileOption(command, file_, shared);
     command.add_option("--to", to_, "The layout to rewrite FILE to, as 'tblcli layouts' names it")
         ->type_name("LAYOUT")
         ->required();
+    command.add_flag("--force", shared.force,
+                     "Move each box to the box of its name even where their captions differ");
   }
 
   int run(const SharedOptions& shared, std::ostream& out, std::ostream& err) override {
@@ -73,6 +98,8 @@ class MigrateCommand final : public Command {
     const TableLayout& to = target->layout();
     if (&to == &from) throw UsageError{file_ + " is already read with the layout " + to_};
     refuseUnfitTable(shared.table, from, file_, shared.force);
+    const std::vector<BoxMove> moves = boxMoves(from, to);
+    refuseRenamedBoxes(moves, shared.force);
 
     NewTableStart start = beginNewTable(file_, static_cast<std::size_t>(to.recordSize), false);
     if (!start.file) {
@@ -89,7 +116,6 @@ class MigrateCommand final : public Command {
     std::int64_t length = 0;
     if (IoStatus s = old.length(length); !s) return failed(stepFailed(FileStep::Length, s));
     const std::int64_t count = format::recordCount(length, from.recordSize);
-    const std::vector<BoxMove> moves = boxMoves(from, to);
     const auto fromSize = static_cast<std::size_t>(from.recordSize);
     std::vector<std::string> texts(moves.size());
     std::int64_t index = 0;

@@ -112,6 +112,30 @@ TEST_F(CliLayouts, MigrateMovesATableByBoxNameAndBack) {
   EXPECT_EQ(readFile(path), tableFile(records));
 }
 
+// Box names follow the row order: a field inserted before others gives
+// them the next names, and moving by name would put each value in another
+// field. A box whose caption changed stops the migration unless --force.
+TEST_F(CliLayouts, MigrateRefusesBoxesWhoseCaptionsDifferUnlessForced) {
+  dir_.write("tbllayouts/HonorBase-v4.toml", R"(file = "HonorBase.tbl"
+fields = [
+  { kind = "int32", box = "Edit1", caption = "等级" },
+  { kind = "int32", box = "Edit2", caption = "次序" },
+  { kind = "int32", box = "Edit3", caption = "所需经验" },
+]
+)");
+  const std::vector<Record> records{shipped(1, 100), shipped(2, 500)};
+  const std::string path = table("HonorBase.tbl", records);
+  const Result r = tblcli({"migrate", path, "--to", "HonorBase-v4"});
+  EXPECT_EQ(r.code, kUsage);
+  EXPECT_NE(r.err.find("\n  Edit2: 所需经验 -> 次序\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nothing written; give --force"), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(path), tableFile(records));
+  const Result forced = tblcli({"migrate", path, "--to", "HonorBase-v4", "--force"});
+  ASSERT_EQ(forced.code, 0) << forced.err;
+  EXPECT_EQ(readFile(path), tableFile({Record(12).i32(0, 1).i32(4, 100).i32(8, 0),
+                                       Record(12).i32(0, 2).i32(4, 500).i32(8, 0)}));
+}
+
 // A value that does not fit its new field refuses the whole migration.
 TEST_F(CliLayouts, MigrateRefusesAValueThatDoesNotFitAndWritesNothing) {
   dir_.write("tbllayouts/HonorBase-v3.toml", R"(file = "HonorBase.tbl"
