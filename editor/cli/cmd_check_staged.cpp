@@ -3,6 +3,7 @@
 // installs run it; so can CI): no table with unresolved conflicts, and the
 // staged tables, the index's and not the work tree's, held to their
 // folder's tblrules.toml.
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -103,7 +104,7 @@ bool checkStagedFolder(const std::string& folder, const std::vector<std::string>
   return false;
 }
 
-int runCheckStaged(std::ostream& err) {
+int runCheckStaged(bool all, std::ostream& err) {
   if (!team::gitPath("tbl-conflicts")) throw UsageError{"not in a git repository"};
   const std::string advice = team::unsetDriversAdvice(team::unsetDrivers());
   if (!advice.empty()) err << "tblcli: warning: " << advice << '\n';
@@ -127,7 +128,7 @@ int runCheckStaged(std::ostream& err) {
   }
 
   // Then the rules, in each folder where the commit changes a table or the
-  // rules, over the tables as staged.
+  // rules (every folder with --all), over the tables as staged.
   const auto changed = team::gitOutput({"diff", "--cached", "--name-only", "--no-renames"});
   const auto indexed = team::gitOutput({"ls-files", "--cached"});
   if (!changed || !indexed) {
@@ -143,7 +144,7 @@ int runCheckStaged(std::ostream& err) {
   std::set<std::string> withRules;
   for (const std::string& path : linesOf(*indexed)) {
     const std::string folder = folderOf(path);
-    if (!folders.count(folder)) continue;
+    if (!all && !folders.count(folder)) continue;
     const std::string name = baseName(path);
     if (name == "tblrules.toml") {
       withRules.insert(folder);
@@ -172,10 +173,17 @@ class CheckStagedCommand final : public Command {
                  "tblrules.toml, naming file, key and box (the hooks git-setup installs run it)",
                  "0 the commit may go ahead; 1 unresolved conflicts or rule errors (each named "
                  "on stderr)"}) {}
-  void addOptions(CLI::App& /*command*/, SharedOptions& /*shared*/) override {}
-  int run(const SharedOptions& /*shared*/, std::ostream& /*out*/, std::ostream& err) override {
-    return runCheckStaged(err);
+  void addOptions(CLI::App& command, SharedOptions& /*shared*/) override {
+    command.add_flag("--all", all_,
+                     "Every folder with rules, not only those the commit changes (in CI, where "
+                     "the index is the commit checked out)");
   }
+  int run(const SharedOptions& /*shared*/, std::ostream& /*out*/, std::ostream& err) override {
+    return runCheckStaged(all_, err);
+  }
+
+ private:
+  bool all_ = false;
 };
 
 }  // namespace

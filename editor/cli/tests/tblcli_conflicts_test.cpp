@@ -274,6 +274,12 @@ TEST_F(Conflicts, TheHookRefusesABrokenReferenceStagedButNotInTheWorkTree) {
   // Staged as the work tree holds it, the check lets the commit go.
   ASSERT_EQ(git("add data/HairStyle.tbl"), 0);
   EXPECT_EQ(tblcliIn("check-staged", &said), kOk) << said;
+  // Committed past the hook, it is what CI's --all finds in the commit.
+  writeFile(style, tableFile({hairStyle(7, 98)}));
+  ASSERT_EQ(git("commit -q --no-verify -a -m broken"), 0);
+  EXPECT_EQ(tblcliIn("check-staged", &said), kOk) << said;
+  EXPECT_EQ(tblcliIn("check-staged --all", &said), kFailed) << said;
+  EXPECT_NE(said.find("98 is no HairColour.tbl Edit1"), std::string::npos) << said;
 }
 
 // Hooks the repository had keep running, first; none is written over.
