@@ -78,6 +78,8 @@ QLineEdit* GridView::filterBox(int column) const {
 void GridView::placeKeyColumn() {
   frozen_->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), columnWidth(0),
                        viewport()->height() + horizontalHeader()->height());
+  // Over the captions too: the other columns' captions scroll under it.
+  frozen_->raise();
 }
 
 void GridView::resizeEvent(QResizeEvent* event) {

@@ -449,6 +449,10 @@ void GridTest::formAndGridFollowOneSelection() {
   QCOMPARE(grid->windowTitle(),
            QString("HairColour.tbl - 表格视图（%1）").arg(QDir::toNativeSeparators(dir_.path())));
   QCOMPARE(grid->view()->currentIndex().row(), 0);
+  // The key column and its caption lie over the columns that scroll.
+  QTableView* key = grid->view()->keyColumn();
+  QWidget* caption = grid->view()->childAt(key->geometry().topLeft() + QPoint(5, 5));
+  QVERIFY(caption && key->isAncestorOf(caption));
   // The grid's row chosen: the form shows that record.
   grid->view()->setCurrentIndex(grid->model()->index(3, 2));
   QTRY_COMPARE(child<QLineEdit>(window_.get(), "Edit1")->text(), QString("4"));
