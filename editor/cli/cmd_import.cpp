@@ -255,28 +255,16 @@ void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& b
                         " bytes, longer than any box's text can be");
     return;
   }
-  nlohmann::json document;
-  try {
-    document = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    builder.problem(placeOfByte(text, e.byte > 0 ? e.byte - 1 : 0), nullptr,
-                    "not valid JSON (" + std::string(e.what()) + ")");
-    return;
-  }
-  if (!document.is_array()) {
-    builder.problem("the document", nullptr, "must be an array of objects, one per record");
-    return;
-  }
   std::vector<std::string> texts(rows.size());
   std::vector<bool> given(rows.size());
   std::vector<std::string> keys(rows.size());
   std::string error;
   std::size_t number = 0;
-  for (const nlohmann::json& element : document) {
+  const auto takeRecord = [&](const nlohmann::json& element) {
     const std::string record = "record " + std::to_string(number++);
     if (!element.is_object()) {
       builder.problem(record, nullptr, "must be an object of box texts");
-      continue;
+      return;
     }
     for (std::string& t : texts) t.clear();
     std::fill(given.begin(), given.end(), false);
@@ -326,7 +314,30 @@ void readJson(std::string_view text, const TableLayout& layout, RecordBuilder& b
     } else {
       builder.add(texts, given, place);
     }
+  };
+  // Each record is taken as soon as it is parsed and then dropped, so the
+  // parsed document never holds more than one record (a whole document
+  // took some eight times the source).
+  std::optional<bool> isArray;
+  nlohmann::json::parser_callback_t callback = [&](int depth, nlohmann::json::parse_event_t event,
+                                                   nlohmann::json& parsed) {
+    using Event = nlohmann::json::parse_event_t;
+    if (!isArray) isArray = event == Event::array_start;
+    if (depth != 1 || !*isArray) return true;
+    if (event != Event::value && event != Event::object_end && event != Event::array_end)
+      return true;
+    takeRecord(parsed);
+    return false;
+  };
+  try {
+    [[maybe_unused]] const nlohmann::json emptied = nlohmann::json::parse(text, callback);
+  } catch (const nlohmann::json::parse_error& e) {
+    builder.problem(placeOfByte(text, e.byte > 0 ? e.byte - 1 : 0), nullptr,
+                    "not valid JSON (" + std::string(e.what()) + ")");
+    return;
   }
+  if (!isArray.value_or(false))
+    builder.problem("the document", nullptr, "must be an array of objects, one per record");
 }
 
 // The largest source read: a table file holds less than 2 GiB, and its
