@@ -39,6 +39,11 @@ cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
 
+# The editor's real windows under Wine on an X server of its own, driven
+# through xdotool and compared with the Linux build's (build-sanitize, when
+# ./test.sh has built it).
+tools/check-windows-gui.sh "$build"
+
 # What a Windows user gets: the programs, the samples and the manuals as
 # text, as a zip and as an installer.
 (cd "$build" && cpack -G ZIP >/dev/null)
