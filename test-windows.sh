@@ -6,7 +6,9 @@
 # -R Session).
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install-deps.sh mingw-w64 wine googletest nsis xdotool x11-apps imagemagick
+# nsis makes the installer; xdotool, imagemagick (screenshots) and the
+# fonts serve the checks of the editor under Wine.
+tools/install-deps.sh mingw-w64 wine googletest nsis xdotool imagemagick fonts-dejavu-core
 
 started=$(date +%s)
 qt=$(tools/build-qt-windows.sh)
@@ -39,12 +41,15 @@ cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
 
+# The installer, which the check below installs and removes again.
+tools/make-installer.sh "$build" >/dev/null
+
 # The editor's real windows under Wine on an X server of its own, driven
 # through xdotool and compared with the Linux build's (build-sanitize, when
 # ./test.sh has built it).
 tools/check-windows-gui.sh "$build"
 
 # What a Windows user gets: the programs, the samples and the manuals as
-# text, as a zip and as an installer.
+# text, as an installer and as a zip.
 (cd "$build" && cpack -G ZIP >/dev/null)
-echo "test-windows: $(ls "$PWD/$build"/tbltool-*-win64.zip)"
+echo "test-windows: $(ls "$PWD/$build"/tbltool-*-setup.exe) $(ls "$PWD/$build"/tbltool-*-win64.zip)"

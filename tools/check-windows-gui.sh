@@ -240,5 +240,62 @@ if id=$(window "ObjectBase\\.tbl"); then
   fi
 fi
 
+# The installer, silent: the programs, the Start menu entry and the .tbl
+# file type for this user; a table opened through its association shows
+# its window; the uninstaller leaves nothing behind.
+setup=$(ls "$build"/tbltool-*-setup.exe 2>/dev/null | head -n1 || true)
+if [ -n "$setup" ]; then
+  wine "$setup" /S || fail "the silent install failed"
+  localappdata=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% | tr -d '\r')")
+  appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
+  instdir="$localappdata/Programs/tbltool"
+  shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/岚川TBL文件编辑工具.lnk"
+  for f in tbltool.exe tblcli.exe tbltool.txt tblcli.txt examples/ObjectBase.tbl uninstall.exe; do
+    [ -f "$instdir/$f" ] || fail "the install left no $f"
+  done
+  [ -f "$shortcut" ] || fail "the install made no Start menu entry"
+  value() { wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
+  classes='HKCU\Software\Classes'
+  [ "$(value "$classes\.tbl")" = tbltool.tbl ] || fail ".tbl is not registered as tbltool.tbl"
+  command=$(value "$classes\tbltool.tbl\shell\open\command")
+  [ "$command" = "\"$(winepath -w "$instdir/tbltool.exe" | tr -d '\r')\" \"%1\"" ] ||
+    fail "the open command is $command"
+  say "installed; .tbl opens with $command"
+  # Wine's ShellExecute reads HKEY_CLASSES_ROOT without the user's own
+  # classes, which Windows merges in: the registered command is run as
+  # Explorer runs it on a double-click.
+  mkdir -p assoc
+  cp t/PetBase.tbl assoc/PetBase.tbl
+  program=${command%% \"%1\"}
+  program=${program//\"/}
+  wine "$program" "$(winepath -w assoc/PetBase.tbl)" >"$out/assoc.log" 2>&1 &
+  pid=$!
+  if id=$(window "PetBase\\.tbl"); then
+    [ "$(size "$id")" = 539x423 ] || fail "PetBase's window by association is $(size "$id")"
+    sleep 1
+    shot association
+    click "$id" 4 4
+    xdotool key alt+F4
+    ended "$pid" || fail "Alt+F4 did not close the window opened by association"
+  else
+    fail "the registered command opened no window for PetBase.tbl"
+  fi
+  # The uninstaller runs from a copy of itself and returns at once.
+  wine "$instdir/uninstall.exe" /S
+  for _ in $(seq 1 300); do
+    [ -e "$instdir" ] || break
+    sleep 0.1
+  done
+  [ -e "$instdir" ] && fail "the uninstall left $(find "$instdir" | tr '\n' ' ')"
+  [ -e "$shortcut" ] && fail "the uninstall left the Start menu entry"
+  for key in "$classes\.tbl" "$classes\tbltool.tbl" \
+    'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\tbltool'; do
+    wine reg query "$key" >/dev/null 2>&1 && fail "the uninstall left $key"
+  done
+  say "uninstalled: nothing left"
+else
+  fail "no installer in $build (tools/make-installer.sh)"
+fi
+
 [ "$failures" -eq 0 ] || { echo "check-windows-gui: $failures failures; screenshots in $out" >&2; exit 1; }
 say "all well; screenshots in $out"

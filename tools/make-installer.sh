@@ -27,7 +27,7 @@ while IFS= read -r dir; do
   rel=${rel#/}
   printf 'SetOutPath "$INSTDIR%s"\n' "$(winpath "${rel:+/$rel}")" >>"$files"
   while IFS= read -r file; do
-    printf 'File "%s"\n' "$(winpath "$file")" >>"$files"
+    printf 'File "%s"\n' "$file" >>"$files"
     printf 'Delete "$INSTDIR\\%s"\n' "$(winpath "${file#"$stage"/}")" >>"$unfiles"
   done < <(find "$dir" -maxdepth 1 -type f | LC_ALL=C sort)
 done < <(find "$stage" -type d | LC_ALL=C sort)

@@ -7,7 +7,9 @@
 ; Built by tools/make-installer.sh, which defines VERSION, STAGE (the
 ; folder `cmake --install` filled), FILES and UNFILES (the lists of the
 ; staged files to install and to delete) and OUTFILE.
-Unicode true
+; A 64-bit installer for the 64-bit programs (and for a Wine without 32-bit
+; support, where it is tested).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
@@ -35,6 +37,7 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductName" "${APPNAME}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileDescription" "${APPNAME} 安装程序"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "The tbltool developers"
 
 Section
   SetShellVarContext current
