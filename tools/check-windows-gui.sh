@@ -200,6 +200,39 @@ if id=$(window "ObjectBase\\.tbl"); then
 else
   fail "tbltool.exe opened no window for 数据\\ObjectBase.tbl"
 fi
+# Through the dialog: the program in a Chinese folder, its samples beside
+# it, where the dialog starts; ObjectBase's button, then Open, which the
+# dialog (Wine's own, 770x488) has at (656,471).
+mkdir -p 数据/工具/examples
+cp "$tbltool" 数据/工具/
+cp t/ObjectBase.tbl 数据/工具/examples/
+wine '数据\工具\tbltool.exe' >"$out/dialog.log" 2>&1 &
+pid=$!
+if id=$(window "$launcher_name"); then
+  sleep 1
+  click "$id" 402 94 # ObjectBase.tbl
+  if dialog=$(window "选择文件"); then
+    sleep 1
+    shot chinese-dialog
+    [ "$(size "$dialog")" = 770x488 ] || say "the dialog is $(size "$dialog"), its Open button may be elsewhere"
+    click "$dialog" 656 471
+    if table=$(window "ObjectBase\\.tbl"); then
+      sleep 1
+      shot chinese-dialog-opened
+      click "$table" 675 500 # 关  闭
+      gone "ObjectBase\\.tbl" || fail "Close did not close the window opened through the dialog"
+    else
+      fail "the dialog opened no window for 数据\\工具\\examples\\ObjectBase.tbl"
+    fi
+  else
+    fail "ObjectBase's button opened no dialog"
+  fi
+  click "$id" 600 390
+  xdotool key Escape
+  ended "$pid" || fail "Esc did not end the launcher in the Chinese folder"
+else
+  fail "no launcher from 数据\\工具\\tbltool.exe"
+fi
 wine "$tblcli" list '数据\物品.tbl' --table ObjectBase >"$out/chinese-list.out" 2>&1 ||
   fail "tblcli.exe could not list 数据\\物品.tbl: $(cat "$out/chinese-list.out")"
 
