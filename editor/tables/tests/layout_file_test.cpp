@@ -258,24 +258,31 @@ TEST(LayoutFile, AFoldersLayoutsThatCannotBeReadAreNamed) {
   namespace fs = std::filesystem;
   struct Case {
     const char* name;
-    std::function<void(const fs::path&)> make;
+    // False where the system makes no such thing (links, under Wine).
+    std::function<bool(const fs::path&)> make;
     std::string where;  // below the folder
     std::string reason;
   };
+  auto link = [](const fs::path& to, const fs::path& at) {
+    std::error_code ec;
+    fs::create_symlink(to, at, ec);
+    return !ec;
+  };
   const Case cases[] = {
-      {"a file", [](const fs::path& p) { std::ofstream(p) << "x"; }, "tbllayouts",
+      {"a file", [](const fs::path& p) { return static_cast<bool>(std::ofstream(p) << "x"); },
+       "tbllayouts", "is not a folder of layout files"},
+      {"a link to nothing", [&](const fs::path& p) { return link("nowhere", p); }, "tbllayouts",
        "is not a folder of layout files"},
-      {"a link to nothing", [](const fs::path& p) { fs::create_symlink("nowhere", p); },
-       "tbllayouts", "is not a folder of layout files"},
-      {"a link in a loop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
-       "tbllayouts", "is not a folder of layout files"},
-      {"a folder named .toml", [](const fs::path& p) { fs::create_directories(p / "Dir.toml"); },
+      {"a link in a loop", [&](const fs::path& p) { return link(p.filename(), p); }, "tbllayouts",
+       "is not a folder of layout files"},
+      {"a folder named .toml",
+       [](const fs::path& p) { return fs::create_directories(p / "Dir.toml"); },
        "tbllayouts/Dir.toml", "is a folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
-    c.make(fs::path(dir.file("tbllayouts")));
+    if (!c.make(fs::path(dir.file("tbllayouts")))) continue;
     const std::vector<LayoutFault> faults = useFolderLayouts(dir.path());
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(faults[0].describe(), dir.path() + "/" + c.where + ":1:1: " + c.reason);
