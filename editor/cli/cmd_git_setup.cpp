@@ -231,8 +231,14 @@ int runGitSetup(bool global, bool hooks, std::ostream& out, std::ostream& err) {
   }
 
   const std::string tblcli = tblcliCommand();
-  const std::string scope = global ? "--global" : "--local";
-  const std::pair<std::string, std::string> settings[] = {
+  // The drivers and the tool go where --global says; how git mergetool
+  // treats its files stays with the repository, so that other
+  // repositories' tools keep their own ways.
+  struct Setting {
+    std::string key, value;
+    bool repositoryOnly = false;
+  };
+  const Setting settings[] = {
       {"diff.tbl.textconv", tblcli + " export --format lines"},
       {"merge.tbl.name", "tblcli merge: table records by key, box by box"},
       {"merge.tbl.driver", tblcli + " merge %O %A %B --path %P"},
@@ -241,10 +247,13 @@ int runGitSetup(bool global, bool hooks, std::ostream& out, std::ostream& err) {
       {"mergetool.tbltool.cmd",
        tbltoolCommand() + " --merge \"$BASE\" \"$LOCAL\" \"$REMOTE\" \"$MERGED\""},
       {"mergetool.tbltool.trustExitCode", "true"},
-      {"mergetool.keepBackup", "false"},
-      {"mergetool.writeToTemp", "true"},
+      {"mergetool.keepBackup", "false", true},
+      {"mergetool.writeToTemp", "true", true},
   };
-  for (const auto& [key, value] : settings) {
+  for (const Setting& setting : settings) {
+    const std::string scope = global && !setting.repositoryOnly ? "--global" : "--local";
+    const std::string& key = setting.key;
+    const std::string& value = setting.value;
     std::string old;
     const bool had = runProgram({"git", "config", scope, "--get", key}, old) == 0;
     old = withoutLineEnd(old);
@@ -261,15 +270,15 @@ int runGitSetup(bool global, bool hooks, std::ostream& out, std::ostream& err) {
     if (had) out << " (was " << old << ')';
     out << '\n';
   }
-  // git mergetool opens the editor unless the user has chosen a tool.
+  // git mergetool opens the editor here unless the user has chosen a tool.
   std::string tool;
-  if (runProgram({"git", "config", scope, "--get", "merge.tool"}, tool) != 0) {
+  if (runProgram({"git", "config", "--get", "merge.tool"}, tool) != 0) {
     std::string ignored;
-    if (runProgram({"git", "config", scope, "merge.tool", "tbltool"}, ignored) != 0) {
-      err << "tblcli: git-setup: git config " << scope << " merge.tool failed\n";
+    if (runProgram({"git", "config", "--local", "merge.tool", "tbltool"}, ignored) != 0) {
+      err << "tblcli: git-setup: git config --local merge.tool failed\n";
       return kFailed;
     }
-    out << "git config " << scope << " merge.tool = tbltool\n";
+    out << "git config --local merge.tool = tbltool\n";
   }
   if (hooks) {
     if (!installHooks(tblcli, out, error)) {

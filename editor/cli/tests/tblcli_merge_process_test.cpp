@@ -45,6 +45,10 @@ TEST_F(MergeProcess, GitSetupMarksTablesAndSetsBothDriversOnce) {
   EXPECT_EQ(config("merge.tbl.driver"), "");
   EXPECT_NE(readText(global).find("driver = " + tblcli + " merge %O %A %B --path %P"),
             std::string::npos);
+  // How git mergetool keeps its files stays the repository's own.
+  EXPECT_EQ(readText(global).find("keepBackup"), std::string::npos) << readText(global);
+  EXPECT_EQ(config("mergetool.keepBackup"), "false\n");
+  EXPECT_EQ(config("merge.tool"), "tbltool\n");
 
   // Outside a work tree.
   EXPECT_EQ(shell("cd " + shellQuote(dir_.path()) + " && GIT_CEILING_DIRECTORIES=" +
