@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 #include "dialogs.h"
@@ -243,8 +244,10 @@ bool GridWindow::pasteText(const QString& text) {
       right = std::max(right, range.right());
     }
   }
-  // Captions copied above the cells are not pasted: a line of every
-  // column's captions puts the block at the first column.
+  // Captions copied above the cells are not pasted. Where they are this
+  // table's, each column of the block goes under its caption's column,
+  // wherever the selection is; otherwise the block lies from the
+  // selection's top left.
   auto captionsFrom = [&](int first, std::size_t width) {
     if (first + static_cast<int>(width) > model_->columnCount()) return false;
     for (std::size_t k = 0; k < width; ++k) {
@@ -252,24 +255,46 @@ bool GridWindow::pasteText(const QString& text) {
     }
     return true;
   };
-  const std::size_t width = block[0].size();
-  if (block.size() > 1 && static_cast<int>(width) == model_->columnCount() &&
-      captionsFrom(0, width)) {
-    left = 0;
+  // The one column titled each caption, when every caption names one.
+  auto captionColumns = [&]() -> std::vector<int> {
+    std::vector<int> columns;
+    for (const std::string& caption : block[0]) {
+      int found = -1;
+      for (int column = 0; column < model_->columnCount(); ++column) {
+        if (model_->fieldRow(column).caption != caption) continue;
+        if (found >= 0) return {};  // two columns of that caption
+        found = column;
+      }
+      if (found < 0 || std::find(columns.begin(), columns.end(), found) != columns.end()) return {};
+      columns.push_back(found);
+    }
+    return columns;
+  };
+  std::vector<int> targets;  // the column of each of the block's columns
+  if (block.size() > 1 && captionsFrom(left, block[0].size())) {
     block.erase(block.begin());
-  } else if (block.size() > 1 && captionsFrom(left, width)) {
-    block.erase(block.begin());
+  } else if (block.size() > 1) {
+    targets = captionColumns();
+    if (!targets.empty()) block.erase(block.begin());
   }
   std::vector<tbl::CellText> cells;
-  if (block.size() == 1 && block[0].size() == 1) {
+  const bool fill = block.size() == 1 && block[0].size() == 1 && targets.empty();
+  if (fill) {
     // One value fills every selected cell.
     for (const tbl::Cell& cell : selectedCells()) cells.push_back({cell, block[0][0]});
   } else {
     std::size_t columns = 0;
     for (const auto& line : block) columns = std::max(columns, line.size());
     const int rows = static_cast<int>(block.size());
+    if (!targets.empty() && columns > targets.size()) {
+      refuse(
+          failed,
+          QStringLiteral("粘贴的内容有 %1 列，标题行只有 %2 列").arg(columns).arg(targets.size()));
+      return false;
+    }
+    const bool positional = targets.empty();
     if (top + rows > model_->rowCount() ||
-        left + static_cast<int>(columns) > model_->columnCount()) {
+        (positional && left + static_cast<int>(columns) > model_->columnCount())) {
       refuse(failed,
              QStringLiteral("粘贴的内容有 %1 行 %2 列，从所选处起超出了表格（余 %3 行 %4 列）")
                  .arg(rows)
@@ -278,21 +303,24 @@ bool GridWindow::pasteText(const QString& text) {
                  .arg(model_->columnCount() - left));
       return false;
     }
+    for (std::size_t c = 0; positional && c < columns; ++c)
+      targets.push_back(left + static_cast<int>(c));
     for (int r = 0; r < rows; ++r) {
       const std::size_t record = model_->recordAt(top + r);
       const auto& line = block[static_cast<std::size_t>(r)];
       for (std::size_t c = 0; c < line.size(); ++c)
-        cells.push_back({{record, static_cast<std::size_t>(left) + c}, line[c]});
+        cells.push_back({{record, static_cast<std::size_t>(targets[c])}, line[c]});
     }
     bottom = top + rows - 1;
-    right = left + static_cast<int>(columns) - 1;
+    left = *std::min_element(targets.begin(), targets.end());
+    right = *std::max_element(targets.begin(), targets.end());
   }
   std::optional<BusyCursor> busy(std::in_place);
   const tbl::CellsResult result = model_->change(
       [&](tbl::TableSession& session) { return tbl::setCells(session, std::move(cells)); });
   busy.reset();
   const bool done = report(result, failed);
-  if (done && !(block.size() == 1 && block[0].size() == 1)) {
+  if (done && !fill) {
     // What was pasted stays selected.
     view_->selectionModel()->select(
         QItemSelection(model_->index(top, left), model_->index(bottom, right)),

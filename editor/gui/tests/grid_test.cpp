@@ -403,6 +403,14 @@ void GridTest::pasteABlockOrOneValue() {
   expected = with(expected, 2, hair(33, "紫\"发", 0, 75));
   QTRY_COMPARE(bytes(), expected);
   QVERIFY(grid->noteLabel()->text().contains("“x”不是整数，已写入 0"));
+  // Captions of other columns than the selection's: each column goes under
+  // its caption, from the selection's top row.
+  selectCells(3, 2, 3, 2);
+  QVERIFY(grid->pasteText("费用\t名称\n5\t乙\n"));
+  expected = with(expected, 3, hair(4, "乙", 20, 5));
+  QCOMPARE(bytes(), expected);
+  QVERIFY(!grid->pasteText("费用\t名称\n5\t乙\t6\n"));
+  QCOMPARE(script_->details.last(), QString("粘贴的内容有 3 列，标题行只有 2 列"));
   // One value over a selection fills it.
   selectCells(0, 2, 4, 2);
   QVERIFY(grid->pasteText("7\n"));
