@@ -53,6 +53,7 @@ fi
 mkdir -p "$cache"
 work=$(mktemp -d "$cache/.qt-build.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM HUP
 echo "build-qt-windows: building Qt $version for Windows in $work ($jobs jobs)" >&2
 
 # A private apt configuration that adds a source entry beside each entry of
@@ -78,8 +79,12 @@ apt_options=(
   -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=
   -o APT::Sandbox::User=root
 )
-apt-get "${apt_options[@]}" update -qq
-(cd "$work" && apt-get "${apt_options[@]}" source -qq "qt6-base=$version" >/dev/null)
+# dpkg-source's warnings about Debian's own patches go to the log.
+(cd "$work" && apt-get "${apt_options[@]}" update -qq &&
+  apt-get "${apt_options[@]}" source -qq "qt6-base=$version") >"$work/source.log" 2>&1 || {
+  cat "$work/source.log" >&2
+  exit 1
+}
 src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
 [ -n "$src" ] || { echo "build-qt-windows: no qt6-base source unpacked" >&2; exit 1; }
 
