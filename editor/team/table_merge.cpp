@@ -75,10 +75,12 @@ MergePlan planMerge(const MergeInputs& in) {
   // the other, and records a side added.
   std::vector<Gone> goneInOurs, goneInTheirs;
   std::vector<std::uint32_t> addedInOurs, addedInTheirs;
+  std::vector<std::uint32_t> goneInBoth;  // base records neither side holds under their key
   pairRecords<3>({&in.files[kBase], &in.files[kOurs], &in.files[kTheirs]},
                  [&](const Pairing<3>& p) {
                    const auto [b, o, t] = p.records;
                    bool kept = false;
+                   if (o == kNoRecord && t == kNoRecord) goneInBoth.push_back(b);
                    if (o != kNoRecord) {
                      plan.oursBase[o] = b;
                      plan.oursTheirs[o] = t;
@@ -108,8 +110,16 @@ MergePlan planMerge(const MergeInputs& in) {
   // A key renamed on one side while the other changed the record: the
   // renamed record is merged with the base under the old key, so the other
   // side's changes land on it rather than bring the old key back.
+  // A record gone from its key on both sides is looked for among both
+  // sides' renames too, with the others, so that no added record is taken
+  // for two renames.
+  const std::size_t oursOwn = goneInOurs.size(), theirsOwn = goneInTheirs.size();
+  for (std::uint32_t b : goneInBoth) {
+    goneInOurs.push_back({b, kNoRecord});
+    goneInTheirs.push_back({b, kNoRecord});
+  }
   const auto oursRenamed = renamesOn(in, kOurs, goneInOurs, addedInOurs);
-  for (std::size_t g = 0; g < goneInOurs.size(); ++g) {
+  for (std::size_t g = 0; g < oursOwn; ++g) {
     if (!oursRenamed[g]) continue;
     const std::uint32_t o = *oursRenamed[g], t = goneInOurs[g].other;
     plan.oursBase[o] = goneInOurs[g].base;
@@ -118,10 +128,26 @@ MergePlan planMerge(const MergeInputs& in) {
     plan.deletedInOurs.erase(t);
   }
   const auto theirsRenamed = renamesOn(in, kTheirs, goneInTheirs, addedInTheirs);
-  for (std::size_t g = 0; g < goneInTheirs.size(); ++g) {
+  for (std::size_t g = 0; g < theirsOwn; ++g) {
     if (!theirsRenamed[g]) continue;
     plan.oursTheirs[goneInTheirs[g].other] = *theirsRenamed[g];
     plan.theirsFollow[*theirsRenamed[g]] = false;
+  }
+  // Renamed on both sides, to other keys: one record whose key box is a
+  // conflict (the same new key pairs by key already). Renamed on one side
+  // and deleted on the other: a record changed and deleted.
+  for (std::size_t g = 0; g < goneInBoth.size(); ++g) {
+    const std::uint32_t b = goneInBoth[g];
+    const auto o = oursRenamed[oursOwn + g], t = theirsRenamed[theirsOwn + g];
+    if (o) {
+      plan.oursBase[*o] = b;
+      if (t) {
+        plan.oursTheirs[*o] = *t;
+        plan.theirsFollow[*t] = false;
+      }
+    } else if (t) {
+      plan.deletedInOurs.emplace(*t, Pairing<3>{in.files[kTheirs].key(*t), 0, {b, kNoRecord, *t}});
+    }
   }
   return plan;
 }

@@ -247,6 +247,32 @@ TEST_F(Conflicts, ARenamedKeyKeepsTheOtherSidesEditAndTheHookCatchesTheOldRefere
   EXPECT_EQ(committed(), tableFile({hair(7, "y", 5), hair(2, "b")}));
 }
 
+// Both branches rekeyed one record, each to a key of its own: the merge
+// stops on its key box instead of committing the record twice, and theirs
+// is taken by the key the file holds.
+TEST_F(Conflicts, AKeyRekeyedOnBothBranchesIsAConflictOfItsKeyBox) {
+  ASSERT_EQ(inRepo(setup_), 0);
+  writeText(repo_ + "/data/tblrules.toml", "");
+  commit(tableFile({hair(1, "a", 5), hair(2, "b")}), "base");
+  ASSERT_EQ(git("checkout -q -b wang"), 0);
+  std::string said;
+  ASSERT_EQ(tblcliIn("rekey data HairColour 1 8", &said), kOk) << said;
+  ASSERT_EQ(git("commit -q -a -m 'Wang: 8'"), 0);
+  ASSERT_EQ(git("checkout -q main"), 0);
+  ASSERT_EQ(tblcliIn("rekey data HairColour 1 7", &said), kOk) << said;
+  ASSERT_EQ(git("commit -q -a -m 'Li: 7'"), 0);
+
+  EXPECT_NE(git("merge -m merged wang", &said), 0) << said;
+  EXPECT_EQ(readFile(table_), tableFile({hair(7, "a", 5), hair(2, "b")}));
+  ASSERT_EQ(tblcliIn("conflicts", &said), kFailed) << said;
+  EXPECT_EQ(said,
+            "tblcli: data/HairColour.tbl: conflict: key 7, Edit1 编号, changed in ours and in "
+            "theirs: base \"1\", ours \"7\", theirs \"8\"; ours kept\n");
+  ASSERT_EQ(tblcliIn("resolve data/HairColour.tbl 7 Edit1 --theirs", &said), kOk) << said;
+  ASSERT_EQ(git("commit -q --no-edit", &said), 0) << said;
+  EXPECT_EQ(committed(), tableFile({hair(8, "a", 5), hair(2, "b")}));
+}
+
 // The hook holds what is staged to the rules, not what the work tree holds.
 TEST_F(Conflicts, TheHookRefusesABrokenReferenceStagedButNotInTheWorkTree) {
   ASSERT_EQ(inRepo(setup_), 0);

@@ -88,6 +88,12 @@ const Scenario kScenarios[] = {
      tableFile({hair(7, "a"), hair(8, "a"), hair(1, "y")}),
      {{1, 1, "", "deleted-changed"}},
      tableFile({hair(1, "y"), hair(7, "a"), hair(8, "a")})},
+    {"a key renamed on one side and deleted on the other is a record changed and deleted",
+     tableFile({hair(1, "a"), hair(5, "e", 5)}),
+     tableFile({hair(1, "a"), hair(50, "e", 5)}),
+     tableFile({hair(1, "a")}),
+     tableFile({hair(1, "a"), hair(50, "e", 5)}),
+     {{50, 1, "", "changed-deleted"}}},
     {"different boxes of one record",
      tableFile({hair(1, "a", 5)}),
      tableFile({hair(1, "\xC7\xE0\xCD\xAD", 5)}),
@@ -264,6 +270,26 @@ TEST(CliMerge, ScenariosBothWays) {
       std::sort(got.begin(), got.end());
       EXPECT_EQ(got, expected);
     }
+  }
+}
+
+// A key both sides renamed, each to a key of its own (rekey on both
+// branches): one record, its key box a conflict, never the record twice.
+TEST(CliMerge, AKeyRenamedOnBothSidesIsOneRecordWithItsKeyInConflict) {
+  const Bytes base = tableFile({hair(1, "a"), hair(5, "e", 5)});
+  for (const auto& [ours, theirs, oursKey] : {std::tuple{50, 55, 50}, std::tuple{55, 50, 55}}) {
+    SCOPED_TRACE(ours);
+    TempDir dir;
+    const std::string b = dir.file("base"), o = dir.file("ours"), t = dir.file("theirs"),
+                      report = dir.file("report.json");
+    writeFile(b, base);
+    writeFile(o, tableFile({hair(1, "a"), hair(ours, "e", 5)}));
+    writeFile(t, tableFile({hair(1, "a"), hair(theirs, "e", 5)}));
+    const Result r =
+        tblcli({"merge", b, o, t, "--path", "data/HairColour.tbl", "--report", report});
+    EXPECT_EQ(r.code, kFailed) << r.err;
+    EXPECT_EQ(readFile(o), tableFile({hair(1, "a"), hair(oursKey, "e", 5)}));
+    EXPECT_EQ(reported(report), (std::vector<Expected>{{oursKey, 1, "Edit1", "both-changed"}}));
   }
 }
 
