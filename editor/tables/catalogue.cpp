@@ -45,6 +45,7 @@ class Catalogue {
   struct Folder {
     std::vector<std::unique_ptr<LoadedLayout>> layouts;
     std::vector<LayoutFault> faults;
+    std::string stamp;  // what its layout files were when read (folderStamp)
   };
   struct Shipped {
     std::string_view name;  // its table's file name is NAME.tbl
@@ -54,8 +55,11 @@ class Catalogue {
 
   std::mutex mutex;
   std::vector<Shipped> shipped;
-  std::map<std::string, Folder> folders;  // by the folder's full path; kept for good
+  std::map<std::string, Folder> folders;  // by the folder's full path
   const Folder* current = nullptr;        // the folder in use
+  // Layouts a folder held before its files changed: a window open on one
+  // keeps it, so none is ever freed.
+  std::vector<std::unique_ptr<LoadedLayout>> retired;
 
   const LoadedLayout* read(Shipped& one) {
     if (!one.loaded) {
@@ -122,6 +126,12 @@ class Catalogue {
     current = folder;
     tablesFresh_ = false;
   }
+  // The folder's layouts as read again, the earlier ones kept.
+  void replace(Folder& folder, Folder fresh) {
+    for (auto& layout : folder.layouts) retired.push_back(std::move(layout));
+    folder = std::move(fresh);
+    if (current == &folder) tablesFresh_ = false;
+  }
 
  private:
   std::vector<const TableLayout*> tables_;  // one per file name, in name order
@@ -137,6 +147,33 @@ Catalogue& theCatalogue() {
 std::string utf8Of(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return {text.begin(), text.end()};
+}
+
+// What a folder's layout files are now, as far as a change shows: each
+// .toml's name, size and time of its last change, or how tbllayouts stands.
+// A folder is read again when this changes, so a layout file mended while
+// the editor runs is taken at the next table opened.
+std::string folderStamp(const std::string& folder) {
+  namespace fs = std::filesystem;
+  const fs::path dir = nativePath(folder + "/" + std::string(kLayoutFolder));
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(dir, ec);
+  std::string stamp = std::to_string(static_cast<int>(status.type()));
+  if (!fs::is_directory(dir, ec)) return stamp;
+  std::vector<std::string> entries;
+  fs::directory_iterator it(dir, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (it->path().extension() != ".toml") continue;
+    std::error_code fileError;
+    const auto size = fs::file_size(it->path(), fileError);
+    const auto time = fs::last_write_time(it->path(), fileError).time_since_epoch().count();
+    entries.push_back(utf8Of(it->path().filename()) + "\t" + std::to_string(size) + "\t" +
+                      std::to_string(time));
+  }
+  if (ec) return stamp + "\tunlisted";
+  std::ranges::sort(entries);
+  for (const std::string& entry : entries) stamp += "\n" + entry;
+  return stamp;
 }
 
 // Reads the layout files of a folder's tbllayouts/, each checked; a broken
@@ -287,8 +324,17 @@ std::vector<LayoutFault> useFolderLayouts(const std::string& folder) {
   const std::string key = ec ? shown : utf8Of(full.lexically_normal());
   Catalogue& c = theCatalogue();
   std::lock_guard lock(c.mutex);
+  std::string stamp = folderStamp(shown);
   auto known = c.folders.find(key);
-  if (known == c.folders.end()) known = c.folders.emplace(key, readFolder(shown)).first;
+  if (known == c.folders.end() || known->second.stamp != stamp) {
+    Catalogue::Folder fresh = readFolder(shown);
+    fresh.stamp = std::move(stamp);
+    if (known == c.folders.end()) {
+      known = c.folders.emplace(key, std::move(fresh)).first;
+    } else {
+      c.replace(known->second, std::move(fresh));
+    }
+  }
   c.use(&known->second);
   return known->second.faults;
 }

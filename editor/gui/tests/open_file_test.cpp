@@ -158,6 +158,13 @@ void OpenFileTest::brokenFolderLayoutIsNamedAndNothingOpens() {
   QVERIFY(!opened);
   QVERIFY(launcher.note());
   QVERIFY(launcher.note()->toolTip().contains("tbllayouts/HonorBase.toml:2:21: no kind \"int9\""));
+
+  // Mended while the editor runs: the next open takes it.
+  tbltest::writeFile(folder.filePath("tbllayouts/HonorBase.toml"),
+                     "file = \"HonorBase.tbl\"\nfields = [\n  { kind = \"int32\", caption = "
+                     "\"等级\" },\n  { kind = \"int32\", caption = \"所需经验\" },\n]\n");
+  QVERIFY(launcher.openFile(folder.filePath("HonorBase.tbl")));
+  QVERIFY(opened);
 }
 
 void OpenFileTest::nameOfNoTableShowsTheTablesThatFit_data() {

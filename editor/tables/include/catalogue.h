@@ -50,9 +50,10 @@ const LoadedLayout* loadedLayoutOf(const TableLayout& layout);
 inline constexpr std::string_view kLayoutFolder = "tbllayouts";
 
 // Puts FOLDER's own layouts (FOLDER/tbllayouts/*.toml) in use beside the
-// shipped ones, reading them the first time (a program works in one folder
-// at a time; a folder's layouts are read once). A file that breaks a rule
-// is left out and its fault returned, each time.
+// shipped ones, reading them the first time and again once their files
+// changed (a program works in one folder at a time; a layout read stays
+// in memory while the program runs, for the windows open on it). A file
+// that breaks a rule is left out and its fault returned, each time.
 std::vector<LayoutFault> useFolderLayouts(const std::string& folder);
 
 // The folder a table file lies in, whose layouts read it: the path up to

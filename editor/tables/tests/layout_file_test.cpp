@@ -216,7 +216,7 @@ fields = [
   EXPECT_EQ(
       faults[0].describe(),
       dir.path() + "/tbllayouts/Broken.toml:2:21: no kind \"int9\" (kinds: int32, int64, text)");
-  EXPECT_EQ(useFolderLayouts(dir.path()).size(), 1u);  // read once
+  EXPECT_EQ(useFolderLayouts(dir.path()).size(), 1u);
   ASSERT_EQ(catalogue().size(), before + 1);
   const TableLayout* mount = findTable("Mount.tbl");
   ASSERT_NE(mount, nullptr);
@@ -245,6 +245,44 @@ fields = [
   EXPECT_TRUE(none.fitting.empty());
   EXPECT_EQ(none.chosen, nullptr);
   EXPECT_EQ(findTable("HonorBase.tbl"), &layoutNamed("HonorBase-v2")->layout());
+}
+
+// A layout file mended (or added, or changed) while the program runs is
+// taken the next time the folder is used; a layout read before stays
+// whole for whoever holds it.
+TEST(LayoutFile, AFoldersLayoutsAreReadAgainOnceTheirFilesChange) {
+  struct BackToNoFolder {
+    test::TempDir none;
+    ~BackToNoFolder() { useFolderLayouts(none.path()); }
+  } back;
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.file("tbllayouts"));
+  dir.write("tbllayouts/Mount.toml", "file = \"Mount.tbl\"\nfields = [ { kind = \"int9\" } ]\n");
+  ASSERT_EQ(useFolderLayouts(dir.path()).size(), 1u);
+  EXPECT_EQ(findTable("Mount.tbl"), nullptr);
+
+  dir.write("tbllayouts/Mount.toml", kStudioTable);
+  EXPECT_TRUE(useFolderLayouts(dir.path()).empty());
+  const TableLayout* mount = findTable("Mount.tbl");
+  ASSERT_NE(mount, nullptr);
+  EXPECT_EQ(mount->recordSize, 116);
+  EXPECT_NE(std::ranges::find(catalogue(), mount), catalogue().end());
+  EXPECT_EQ(findTable("Mount.tbl"), mount);  // unchanged: not read again
+
+  dir.write("tbllayouts/Mount.toml", R"(file = "Mount.tbl"
+fields = [
+  { kind = "int32", caption = "编号" },
+  { kind = "int32", caption = "速度" },
+]
+)");
+  ASSERT_TRUE(useFolderLayouts(dir.path()).empty());
+  const TableLayout* changed = findTable("Mount.tbl");
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->recordSize, 8);
+  EXPECT_EQ(mount->recordSize, 116);  // the one read before is still whole
+  EXPECT_EQ(mount->rows.size(), 6u);
+  EXPECT_EQ(mount->rows[2].caption, "名称");
+  EXPECT_EQ(std::ranges::find(catalogue(), mount), catalogue().end());
 }
 
 // Whatever stands under tbllayouts that is no folder of layouts, or a
