@@ -480,7 +480,7 @@ def broken_cases(rng):
          "gap of 4 bytes"),
         ("overlap", head + ok_rows + '  { offset = 8, kind = "int32", caption = "x" },\n]\n', 5,
          "overlaps"),
-        ("record size", 'file = "Brk.tbl"\nrecord_size = 13\nfields = [\n' + ok_rows + ']\n', 1,
+        ("record size", 'file = "Brk.tbl"\nrecord_size = 13\nfields = [\n' + ok_rows + ']\n', 2,
          "rows end at 12 but the record is 13"),
         ("duplicate box", head + '  { kind = "int32", box = "Edit1", caption = "a" },\n'
          '  { kind = "int32", box = "Edit1", caption = "b" },\n]\n', 4, "Edit1"),
@@ -523,11 +523,11 @@ def broken_cases(rng):
         ("file not .tbl", 'file = "Brk.txt"\nfields = [\n' + ok_rows + ']\n', 1, ".tbl"),
         ("file with a folder", 'file = "a/Brk.tbl"\nfields = [\n' + ok_rows + ']\n', 1, ".tbl"),
         ("key not int32", head + '  { kind = "text", width = 4, caption = "a" },\n'
-         '  { kind = "int32", caption = "b" },\n]\n', 1, "key at offset 0"),
+         '  { kind = "int32", caption = "b" },\n]\n', 3, "key at offset 0"),
         ("list field names nothing", 'file = "Brk.tbl"\nlist_field = "Edit9"\nfields = [\n' +
          ok_rows + ']\n', 2, "Edit9"),
         ("list field offset in a row", 'file = "Brk.tbl"\nlist_field = 6\nfields = [\n' +
-         ok_rows + ']\n', 1, "list field offset 6"),
+         ok_rows + ']\n', 2, "list field offset 6"),
         ("rect without window", head + '  { kind = "int32", caption = "a", rect = [250, 12, 100,'
          ' 18] },\n' + ok_rows[ok_rows.index("\n") + 1:] + ']\n', 3, "[window]"),
         ("rect outside", head + designed.replace("[250, 40, 100, 18]", "[550, 40, 100, 18]") +

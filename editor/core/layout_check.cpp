@@ -103,7 +103,7 @@ class Checker {
       if (row.width <= 0) fault("row at ", row.offset, " has width ", row.width);
       end = row.offset + row.width;
     }
-    at({});
+    at({.value = LayoutValue::RecordSize});
     if (end != layout_.recordSize) {
       fault("rows end at ", end, " but the record is ", layout_.recordSize, " bytes");
     }
@@ -159,7 +159,7 @@ class Checker {
         fault(row.box, ": a memo edits a multi-line text");
       }
     }
-    at({});
+    at({.value = LayoutValue::EditBoxes});
     if (boxCount != layout_.editBoxes) {
       fault(boxCount, " rows with a box, ", layout_.editBoxes, " edit boxes expected");
     }
@@ -206,14 +206,17 @@ class Checker {
   void checkKeyAndListField() {
     const FieldRow* key = layout_.rowAt(0);
     if (key == nullptr || key->kind != FieldKind::Int32 || key->box.empty()) {
+      if (key) atRow(*key);
       fault("the key at offset 0 must be an ", kindInfo(FieldKind::Int32).name, " with a box");
     }
+    at({.value = LayoutValue::ListField});
     const FieldRow* list = layout_.rowAt(layout_.listFieldOffset);
     if (list == nullptr) {
       fault("no row starts at the list field offset ", layout_.listFieldOffset);
     } else if (list->offset == 0 || list->box.empty()) {
       fault("the list field at ", list->offset, " must be a shown row other than the key");
     }
+    at({.value = LayoutValue::ListColumns});
     if (layout_.keyColumn.empty() || layout_.listColumn.empty()) {
       fault("list column captions missing");
     }

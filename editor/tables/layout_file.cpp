@@ -3,6 +3,7 @@
 #include <toml++/toml.h>
 
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -108,6 +109,7 @@ struct Places {
   toml::source_position table;
   toml::source_position window;
   std::vector<toml::source_position> rows;
+  std::map<LayoutValue, toml::source_position> values;  // those the text gives
 };
 
 }  // namespace
@@ -146,6 +148,9 @@ class LayoutReader {
         at = places_.rows[first.part.row];
       } else if (first.part.window) {
         at = places_.window;
+      } else if (const auto value = places_.values.find(first.part.value);
+                 value != places_.values.end()) {
+        at = value->second;
       }
       std::string reason = first.text;
       // The line names the table; the place already names the file.
@@ -200,6 +205,15 @@ class LayoutReader {
     layout.editBoxes =
         find(doc, "edit_boxes") ? number(*find(doc, "edit_boxes"), "edit_boxes") : boxes;
     readListField(doc);
+    const std::pair<std::string_view, LayoutValue> valuePlaces[] = {
+        {"record_size", LayoutValue::RecordSize},
+        {"edit_boxes", LayoutValue::EditBoxes},
+        {"list_field", LayoutValue::ListField},
+        {"key_column", LayoutValue::ListColumns},
+        {"list_column", LayoutValue::ListColumns}};
+    for (const auto& [key, value] : valuePlaces) {
+      if (const toml::node* n = find(doc, key)) places_.values.emplace(value, n->source().begin);
+    }
 
     if (const toml::node* window = find(doc, "window")) {
       places_.window = window->source().begin;

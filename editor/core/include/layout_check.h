@@ -8,11 +8,16 @@
 
 namespace tbl {
 
+// One of a layout's own values, that a fault of the table as a whole may
+// be about.
+enum class LayoutValue { None, RecordSize, EditBoxes, ListField, ListColumns };
+
 // What part of a layout a fault is about: one row (its index in rows), the
-// window's geometry, or else the table as a whole.
+// window's geometry, one of the layout's values, or else the table as a whole.
 struct LayoutPart {
   int row = -1;
   bool window = false;
+  LayoutValue value = LayoutValue::None;
 };
 
 struct LayoutCheckFault {

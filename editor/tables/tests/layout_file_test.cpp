@@ -128,13 +128,18 @@ const Broken kBroken[] = {
   {"UnknownKind", "file = \"A.tbl\"\nfields = [\n  { kind = \"int16\", caption = \"编号\" },\n]\n", 3, 12, "no kind \"int16\""},
   {"TextWithoutWidth", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", caption = \"名称\" },\n]\n", 4, 3, "needs its width"},
   {"Gap", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { offset = 8, kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 4, 3, "gap of 4 bytes"},
-  {"RecordSizeWrong", "file = \"A.tbl\"\nrecord_size = 20\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 1, 1, "rows end at 12 but the record is 20"},
+  {"RecordSizeWrong", "file = \"A.tbl\"\nrecord_size = 20\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 2, 15, "rows end at 12 but the record is 20"},
   {"BoxTwice", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", box = \"Edit1\", caption = \"编号\" },\n  { kind = \"text\", width = 8, box = \"Edit1\", caption = \"名称\" },\n]\n", 4, 3, "used twice"},
   {"RectWithoutWindow", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\", rect = [200, 12, 100, 18] },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 3, 3, "needs the window's geometry"},
   {"WindowWithoutClient", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\", rect = [200, 12, 100, 18] },\n  { kind = \"text\", width = 8, caption = \"名称\", rect = [200, 36, 100, 18] },\n]\n[window]\nlist_height = 200\n", 6, 1, "needs client"},
   {"BoxOutsideTheWindow", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\", rect = [200, 12, 100, 18] },\n  { kind = \"text\", width = 8, caption = \"名称\", rect = [200, 336, 100, 18] },\n]\n[window]\nclient = [500, 300]\nlist_height = 250\nhelp_memo = \"Memo2\"\nhelp_memo_rect = [310, 8, 169, 180]\npanel_rect = [310, 195, 169, 97]\n", 4, 3, "not inside the 500x300"},
   {"NotToml", "file = \"A.tbl\nfields = []\n", 1, 14, ""},
   {"NonAsciiWhereTheParserLooksForSpace", "file = \"A.tbl\"\nfields = [С]\n", 2, 11, ""},
+  // A fault of one of the layout's values stands where the text gives it.
+  {"EditBoxesWrong", "file = \"A.tbl\"\nedit_boxes = 3\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 2, 14, "2 rows with a box, 3 edit boxes expected"},
+  {"ListFieldOffsetInARow", "file = \"A.tbl\"\nlist_field = 6\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 2, 14, "no row starts at the list field offset 6"},
+  {"ListColumnEmpty", "file = \"A.tbl\"\nlist_column = \"\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 2, 15, "list column captions missing"},
+  {"KeyNotAnInt32", "file = \"A.tbl\"\nfields = [\n  { kind = \"text\", width = 4, caption = \"编号\" },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 3, 3, "the key at offset 0 must be an int32"},
   {"ListFieldNamesNoBox", "file = \"A.tbl\"\nlist_field = \"Edit9\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 2, 14, "names no box"},
   // Numbers far past any table's are refused where they stand, before sums
   // of them pass what an int holds.
