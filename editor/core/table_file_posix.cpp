@@ -65,6 +65,13 @@ class PosixTableFile final : public TableFile {
   }
   void unlock(LockSlot slot) override { setLock(slot, F_UNLCK); }
 
+  IoStatus lastWritten(std::int64_t& stamp) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return {errno};
+    stamp = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return {};
+  }
+
   IoStatus stillAtPath(bool& same) override {
     same = true;
     if (path_.empty()) return {};

@@ -82,6 +82,14 @@ class Win32TableFile final : public TableFile {
     ::UnlockFileEx(file_, 0, 1, 0, &o);
   }
 
+  IoStatus lastWritten(std::int64_t& stamp) override {
+    FILETIME written{};
+    if (!::GetFileTime(file_, nullptr, nullptr, &written)) return lastError();
+    stamp = static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) |
+                                      written.dwLowDateTime);
+    return {};
+  }
+
   // The table is open without delete sharing, so nothing can rename over
   // it or remove it meanwhile; the check still holds a writer to the file
   // its path names.

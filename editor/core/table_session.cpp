@@ -44,6 +44,7 @@ bool TableSession::open(const std::string& path, OpenMode mode, Listing listing)
   }
   recovered_ = opened.recovered;
   readOnly_ = mode == OpenMode::ReadOnly;
+  stamp_ = stampNow().value_or(Stamp{});
   return true;
 }
 
@@ -58,6 +59,7 @@ bool TableSession::open(std::unique_ptr<TableFile> file, std::unique_ptr<Journal
     return failOpen(loadFailed({}, *e));
   }
   recovered_ = recovered;
+  stamp_ = stampNow().value_or(Stamp{});
   return true;
 }
 
@@ -149,7 +151,12 @@ void TableSession::close() {
 }
 
 bool TableSession::pathLeadsToFile() const {
-  return !file_ || !checkStillAtPath(*file_);
+  if (!file_) return true;
+  if (checkStillAtPath(*file_)) return false;
+  // The same file, written over in place by another program, is no longer
+  // the table the list shows either.
+  const std::optional<Stamp> now = stampNow();
+  return now && *now == stamp_;
 }
 
 bool TableSession::select(std::optional<std::size_t> index) {
@@ -196,16 +203,39 @@ OpResult TableSession::fail(FileFailure failure) {
 // fails the session lets the file go, and the next open rolls it back.
 template <class Steps>
 OpResult TableSession::journaled(JournaledChange& change, Steps steps) {
+  // Bytes another program wrote over the table in place are not those the
+  // list shows: nothing is changed over them.
+  {
+    Stamp now;
+    if (IoStatus s = readStamp(now); !s) return fail(stepFailed(FileStep::Length, s));
+    if (now != stamp_) return fail(FileFailure{FileStep::FileReplaced});
+  }
   if (auto failure = change.begin()) return fail(*failure);
   std::optional<FileFailure> failure = steps();
   if (!failure) failure = change.commit();
-  if (!failure) return {Outcome::Done, {}};
+  if (!failure) {
+    if (const std::optional<Stamp> now = stampNow()) stamp_ = *now;
+    return {Outcome::Done, {}};
+  }
   if (change.rollback()) {
     failure->restoreFailed = true;
     change.forgetTable();
     close();
+  } else if (const std::optional<Stamp> now = stampNow()) {
+    stamp_ = *now;  // put back by this session
   }
   return fail(*failure);
+}
+
+IoStatus TableSession::readStamp(Stamp& now) const {
+  if (IoStatus s = file_->length(now.length); !s) return s;
+  return file_->lastWritten(now.written);
+}
+
+std::optional<TableSession::Stamp> TableSession::stampNow() const {
+  Stamp now;
+  if (!file_ || !readStamp(now)) return std::nullopt;
+  return now;
 }
 
 void TableSession::keepValues(const std::vector<const FieldRow*>& rows) {

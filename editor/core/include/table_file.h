@@ -65,6 +65,14 @@ class TableFile {
     same = true;
     return {};
   }
+  // When the file's bytes were last written, as the system keeps it (in
+  // its own units; 0 for a file that keeps none). A program that writes
+  // over the file in place (cp, an editor saving in place) keeps its
+  // identity but moves this on.
+  virtual IoStatus lastWritten(std::int64_t& stamp) {
+    stamp = 0;
+    return {};
+  }
 };
 
 // Fails with FileReplaced when the path no longer leads to file: what a

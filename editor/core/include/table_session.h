@@ -107,10 +107,11 @@ class TableSession {
 
   bool hasFile() const { return file_ != nullptr; }
   // Whether the path the table was opened by still leads to the file the
-  // session holds: false once another program put another file in its
-  // place (an import, a git checkout), moved or removed it; every Add, Save
-  // and Delete then fails with FileReplaced and writes nothing. True
-  // without a file and for a file handed over open. Cheap: two stats.
+  // session holds, as the session left it: false once another program put
+  // another file in its place (an import, a git checkout), moved or removed
+  // it, or wrote over it in place (cp); every Add, Save and Delete then
+  // fails with FileReplaced and writes nothing. True without a file and for
+  // a file handed over open. Cheap: a few stats.
   bool pathLeadsToFile() const;
   // Whether Add, Save and Delete may change the file: it is open, and not
   // for reading only.
@@ -186,6 +187,17 @@ class TableSession {
   OpenFailure openFailure_;
   TableShape shape_;
   std::int64_t length_ = 0;
+  // The file's length and when it was last written, as the session left it:
+  // another program that wrote over it in place (same file, new bytes)
+  // shows here, and no change is made over bytes the list does not match.
+  struct Stamp {
+    std::int64_t length = -1;
+    std::int64_t written = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  Stamp stamp_;
+  IoStatus readStamp(Stamp& now) const;
+  std::optional<Stamp> stampNow() const;
   bool readOnly_ = false;
   std::vector<std::uint8_t> record_;
   RecordList list_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #ifndef _WIN32
 #include <signal.h>
@@ -272,6 +273,39 @@ TEST_F(SessionOnFile, RefusesEveryChangeOnceThePathLeadsElsewhere) {
       session_.close();
       std::filesystem::remove(test::fsPath(dir_.file("moved.tbl")));
     }
+  }
+}
+
+// A program that writes over the table in place (cp, an editor saving in
+// place) keeps the file and its lock but not its bytes: the list no longer
+// shows them, and a change would write over records it never read.
+TEST_F(SessionOnFile, RefusesAChangeOverBytesAnotherProgramWroteInPlace) {
+  const Bytes old = pairFile({{1, 10}, {2, 20}});
+  const struct {
+    const char* name;
+    Bytes written;
+  } cases[] = {{"same length", pairFile({{5, 50}, {6, 60}})},
+               {"longer", pairFile({{5, 50}, {6, 60}, {7, 70}})},
+               {"shorter", pairFile({{5, 50}})}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = path(old);
+    ASSERT_TRUE(session_.open(p));
+    {
+      std::ofstream over(test::fsPath(p), std::ios::binary | std::ios::in | std::ios::out);
+      over.write(reinterpret_cast<const char*>(c.written.data()),
+                 static_cast<std::streamsize>(c.written.size()));
+    }
+    if (c.written.size() < old.size())
+      std::filesystem::resize_file(test::fsPath(p), c.written.size());
+    EXPECT_FALSE(session_.pathLeadsToFile());
+    const OpResult r = session_.save({"3", "30"});
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    ASSERT_TRUE(r.fileFailure());
+    EXPECT_EQ(*r.fileFailure(), (FileFailure{FileStep::FileReplaced}));
+    EXPECT_EQ(test::readFile(p), c.written);
+    EXPECT_FALSE(std::filesystem::exists(test::fsPath(journalPath(p))));
+    session_.close();
   }
 }
 #endif
