@@ -150,6 +150,6 @@ boxes=$(complete_line 'tblcli save ObjectBase.tbl 0 Edit' | tr '\n' ' ')
 for box in Edit1= Edit2= Edit44=; do
   [[ " $boxes" == *" $box "* ]] || fail "Tab after BOX of ObjectBase.tbl: $boxes"
 done
-[ "$(complete_line 'tblcli export ObjectBase.tbl --format ' | tr '\n' ' ')" = "csv json " ] ||
+[ "$(complete_line 'tblcli export ObjectBase.tbl --format ' | tr '\n' ' ')" = "csv json lines " ] ||
   fail "Tab after --format"
 ok "bash completion: 'tblcli sh' gives show; ObjectBase.tbl's boxes: $(echo $boxes | wc -w)"
