@@ -2,11 +2,13 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "catalogue.h"
 #include "computed_form.h"
 #include "layout_check.h"
 #include "toml_guard.h"
@@ -170,12 +172,14 @@ class LayoutReader {
               "key_column", "list_column", "fields", "window"},
              "the layout");
     TableLayout& layout = loaded_->layout_;
-    if (const auto* n = find(doc, "name")) loaded_->name_ = text(*n, "name");
+    const toml::node* nameNode = find(doc, "name");
+    if (nameNode) loaded_->name_ = text(*nameNode, "name");
+    checkName(nameNode);
     const toml::node* fileNode = find(doc, "file");
     if (!fileNode) throw Fault{places_.table, "no file: the table's file name, as \"X.tbl\""};
     const std::string fileName = text(*fileNode, "file");
     if (fileName.size() < 5 || !fileName.ends_with(".tbl") ||
-        fileName.find_first_of("/\\") != std::string::npos) {
+        fileName.find_first_of("/\\") != std::string::npos || hasControl(fileName)) {
       fail(*fileNode, "file must be a table's file name ending in .tbl, not \"" + fileName + "\"");
     }
     layout.fileName = loaded_->keep(fileName);
@@ -229,6 +233,31 @@ class LayoutReader {
       loaded_->designed_ = false;
       computeForm(layout);
     }
+  }
+
+  // The name 'tblcli layouts' lists a layout by and --layout takes: one
+  // word of a line, apart from the shipped ones' "built-in:NAME".
+  void checkName(const toml::node* given) {
+    const std::string& name = loaded_->name_;
+    std::string why;
+    if (name.empty()) {
+      why = "is empty";
+    } else if (hasControl(name)) {
+      why = "holds a tab, a line break or another control character";
+    } else if (name.starts_with(kBuiltInPrefix)) {
+      why = "begins with \"" + std::string(kBuiltInPrefix) + "\", which names a shipped layout";
+    }
+    if (why.empty()) return;
+    const std::string what = given ? "the layout's name " : "the layout's name (its file's) ";
+    if (given) fail(*given, what + why);
+    throw Fault{places_.table, what + why + "; give it a name = \"...\""};
+  }
+
+  static bool hasControl(std::string_view text) {
+    return std::ranges::any_of(text, [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return u < 0x20 || u == 0x7F;
+    });
   }
 
   void readRow(const toml::table& t) {

@@ -140,6 +140,11 @@ const Broken kBroken[] = {
   {"ListFieldOffsetInARow", "file = \"A.tbl\"\nlist_field = 6\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 2, 14, "no row starts at the list field offset 6"},
   {"ListColumnEmpty", "file = \"A.tbl\"\nlist_column = \"\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 2, 15, "list column captions missing"},
   {"KeyNotAnInt32", "file = \"A.tbl\"\nfields = [\n  { kind = \"text\", width = 4, caption = \"编号\" },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 3, 3, "the key at offset 0 must be an int32"},
+  // The name is what 'tblcli layouts' lists on a line and --layout takes.
+  {"NameEmpty", "name = \"\"\nfile = \"A.tbl\"\n", 1, 8, "the layout's name is empty"},
+  {"NameWithATab", "name = \"a\\tb\"\nfile = \"A.tbl\"\n", 1, 8, "holds a tab"},
+  {"NameOfAShippedOne", "name = \"built-in:HonorBase\"\nfile = \"A.tbl\"\n", 1, 8, "begins with \"built-in:\""},
+  {"FileWithALineBreak", "file = \"A\\n.tbl\"\n", 1, 8, "ending in .tbl"},
   {"ListFieldNamesNoBox", "file = \"A.tbl\"\nlist_field = \"Edit9\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 2, 14, "names no box"},
   // Numbers far past any table's are refused where they stand, before sums
   // of them pass what an int holds.
@@ -250,6 +255,18 @@ fields = [
   EXPECT_TRUE(none.fitting.empty());
   EXPECT_EQ(none.chosen, nullptr);
   EXPECT_EQ(findTable("HonorBase.tbl"), &layoutNamed("HonorBase-v2")->layout());
+}
+
+// A file's name that is no layout's name is refused too.
+TEST(LayoutFile, AFileNameThatIsNoLayoutNameIsRefused) {
+  LayoutRead read = readLayout(kGood, "dir/built-in:A.toml", "dir/built-in:A.toml", "built-in:A");
+  const auto* fault = std::get_if<LayoutFault>(&read);
+  ASSERT_NE(fault, nullptr);
+  EXPECT_EQ(fault->describe(),
+            "dir/built-in:A.toml:1:1: the layout's name (its file's) begins with \"built-in:\", "
+            "which names a shipped layout; give it a name = \"...\"");
+  std::unique_ptr<LoadedLayout> keep;
+  EXPECT_EQ(readOk("name = \"坐骑 v2\"\n" + std::string(kGood), keep).name(), "坐骑 v2");
 }
 
 // A layout file mended (or added, or changed) while the program runs is
