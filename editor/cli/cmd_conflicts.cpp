@@ -161,7 +161,11 @@ int runConflicts(const ConflictsOptions& options, std::ostream& out, std::ostrea
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
   for (const std::string& path : paths) {
     const auto listed = conflictsOf(path, err, failed);
-    if (!listed || listed->record.conflicts.empty()) continue;
+    if (!listed) continue;
+    // Merged as a binary file, git left ours' file: even with no conflict
+    // the merge is not in the file yet.
+    const bool unwritten = !listed->recorded && listed->record.conflicts.empty();
+    if (listed->record.conflicts.empty() && !unwritten) continue;
     const ConflictRecord& record = listed->record;
     const TableLayout& layout = layoutOf(record, path);
     total += record.conflicts.size();
@@ -177,6 +181,15 @@ int runConflicts(const ConflictsOptions& options, std::ostream& out, std::ostrea
       for (const auto& c : record.conflicts) list.push_back(conflictJson(layout, c));
       f["conflicts"] = std::move(list);
       files.push_back(std::move(f));
+      failed = failed || unwritten;
+      continue;
+    }
+    if (unwritten) {
+      out << "tblcli: " << path
+          << ": git left it unmerged, merged as a binary file (no merge driver ran); merged "
+             "again from git's stages it has no conflicts: 'tblcli resolve "
+          << path << "' writes that merge into the file and stages it\n";
+      failed = true;
       continue;
     }
     if (!listed->recorded) {
@@ -197,15 +210,21 @@ int runConflicts(const ConflictsOptions& options, std::ostream& out, std::ostrea
   return total || failed ? kFailed : kOk;
 }
 
+int writeResolved(const std::string& path, const TableLayout& layout, const team::Bytes& before,
+                  const team::Bytes& resolved, const ConflictRecord& record,
+                  const ConflictRecord& left, NewTableFile& table, std::ostream& out,
+                  std::ostream& err);
+
 int runResolve(const std::string& tableName, const ResolveOptions& options, std::ostream& out,
                std::ostream& err) {
   requireRepository();
   const auto path = team::repositoryPath(options.path);
   if (!path) throw UsageError{"'" + options.path + "' is not in this repository's work tree"};
-  if (!options.ours && !options.theirs && !options.base && !options.keep && !options.hasValue &&
-      options.both.empty()) {
-    throw UsageError{"say how: --ours, --theirs, --base, --keep, --value TEXT or --both NEWKEY"};
-  }
+  const bool choiceGiven = options.ours || options.theirs || options.base || options.keep ||
+                           options.hasValue || !options.both.empty();
+  const UsageError sayHow{
+      "say how: --ours, --theirs, --base, --keep, --value TEXT or --both NEWKEY"};
+  if (!choiceGiven && !options.key.empty()) throw sayHow;
   if (options.hasValue && options.box.empty()) throw UsageError{"--value needs KEY and BOX"};
   if (!options.both.empty() && options.key.empty()) throw UsageError{"--both needs KEY"};
 
@@ -254,7 +273,12 @@ int runResolve(const std::string& tableName, const ResolveOptions& options, std:
     }
     file = staged->merged;
     record = std::move(staged->record);
+    // No conflict in it: the merge alone is written, whatever the choice.
+    if (record->conflicts.empty() && options.key.empty()) {
+      return writeResolved(options.path, layout, before, file, *record, *record, table, out, err);
+    }
   }
+  if (!choiceGiven) throw sayHow;
 
   // The conflicts chosen.
   std::vector<std::size_t> chosen;
@@ -320,9 +344,16 @@ int runResolve(const std::string& tableName, const ResolveOptions& options, std:
     err << "tblcli: " << options.path << ": " << error << "; nothing written\n";
     return kFailed;
   }
+  return writeResolved(options.path, layout, before, resolved, *record, left, table, out, err);
+}
 
+// Writes what resolve chose and says what is left.
+int writeResolved(const std::string& path, const TableLayout& layout, const team::Bytes& before,
+                  const team::Bytes& resolved, const ConflictRecord& record,
+                  const ConflictRecord& left, NewTableFile& table, std::ostream& out,
+                  std::ostream& err) {
   const team::ResolvedWrite wrote =
-      team::writeResolution(options.path, layout, before, resolved, *record, left, &table);
+      team::writeResolution(path, layout, before, resolved, record, left, &table);
   if (!wrote.recordError.empty()) {
     err << "tblcli: cannot record the conflicts left: " << wrote.recordError
         << "; nothing written\n";
@@ -330,23 +361,26 @@ int runResolve(const std::string& tableName, const ResolveOptions& options, std:
   }
   if (wrote.fileFailure) {
     if (wrote.committed) {
-      err << "tblcli: " << options.path << " was replaced, but " << describe(*wrote.fileFailure)
-          << '\n';
+      err << "tblcli: " << path << " was replaced, but " << describe(*wrote.fileFailure) << '\n';
     } else {
-      err << "tblcli: cannot write " << describeNewFile(*wrote.fileFailure) << "; " << options.path
+      err << "tblcli: cannot write " << describeNewFile(*wrote.fileFailure) << "; " << path
           << " is as it was\n";
     }
     return kCannotOpen;
   }
-  const std::size_t done = record->conflicts.size() - left.conflicts.size();
-  out << options.path << ": " << done << (done == 1 ? " conflict" : " conflicts") << " resolved";
+  const std::size_t done = record.conflicts.size() - left.conflicts.size();
+  if (record.conflicts.empty()) {
+    out << path << ": merged again from git's stages with no conflicts, written";
+  } else {
+    out << path << ": " << done << (done == 1 ? " conflict" : " conflicts") << " resolved";
+  }
   if (!left.conflicts.empty()) {
     out << ", " << left.conflicts.size() << " left\n";
     return kOk;
   }
   if (wrote.stageFailed) {
     out << "; none left\n";
-    err << "tblcli: git add " << options.path << " failed; stage it yourself\n";
+    err << "tblcli: git add " << path << " failed; stage it yourself\n";
     return kFailed;
   }
   out << "; none left, staged (git add)\n";

@@ -211,6 +211,43 @@ TEST_F(Conflicts, AMergeMadeWithoutTheDriverIsMergedAgainFromTheStages) {
   EXPECT_EQ(committed(), tableFile({hair(1, "y", 2), hair(2, "b", 7)}));
 }
 
+// Without the driver git stops on a table whose sides changed different
+// records, leaving ours' bytes: conflicts lists it although the merge from
+// the stages has no conflict, and resolve with no choice writes that merge.
+TEST_F(Conflicts, ACleanMergeGitMadeAsABinaryFileIsListedAndWrittenByResolve) {
+  writeText(repo_ + "/.gitattributes", "*.tbl diff=tbl merge=tbl\n");
+  commit(tableFile({hair(1, "a", 1), hair(2, "b")}), "base");
+  ASSERT_EQ(git("checkout -q -b wang"), 0);
+  commit(tableFile({hair(1, "y", 1), hair(2, "b")}), "Wang's change");
+  ASSERT_EQ(git("checkout -q main"), 0);
+  commit(tableFile({hair(1, "a", 1), hair(2, "b", 7)}), "Li's change");
+  std::string said;
+  EXPECT_NE(git("merge -m merged wang", &said), 0) << said;
+  EXPECT_EQ(readFile(table_), tableFile({hair(1, "a", 1), hair(2, "b", 7)}));  // ours alone
+
+  ASSERT_EQ(tblcliIn("conflicts", &said), kFailed) << said;
+  EXPECT_NE(said.find("data/HairColour.tbl: git left it unmerged, merged as a binary file"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("'tblcli resolve data/HairColour.tbl' writes that merge"), std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("no conflicts\n"), std::string::npos) << said;
+  ASSERT_EQ(tblcliIn("conflicts --format json", &said), kFailed) << said;
+  // The advice on the unset drivers goes to stderr, on its own line.
+  const auto json = said.substr(said.find('{'), said.rfind('}') + 1 - said.find('{'));
+  const auto listed = nlohmann::json::parse(json)["files"];
+  ASSERT_EQ(listed.size(), 1u) << said;
+  EXPECT_EQ(listed[0]["recorded"], false);
+  EXPECT_TRUE(listed[0]["conflicts"].empty());
+
+  EXPECT_EQ(tblcliIn("resolve data/HairColour.tbl 1", &said), kUsage) << said;
+  ASSERT_EQ(tblcliIn("resolve data/HairColour.tbl", &said), kOk) << said;
+  EXPECT_NE(said.find("none left, staged (git add)"), std::string::npos) << said;
+  ASSERT_EQ(git("commit -q --no-edit", &said), 0) << said;
+  EXPECT_EQ(committed(), tableFile({hair(1, "y", 1), hair(2, "b", 7)}));
+  EXPECT_EQ(tblcliIn("conflicts", &said), kOk) << said;
+}
+
 // A rekey on one branch and an edit of the record on the other: one record
 // under the new key with the edit. A reference the other branch added to
 // the old key is what the merge cannot follow: the hook stops the merge's
