@@ -195,18 +195,15 @@ QString GridWindow::selectionText(bool wholeRows) const {
     columns.clear();
     for (int column = 0; column < model_->columnCount(); ++column) columns.insert(column);
   }
-  const QItemSelectionModel* selection = view_->selectionModel();
+  // Every cell of the rows and columns selected is copied with its value,
+  // also one inside them that is not selected: a hole copied empty would
+  // paste as an empty text and change that cell.
   tbl::TextBlock block;
   std::vector<std::string>& captions = block.emplace_back();
   for (int column : columns) captions.emplace_back(model_->fieldRow(column).caption);
   for (int row : rows) {
     std::vector<std::string>& line = block.emplace_back();
-    for (int column : columns) {
-      // A cell inside the block that is not selected is copied empty.
-      const bool take = wholeRows || selection->isSelected(model_->index(row, column)) ||
-                        selection->selection().isEmpty();
-      line.push_back(take ? model_->cellText(row, column) : std::string());
-    }
+    for (int column : columns) line.push_back(model_->cellText(row, column));
   }
   return toQString(tbl::joinTabText(block));
 }

@@ -39,7 +39,8 @@ class GridWindow : public QWidget {
   void showRecord(std::optional<std::size_t> record);
 
   // The selected cells as tab-separated text with the captions above: the
-  // columns selected, or every column of the rows selected.
+  // rows and columns that hold a selected cell, or every column of the rows
+  // selected.
   QString selectionText(bool wholeRows) const;
   // The actions, as the menu and the keys run them; each reports itself.
   void copyCells();

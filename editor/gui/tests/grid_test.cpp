@@ -443,6 +443,11 @@ void GridTest::copiesCellsAndRowsWithCaptions() {
            QString("编号\t名称\t颜色\t费用\r\n1\t\"两\t行\"\t2\t3\r\n4\t五\t6\t7\r\n"));
   QTest::keyClick(grid->view(), Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(QApplication::clipboard()->text(), grid->selectionText(false));
+  // Cells apart: every cell of their rows and columns comes with its value,
+  // none empty, so that the block pastes back as it was.
+  selectCells(0, 0, 0, 0);
+  grid->view()->selectionModel()->select(grid->model()->index(1, 2), QItemSelectionModel::Select);
+  QCOMPARE(grid->selectionText(false), QString("编号\t颜色\r\n1\t2\r\n4\t6\r\n"));
   // What was copied pastes back the same: the captions are left out.
   const QByteArray before = bytes();
   QVERIFY(!grid->pasteText(grid->selectionText(true)));  // nothing changes
@@ -461,6 +466,12 @@ void GridTest::formAndGridFollowOneSelection() {
   QTableView* key = grid->view()->keyColumn();
   QWidget* caption = grid->view()->childAt(key->geometry().topLeft() + QPoint(5, 5));
   QVERIFY(caption && key->isAncestorOf(caption));
+  // A click selects that cell alone.
+  const QRect cell = grid->view()->visualRect(grid->model()->index(2, 1));
+  QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, cell.center());
+  QTRY_COMPARE(child<QLineEdit>(window_.get(), "Edit1")->text(), QString("33"));
+  QCOMPARE(grid->view()->selectionModel()->selectedIndexes(),
+           QModelIndexList{grid->model()->index(2, 1)});
   // The grid's row chosen: the form shows that record.
   grid->view()->setCurrentIndex(grid->model()->index(3, 2));
   QTRY_COMPARE(child<QLineEdit>(window_.get(), "Edit1")->text(), QString("4"));
