@@ -42,6 +42,24 @@ std::string commitWords(const std::string& commit) {
   return line ? "commit " + *line : "commit " + commit.substr(0, 7);
 }
 
+// A commit as the branch (or tag) nearest it names it, with its short id:
+// "origin/main (1a2b3c4)"; a remote's HEAD, which only stands for one of
+// its branches, is not taken.
+std::string refWords(const std::string& commit) {
+  const auto id = gitLine({"rev-parse", "--short", commit});
+  auto named = gitLine({"name-rev", "--name-only", "--no-undefined", "--exclude=*/HEAD", commit});
+  if (!named) return id ? *id : commit;
+  if (named->starts_with("remotes/")) named->erase(0, std::string_view("remotes/").size());
+  return *named + " (" + (id ? *id : commit) + ")";
+}
+
+// True for a full commit id, which git gives in place of a name when the
+// commit merged was named by none (git pull merges what it fetched).
+bool isCommitId(const std::string& name) {
+  return (name.size() == 40 || name.size() == 64) &&
+         name.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 // The branch HEAD is on, or its short id.
 std::string headWords() {
   if (auto branch = gitLine({"symbolic-ref", "-q", "--short", "HEAD"})) return *branch;
@@ -116,11 +134,7 @@ SideNames sideNames() {
   if (const auto folder = gitPath("rebase-merge"); folder && exists("rebase-merge")) {
     names.operation = "rebase";
     if (auto onto = readSmallFile(*folder + "/onto")) {
-      std::string upstream = firstLine(*onto);
-      const auto named = gitLine({"name-rev", "--name-only", "--no-undefined", upstream});
-      const auto id = gitLine({"rev-parse", "--short", upstream});
-      names.ours = "upstream " +
-                   (named ? *named + " (" + (id ? *id : upstream) + ")" : (id ? *id : upstream));
+      names.ours = "upstream " + refWords(firstLine(*onto));
     } else {
       names.ours = "upstream";
     }
@@ -162,7 +176,7 @@ SideNames sideNames() {
   }
   if (const std::string merged = mergedName(); !merged.empty()) {
     names.operation = "merge";
-    names.theirs = merged;
+    names.theirs = isCommitId(merged) ? refWords(merged) : merged;
   } else if (exists("MERGE_HEAD")) {
     names.operation = "merge";
     if (auto merging = gitLine({"rev-parse", "-q", "--verify", "MERGE_HEAD"})) {

@@ -114,6 +114,37 @@ TEST_F(Conflicts, ARebaseNamesTheUpstreamAndTheCommitBeingApplied) {
   EXPECT_FALSE(recordsLeft());
 }
 
+// A pull merges or rebases onto what it fetched: the sides are named by
+// the remote's branch, not by a bare commit id or the remote's HEAD.
+TEST_F(Conflicts, APullNamesTheRemotesBranch) {
+  ASSERT_EQ(inRepo(setup_), 0);
+  commit(tableFile({hair(1, "a")}), "base");
+  const std::string origin = dir_.file("origin.git"), other = dir_.file("other");
+  ASSERT_EQ(git("init -q --bare -b main " + shellQuote(origin)), 0);
+  ASSERT_EQ(git("remote add origin " + shellQuote(origin)), 0);
+  ASSERT_EQ(git("push -q -u origin main"), 0);
+  ASSERT_EQ(git("clone -q " + shellQuote(origin) + " " + shellQuote(other)), 0);
+  writeFile(other + "/data/HairColour.tbl", tableFile({hair(1, "y")}));
+  const std::string inOther = "-C " + shellQuote(other) + " ";
+  std::string said;
+  ASSERT_EQ(git(inOther + "commit -q -a -m 'Wang: y'", &said), 0) << said;
+  ASSERT_EQ(git(inOther + "push -q origin main"), 0);
+  std::string fetched;
+  ASSERT_EQ(git(inOther + "rev-parse --short HEAD", &fetched), 0);
+  fetched.pop_back();
+  commit(tableFile({hair(1, "x")}), "Li: x");
+
+  EXPECT_NE(git("pull -q --no-rebase origin main", &said), 0) << said;
+  ASSERT_EQ(tblcliIn("conflicts --format json", &said), kFailed) << said;
+  EXPECT_EQ(nlohmann::json::parse(said)["files"][0]["theirs"], "origin/main (" + fetched + ")");
+  ASSERT_EQ(git("merge --abort"), 0);
+
+  EXPECT_NE(git("pull --rebase origin main", &said), 0) << said;
+  EXPECT_NE(said.find("rebase: ours is the upstream origin/main (" + fetched + ")"),
+            std::string::npos)
+      << said;
+}
+
 // A stash applied over a change of the same box: git keeps no state of
 // that merge, yet the conflict stays until resolved, even once staged.
 TEST_F(Conflicts, AStashAppliedOverAChangeKeepsItsConflictUntilResolved) {
