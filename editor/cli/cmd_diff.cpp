@@ -28,9 +28,25 @@ using team::pairRecords;
 const TableLayout& diffTable(const std::string& tableName, const std::string& a,
                              const std::string& b) {
   if (!tableName.empty()) return resolveTable(tableName, a);
-  const TableLayout* ta = findTable(baseName(a));
-  const TableLayout* tb = findTable(baseName(b));
-  if (ta && tb && ta != tb) {
+  // Each with the layout of its name that fits it, its own folder's
+  // layouts in use (a broken one refused by resolveTable).
+  auto named = [](const std::string& path) -> const TableLayout* {
+    if (folderLayoutFaults(path).empty() && chooseLayout(baseName(path), {}).named.empty()) {
+      return nullptr;
+    }
+    return &resolveTable("", path);
+  };
+  // Two folders' copies of one layout read their files alike.
+  auto sameRecords = [](const TableLayout& x, const TableLayout& y) {
+    return x.fileName == y.fileName && x.recordSize == y.recordSize &&
+           std::ranges::equal(x.rows, y.rows, [](const FieldRow& p, const FieldRow& q) {
+             return p.offset == q.offset && p.width == q.width && p.kind == q.kind &&
+                    p.box == q.box && p.caption == q.caption;
+           });
+  };
+  const TableLayout* ta = named(a);
+  const TableLayout* tb = named(b);
+  if (ta && tb && ta != tb && !sameRecords(*ta, *tb)) {
     throw UsageError{"'" + a + "' and '" + b + "' are files of different tables (" +
                      std::string(ta->fileName) + ", " + std::string(tb->fileName) +
                      "); give --table NAME to compare them as one"};

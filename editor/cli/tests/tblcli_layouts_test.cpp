@@ -93,6 +93,47 @@ TEST_F(CliLayouts, ABrokenLayoutFileStopsTheFoldersTables) {
   EXPECT_EQ(readFile(path), tableFile({shipped(1, 100)}));
 }
 
+// diff reads each file with the layout of its name that fits it, from its
+// own folder's layouts: two folders' HonorBase-v2 tables differ in a title,
+// which the shipped layout, that had read them, does not show.
+TEST_F(CliLayouts, DiffReadsEachFileWithTheLayoutThatFitsIt) {
+  TempDir other;
+  std::filesystem::create_directory(fsPath(other.file("tbllayouts")));
+  other.write("tbllayouts/HonorBase-v2.toml", kHonorV2);
+  const std::string a = table("HonorBase.tbl", {own(1, 100, "\xBC\xD7")});
+  const std::string b = other.file("HonorBase.tbl");
+  ASSERT_TRUE(writeFile(b, tableFile({own(1, 100, "\xD2\xD2")})));
+  const Result r = tblcli({"diff", a, b});
+  EXPECT_EQ(r.code, kFailed) << r.err;  // they differ
+  EXPECT_NE(r.out.find("Edit3 称号: 甲 → 乙"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 changed"), std::string::npos) << r.out;
+}
+
+// The rules across a folder's tables read each with the one layout of its
+// name they are written against; a file that only another layout fits is
+// named, not read with records cut in the wrong places (or written there
+// by rekey).
+TEST_F(CliLayouts, FolderCommandsRefuseAFileOnlyAnotherLayoutFits) {
+  dir_.write("tblrules.toml", "[[range]]\nbox = \"HonorBase.Edit2\"\nmin = 0\nmax = 100000\n");
+  const std::vector<Record> records{shipped(1, 100), shipped(2, 200), shipped(3, 300),
+                                    shipped(4, 400)};
+  const std::string path = table("HonorBase.tbl", records);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"check", dir_.path()},
+        std::vector<std::string>{"rekey", dir_.path(), "HonorBase", "200", "7"}}) {
+    const Result r = tblcli(args);
+    EXPECT_EQ(r.code, kCannotOpen) << args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find("HonorBase.tbl: its length fits the layout HonorBase (8-byte records), "
+                         "not HonorBase-v2 (12-byte records)"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(readFile(path), tableFile(records));
+  // Once it is of the folder's layout, the folder's commands read it.
+  ASSERT_EQ(tblcli({"migrate", path, "--to", "HonorBase-v2"}).code, 0);
+  EXPECT_EQ(tblcli({"check", dir_.path()}).code, 0);
+}
+
 // migrate: shared boxes keep their bytes, a new box its default, a dropped
 // one is named; there and back gives the file's exact bytes.
 TEST_F(CliLayouts, MigrateMovesATableByBoxNameAndBack) {
