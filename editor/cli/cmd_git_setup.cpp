@@ -151,12 +151,16 @@ bool installHooks(const std::string& tblcli, std::ostream& out, std::string& err
   for (const std::string name : {"pre-commit", "pre-merge-commit"}) {
     const std::string path = *folder + "/" + name;
     const std::string script = hookScript(name, tblcli);
-    const auto old = readText(path);
+    // A hook that is a link (to a script kept elsewhere, or to nothing) is
+    // kept as the link it is and chained: nothing is written through it,
+    // which would change, or make, a file outside the git folder.
+    const bool link = std::filesystem::is_symlink(nativePath(path), ec);
+    const auto old = link ? std::optional<std::string>(std::string()) : readText(path);
     if (old && *old == script) {
       out << path << ": already runs tblcli check-staged\n";
       continue;
     }
-    if (old && old->find(kHookMark) == std::string::npos) {
+    if (old && (link || old->find(kHookMark) == std::string::npos)) {
       const std::string kept = path + ".before-tblcli";
       if (std::filesystem::exists(nativePath(kept), ec)) {
         error = path;

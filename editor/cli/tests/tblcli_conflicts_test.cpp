@@ -400,6 +400,21 @@ TEST_F(Conflicts, GitSetupChainsTheHooksThereWere) {
   EXPECT_FALSE(std::filesystem::exists(fsPath(dir_.file("other") + "/.git/hooks/pre-commit")));
 }
 
+// A hook that is a link, even to nothing, is chained as the link it is:
+// nothing is written through it to a file outside the git folder.
+TEST_F(Conflicts, GitSetupWritesNoHookThroughALink) {
+  const std::string hook = repo_ + "/.git/hooks/pre-commit";
+  const std::string outside = dir_.file("outside-hook");
+  std::filesystem::remove(fsPath(hook));
+  std::filesystem::create_symlink(fsPath(outside), fsPath(hook));
+  std::string said;
+  ASSERT_EQ(inRepo(setup_, &said), 0) << said;
+  EXPECT_FALSE(std::filesystem::exists(fsPath(outside)));
+  EXPECT_TRUE(std::filesystem::is_symlink(fsPath(hook + ".before-tblcli")));
+  EXPECT_FALSE(std::filesystem::is_symlink(fsPath(hook)));
+  EXPECT_NE(readText(hook).find("check-staged"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tbl::cli
 
