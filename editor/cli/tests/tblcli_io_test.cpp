@@ -112,11 +112,13 @@ TEST_F(Io, ExportWritesHeadedCsvAndJson) {
   EXPECT_NE(csv.find("x\\r\\ny"), std::string::npos) << csv;
 
   const std::string missingFolder = errorText(test::kMissingFolder);
+  const std::string out = dir_.file("missing/out.csv");
+  const std::string cannotWrite = "tblcli: cannot write " + out + ": ";
   const test::CommandCase cases[] = {
       {{"export", p, "--format", "json", "--bom"}, kUsage, "--bom"},
       {{"export", p, "--format", "xml"}, kUsage, ""},
       {{"export", dir_.file("missing/ObjectUp.tbl")}, kCannotOpen, missingFolder.c_str()},
-      {{"export", p, "-o", dir_.file("missing/out.csv")}, kFailed, "cannot write"},
+      {{"export", p, "-o", out}, kFailed, cannotWrite.c_str()},
   };
   test::expectEach(cases);
 }
