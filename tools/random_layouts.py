@@ -577,8 +577,12 @@ def broken_cases(rng):
          ']\n', 1003, "more than 1000"),
         ("many boxes over each other", head + designed +
          '  { kind = "int32", caption = "n", rect = [250, 70, 10, 18] },\n' * 990 + ']\n' +
-         win.replace("[600, 300]", "[600, 30000]").replace("list_height = 250",
-                                                           "list_height = 29000"), 5, "overlaps"),
+         win.replace("[600, 300]", "[600, 8000]").replace("list_height = 250",
+                                                           "list_height = 7800"), 5, "overlaps"),
+        ("caption of a page", head + ok_rows + '  { kind = "int32", caption = "%s" },\n]\n'
+         % ("长" * 30000), 5, "caption of 30000 characters"),
+        ("client larger than a screen", head + designed + ']\n' +
+         win.replace("[600, 300]", "[60000, 60000]"), 8, "larger than 8192"),
         ("two names twice", None, 1, "in the folder twice"),
     ]
     return cases

@@ -40,6 +40,12 @@ constexpr std::array kKinds{FieldKind::Int32, FieldKind::Int64, FieldKind::Text}
 // record, or a window of more boxes than the check can compare in time.
 constexpr int kMaxRecordSize = 1 << 20;
 constexpr int kMaxBoxes = 1000;
+// A caption is a label's few words (the longest shipped has 9 characters);
+// a computed form is as wide as its captions, and a window bigger than a
+// screen, or a caption of thousands of characters, would have the editor
+// take a drawing surface of gigabytes.
+constexpr std::size_t kMaxCaption = 64;
+constexpr int kMaxClient = 8192;
 
 std::string kindNames() {
   std::string names;
@@ -76,6 +82,18 @@ std::string text(const toml::node& node, std::string_view key) {
   const auto* value = node.as_string();
   if (!value) fail(node, std::string(key) + " must be a text");
   return value->get();
+}
+
+// A caption's text, at most kMaxCaption characters.
+std::string captionText(const toml::node& node, std::string_view key) {
+  std::string caption = text(node, key);
+  std::size_t characters = 0;
+  for (char c : caption) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  if (characters > kMaxCaption) {
+    fail(node, std::string(key) + " of " + std::to_string(characters) + " characters; at most " +
+                   std::to_string(kMaxCaption));
+  }
+  return caption;
 }
 
 int number(const toml::node& node, std::string_view key, std::int64_t low = 0,
@@ -301,7 +319,7 @@ class LayoutReader {
       throw Fault{t.source().begin,
                   "more than " + std::to_string(kMaxBoxes) + " fields shown in boxes"};
     }
-    if (const auto* n = find(t, "caption")) row.caption = loaded_->keep(text(*n, "caption"));
+    if (const auto* n = find(t, "caption")) row.caption = loaded_->keep(captionText(*n, "caption"));
     if (const auto* n = find(t, "label")) row.label = loaded_->keep(text(*n, "label"));
     if (const auto* n = find(t, "default")) {
       const auto* value = n->as_integer();
@@ -371,10 +389,10 @@ class LayoutReader {
     list = layout.rowAt(layout.listFieldOffset);
     const FieldRow* key = layout.rowAt(0);
     layout.keyColumn = find(doc, "key_column")
-                           ? loaded_->keep(text(*find(doc, "key_column"), "key_column"))
+                           ? loaded_->keep(captionText(*find(doc, "key_column"), "key_column"))
                            : (key ? key->caption : std::string_view{});
     layout.listColumn = find(doc, "list_column")
-                            ? loaded_->keep(text(*find(doc, "list_column"), "list_column"))
+                            ? loaded_->keep(captionText(*find(doc, "list_column"), "list_column"))
                             : (list ? list->caption : std::string_view{});
   }
 
@@ -387,7 +405,12 @@ class LayoutReader {
       if (!n) throw Fault{places_.window, "the window needs " + std::string(key)};
       return *n;
     };
-    const auto client = numbers<2>(need("client"), "client");
+    const toml::node& clientNode = need("client");
+    const auto client = numbers<2>(clientNode, "client");
+    if (client[0] > kMaxClient || client[1] > kMaxClient) {
+      fail(clientNode, "client " + std::to_string(client[0]) + "x" + std::to_string(client[1]) +
+                           " is larger than " + std::to_string(kMaxClient) + " pixels a side");
+    }
     w.clientWidth = client[0];
     w.clientHeight = client[1];
     w.listHeight = number(need("list_height"), "list_height");

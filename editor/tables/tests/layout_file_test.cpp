@@ -145,6 +145,10 @@ const Broken kBroken[] = {
   {"NameWithATab", "name = \"a\\tb\"\nfile = \"A.tbl\"\n", 1, 8, "holds a tab"},
   {"NameOfAShippedOne", "name = \"built-in:HonorBase\"\nfile = \"A.tbl\"\n", 1, 8, "begins with \"built-in:\""},
   {"FileWithALineBreak", "file = \"A\\n.tbl\"\n", 1, 8, "ending in .tbl"},
+  // A computed form is as wide as its captions, a window as its client:
+  // the editor would take a drawing surface of gigabytes.
+  {"CaptionOfAPage", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"int32\", caption = \"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五\" },\n]\n", 4, 31, "caption of 65 characters; at most 64"},
+  {"ClientLargerThanAScreen", "file = \"A.tbl\"\nfields = [\n  { kind = \"int32\", caption = \"编号\", rect = [200, 12, 100, 18] },\n  { kind = \"text\", width = 8, caption = \"名称\", rect = [200, 36, 100, 18] },\n]\n[window]\nclient = [100000, 300]\n", 7, 10, "client 100000x300 is larger than 8192 pixels a side"},
   {"ListFieldNamesNoBox", "file = \"A.tbl\"\nlist_field = \"Edit9\"\nfields = [\n  { kind = \"int32\", caption = \"编号\" },\n  { kind = \"text\", width = 8, caption = \"名称\" },\n]\n", 2, 14, "names no box"},
   // Numbers far past any table's are refused where they stand, before sums
   // of them pass what an int holds.
