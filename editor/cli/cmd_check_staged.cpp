@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <ostream>
 #include <random>
@@ -104,6 +105,57 @@ bool checkStagedFolder(const std::string& folder, const std::vector<std::string>
   return false;
 }
 
+// True while a rebase, cherry-pick or revert replays commits: git then
+// commits a resolved step (rebase --continue) without the commit hooks.
+bool replaying() {
+  for (const char* name : {"rebase-merge", "rebase-apply", "CHERRY_PICK_HEAD", "REVERT_HEAD"}) {
+    const auto path = team::gitPath(name);
+    std::error_code ec;
+    if (path && std::filesystem::exists(nativePath(*path), ec)) return true;
+  }
+  return false;
+}
+
+// The reference-transaction hook's check, its updates ("OLD NEW REF" lines)
+// on in: while commits are replayed, a branch or HEAD may not move to a
+// commit that holds a table as its merge left it, conflicts unresolved.
+int runCheckTransaction(std::istream& in, std::ostream& err) {
+  std::vector<std::string> commits;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string from, to, ref;
+    words >> from >> to >> ref;
+    if (ref != "HEAD" && !ref.starts_with("refs/heads/")) continue;
+    if (to.empty() || to.find_first_not_of('0') == std::string::npos) continue;
+    commits.push_back(to);
+  }
+  if (commits.empty() || !replaying()) return kOk;
+  // A ref moved to the commit HEAD already is (the branch, once a rebase
+  // ends or skips a step) commits nothing new.
+  const std::string head = team::headCommit();
+  std::erase(commits, head);
+  if (commits.empty()) return kOk;
+  bool refused = false;
+  for (const std::string& path : team::recordedPaths()) {
+    std::string error;
+    const auto record = team::liveRecord(path, error);
+    if (!record || record->conflicts.empty() || record->merged.empty()) continue;
+    for (const std::string& commit : commits) {
+      std::string object = commit;
+      object.append(":").append(path);
+      const auto blob = team::gitLine({"rev-parse", "-q", "--verify", object});
+      if (!blob || *blob != record->merged) continue;
+      refused = true;
+      err << "tblcli: " << path << ": " << record->conflicts.size() << " unresolved "
+          << (record->conflicts.size() == 1 ? "conflict" : "conflicts")
+          << " would be committed as the merge left them; see 'tblcli conflicts " << path
+          << "', then 'tblcli resolve " << path << " KEY [BOX] --ours|--theirs|...' and go on\n";
+      break;
+    }
+  }
+  return refused ? kFailed : kOk;
+}
+
 int runCheckStaged(bool all, std::ostream& err) {
   if (!team::gitPath("tbl-conflicts")) throw UsageError{"not in a git repository"};
   const std::string advice = team::unsetDriversAdvice(team::unsetDrivers());
@@ -177,13 +229,20 @@ class CheckStagedCommand final : public Command {
     command.add_flag("--all", all_,
                      "Every folder with rules, not only those the commit changes (in CI, where "
                      "the index is the commit checked out)");
+    command.add_flag("--transaction", transaction_,
+                     "The reference-transaction hook's check: ref updates on standard input; "
+                     "while a rebase or cherry-pick goes on, refuse one that would commit a "
+                     "table with its conflicts unresolved");
   }
   int run(const SharedOptions& /*shared*/, std::ostream& /*out*/, std::ostream& err) override {
+    if (!team::gitPath("tbl-conflicts")) throw UsageError{"not in a git repository"};
+    if (transaction_) return runCheckTransaction(std::cin, err);
     return runCheckStaged(all_, err);
   }
 
  private:
   bool all_ = false;
+  bool transaction_ = false;
 };
 
 }  // namespace

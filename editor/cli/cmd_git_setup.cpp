@@ -119,14 +119,30 @@ constexpr std::string_view kHookMark = "# tblcli git-setup hook";
 // The hook that runs check-staged, after the hook that was there before
 // it (kept beside it as NAME.before-tblcli).
 std::string hookScript(const std::string& name, const std::string& tblcli) {
+  const std::string before = "before=\"$(dirname \"$0\")/" + name + ".before-tblcli\"\n";
+  if (name == "reference-transaction") {
+    // git replays a rebase's or cherry-pick's resolved step without the
+    // commit hooks; a ref that would move to such a commit is refused here.
+    // It runs at every ref update, so it asks tblcli only when there are
+    // recorded conflicts.
+    return "#!/bin/sh\n" + std::string(kHookMark) +
+           ": while a rebase or cherry-pick goes on, refuses to\n"
+           "# commit a table with its conflicts unresolved ('tblcli check-staged "
+           "--transaction').\n"
+           "updates=$(cat)\n" +
+           before +
+           "if [ -x \"$before\" ]; then\n"
+           "  printf '%s\\n' \"$updates\" | \"$before\" \"$@\" || exit $?\n"
+           "fi\n"
+           "[ \"$1\" = prepared ] || exit 0\n"
+           "[ -d \"$(git rev-parse --git-path tbl-conflicts)\" ] || exit 0\n"
+           "printf '%s\\n' \"$updates\" | " +
+           tblcli + " check-staged --transaction\n";
+  }
   return "#!/bin/sh\n" + std::string(kHookMark) +
          ": refuses a commit while a table has unresolved conflicts\n"
-         "# and holds the staged tables to tblrules.toml ('tblcli check-staged').\n"
-         "before=\"$(dirname \"$0\")/" +
-         name +
-         ".before-tblcli\"\n"
-         "if [ -x \"$before\" ]; then \"$before\" \"$@\" || exit $?; fi\n"
-         "exec " +
+         "# and holds the staged tables to tblrules.toml ('tblcli check-staged').\n" +
+         before + "if [ -x \"$before\" ]; then \"$before\" \"$@\" || exit $?; fi\n" + "exec " +
          tblcli + " check-staged\n";
 }
 
@@ -148,7 +164,7 @@ bool installHooks(const std::string& tblcli, std::ostream& out, std::string& err
   }
   std::error_code ec;
   std::filesystem::create_directories(nativePath(*folder), ec);
-  for (const std::string name : {"pre-commit", "pre-merge-commit"}) {
+  for (const std::string name : {"pre-commit", "pre-merge-commit", "reference-transaction"}) {
     const std::string path = *folder + "/" + name;
     const std::string script = hookScript(name, tblcli);
     // A hook that is a link (to a script kept elsewhere, or to nothing) is

@@ -145,6 +145,36 @@ TEST_F(Conflicts, APullNamesTheRemotesBranch) {
       << said;
 }
 
+// git commits a rebase's resolved step without the commit hooks: the
+// reference-transaction hook refuses a step that would commit the merge
+// as it was left, and lets a skipped one go.
+TEST_F(Conflicts, ARebaseCannotGoOnWithAConflictStagedUnresolved) {
+  branches(tableFile({hair(1, "a")}), tableFile({hair(1, "y", 4)}), tableFile({hair(1, "x")}));
+  ASSERT_EQ(git("checkout -q wang"), 0);
+  std::string said;
+  EXPECT_NE(git("rebase main", &said), 0) << said;
+  ASSERT_EQ(git("add data/HairColour.tbl"), 0);
+  EXPECT_NE(git("rebase --continue", &said), 0) << said;
+  EXPECT_NE(said.find("data/HairColour.tbl: 1 unresolved conflict would be committed"),
+            std::string::npos)
+      << said;
+  std::string log;
+  git("log --format=%s", &log);
+  EXPECT_EQ(log, "Li's change\nbase\n");  // still replaying, nothing committed
+  ASSERT_EQ(tblcliIn("resolve data/HairColour.tbl 1 Edit2 --theirs", &said), kOk) << said;
+  ASSERT_EQ(git("rebase --continue", &said), 0) << said;
+  git("log --format=%s", &log);
+  EXPECT_EQ(log, "Wang's change\nLi's change\nbase\n");
+  EXPECT_EQ(committed(), tableFile({hair(1, "y", 4)}));
+
+  // A step skipped on purpose goes.
+  ASSERT_EQ(git("checkout -q -b again HEAD~2"), 0);  // base
+  commit(tableFile({hair(1, "z")}), "Another change");
+  EXPECT_NE(git("rebase main", &said), 0) << said;
+  ASSERT_EQ(git("rebase --skip", &said), 0) << said;
+  EXPECT_EQ(committed(), tableFile({hair(1, "x")}));
+}
+
 // A stash applied over a change of the same box: git keeps no state of
 // that merge, yet the conflict stays until resolved, even once staged.
 TEST_F(Conflicts, AStashAppliedOverAChangeKeepsItsConflictUntilResolved) {
