@@ -73,7 +73,8 @@ std::string sideNote(std::size_t side, const team::SideNames& names) {
   if (side == kBase) return "";
   if (names.oursIsUpstream()) return side == kOurs ? " (the upstream)" : " (your commit)";
   if (names.operation == "cherry-pick" || names.operation == "revert") {
-    return side == kOurs ? " (" + names.ours + ")" : " (the commit picked)";
+    if (side == kOurs) return " (" + names.ours + ")";
+    return names.operation == "revert" ? " (before the commit reverted)" : " (the commit picked)";
   }
   return "";
 }
@@ -93,7 +94,9 @@ std::string sidesLine(const std::string& file, const team::SideNames& names) {
             ", being applied";
   } else {
     line += names.ours + ", theirs is " +
-            (names.theirs.empty() ? std::string("the commit picked") : names.theirs);
+            (!names.theirs.empty()         ? names.theirs
+             : names.operation == "revert" ? std::string("the table before the commit reverted")
+                                           : std::string("the commit picked"));
   }
   return line + "\n";
 }

@@ -170,7 +170,10 @@ SideNames sideNames() {
     if (!exists(state)) continue;
     names.operation = operation;
     if (auto commit = gitLine({"rev-parse", "-q", "--verify", state})) {
-      names.theirs = commitWords(*commit);
+      // A revert's theirs is the commit's parent: the table before it.
+      names.theirs = names.operation == "revert"
+                         ? "the table before " + commitWords(*commit) + ", the commit reverted"
+                         : commitWords(*commit);
     }
     return names;
   }

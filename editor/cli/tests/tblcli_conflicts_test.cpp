@@ -209,6 +209,30 @@ TEST_F(Conflicts, ACherryPickNamesTheCommitPicked) {
   EXPECT_EQ(committed(), tableFile({hair(1, "y")}));
 }
 
+// A revert's theirs is the table before the commit reverted, not that commit.
+TEST_F(Conflicts, ARevertNamesTheTableBeforeTheCommitReverted) {
+  ASSERT_EQ(inRepo(setup_), 0);
+  commit(tableFile({hair(1, "a")}), "base");
+  commit(tableFile({hair(1, "b")}), "To b");
+  commit(tableFile({hair(1, "c")}), "To c");
+  std::string reverted;
+  git("rev-parse --short HEAD~1", &reverted);
+  reverted.pop_back();
+  std::string said;
+  EXPECT_NE(git("revert --no-edit HEAD~1", &said), 0) << said;
+  ASSERT_EQ(tblcliIn("conflicts", &said), kFailed);
+  EXPECT_NE(said.find("revert: ours is main, theirs is the table before commit " + reverted +
+                      " \"To b\", the commit reverted"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("base \"b\", ours (main) \"c\", theirs (before the commit reverted) \"a\""),
+            std::string::npos)
+      << said;
+  ASSERT_EQ(tblcliIn("resolve data/HairColour.tbl --theirs", &said), kOk) << said;
+  ASSERT_EQ(git("revert --continue", &said), 0) << said;
+  EXPECT_EQ(committed(), tableFile({hair(1, "a")}));
+}
+
 // A merge given up leaves no conflicts behind; one made again records anew.
 TEST_F(Conflicts, AnAbortedMergeLeavesNoConflicts) {
   branches(tableFile({hair(1, "a")}), tableFile({hair(1, "y")}), tableFile({hair(1, "x")}));
