@@ -44,8 +44,10 @@ int runMergeTool(const QStringList& files) {
     return 1;
   }
   tblgui::MergeWindow window(*layout, merged);
-  if (!window.hasConflicts()) {
-    std::fprintf(stderr, "tbltool: %s\n", qPrintable(window.problem()));
+  if (!window.hasConflicts() && !window.needsWrite()) {
+    const QString why =
+        window.problem().isEmpty() ? QStringLiteral("no conflicts") : window.problem();
+    std::fprintf(stderr, "tbltool: %s\n", qPrintable(why));
     return 1;
   }
   tblgui::runModal(window);

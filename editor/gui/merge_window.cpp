@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "dialogs.h"
@@ -76,18 +77,46 @@ QString kindWords(tbl::team::ConflictKind kind) {
   return {};
 }
 
+// A side as git's state names it ("upstream main (1a2b3c4)", "your commit
+// 4371cb6 \"Raise the price\""), in the window's words; the names of
+// branches and commits stay as they are.
+QString sideWords(const std::string& side) {
+  QString text = toQString(side);
+  const std::pair<const char*, QString> words[] = {
+      {"your commit being applied", QStringLiteral("你正在应用的提交")},
+      {"upstream ", QStringLiteral("")},
+      {"upstream", QStringLiteral("")},
+      {"your commit ", QStringLiteral("你的提交 ")},
+      {"the table before commit ", QStringLiteral("提交之前的表 ")},
+      {"commit ", QStringLiteral("提交 ")},
+  };
+  for (const auto& [english, chinese] : words) {
+    if (text.startsWith(QLatin1String(english))) {
+      text = chinese + text.mid(static_cast<int>(std::strlen(english)));
+      break;
+    }
+  }
+  text.replace(QStringLiteral(", the commit reverted"), QStringLiteral("（被撤销的提交）"));
+  return text.trimmed();
+}
+
 // Who each side is: in a rebase ours is the upstream, not the user's work.
 QString sidesText(const tbl::team::SideNames& sides) {
-  const QString ours = toQString(sides.ours);
-  const QString theirs = toQString(sides.theirs);
+  const QString ours = sideWords(sides.ours);
+  const QString theirs = sideWords(sides.theirs);
   if (sides.oursIsUpstream()) {
     return QStringLiteral(
-               "变基中：我方是上游 %1（你的提交正重放到它上面），对方是正在应用的你的提交 %2")
-        .arg(ours, theirs);
+               "变基中：我方是上游%1（你的提交正重放到它上面），对方是正在应用的你的提交%2")
+        .arg(ours.isEmpty() ? QString() : QStringLiteral(" ") + ours,
+             theirs.isEmpty() ? QString() : QStringLiteral(" ") + theirs);
   }
-  if (sides.operation.empty()) return QStringLiteral("我方是当前分支，对方是合并进来的一方");
+  const QString operation = sides.operation == "merge"         ? QStringLiteral("合并")
+                            : sides.operation == "cherry-pick" ? QStringLiteral("拣选提交")
+                            : sides.operation == "revert"      ? QStringLiteral("撤销提交")
+                                                               : QString();
+  if (operation.isEmpty()) return QStringLiteral("我方是当前分支，对方是合并进来的一方");
   return QStringLiteral("%1：我方是 %2，对方是 %3")
-      .arg(toQString(sides.operation), ours.isEmpty() ? QStringLiteral("当前分支") : ours,
+      .arg(operation, ours.isEmpty() ? QStringLiteral("当前分支") : ours,
            theirs.isEmpty() ? QStringLiteral("合并进来的一方") : theirs);
 }
 
@@ -109,6 +138,14 @@ std::size_t recordedConflicts(const QString& path) {
   std::string error;
   const auto record = tbl::team::liveRecord(*repo, error);
   return record ? record->conflicts.size() : 0;
+}
+
+bool unmergedInGit(const QString& path) {
+  const InTablesFolder in(path);
+  const auto repo = tbl::team::repositoryPath(in.absolute.toStdString());
+  if (!repo) return false;
+  const auto listed = tbl::team::gitOutput({"ls-files", "-u", "--", *repo});
+  return listed && !listed->empty();
 }
 
 MergeWindow::MergeWindow(const tbl::TableLayout& layout, const QString& path, QWidget* parent)
@@ -236,11 +273,19 @@ QString MergeWindow::sideText(const RecordedConflict& c, std::size_t side) const
 }
 
 void MergeWindow::fill() {
-  sides_->setText(problem_.isEmpty() ? QStringLiteral("%1：%2 处冲突。%3")
-                                           .arg(toQString(layout_.fileName))
-                                           .arg(record_.conflicts.size())
-                                           .arg(sidesText(record_.sides))
-                                     : problem_);
+  if (!problem_.isEmpty()) {
+    sides_->setText(problem_);
+  } else if (record_.conflicts.empty()) {
+    sides_->setText(
+        QStringLiteral("%1：git 把它当作二进制文件合并，只留下了我方的字节。按记录合并的"
+                       "结果没有冲突：按“保  存”写入并暂存。")
+            .arg(toQString(layout_.fileName)));
+  } else {
+    sides_->setText(QStringLiteral("%1：%2 处冲突。%3")
+                        .arg(toQString(layout_.fileName))
+                        .arg(record_.conflicts.size())
+                        .arg(sidesText(record_.sides)));
+  }
   model_->setRowCount(0);
   for (std::size_t i = 0; i < record_.conflicts.size(); ++i) {
     const RecordedConflict& c = record_.conflicts[i];

@@ -27,6 +27,9 @@ class MergeWindow : public QDialog {
 
   // Whether there are conflicts to show; when not, why (a note for the user).
   bool hasConflicts() const { return !record_.conflicts.empty(); }
+  // Whether saving writes something even with no conflict to choose for: a
+  // table git merged as a binary file, whose merge by record is not yet in it.
+  bool needsWrite() const { return problem_.isEmpty() && start_ != file_; }
   const QString& problem() const { return problem_; }
   // True once the choices were written.
   bool saved() const { return saved_; }
@@ -72,5 +75,8 @@ class MergeWindow : public QDialog {
 // How many conflicts are recorded for the table at path (0 outside a git
 // work tree or when none).
 std::size_t recordedConflicts(const QString& path);
+// Whether git holds the table as not yet merged (a merge made without the
+// table driver leaves it so).
+bool unmergedInGit(const QString& path);
 
 }  // namespace tblgui

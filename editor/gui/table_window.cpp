@@ -334,6 +334,7 @@ bool TableWindow::openSession() {
   replaced_ = false;
   askedToReopen_ = false;
   conflicts_ = opened ? recordedConflicts(path_) : 0;
+  unmerged_ = opened && conflicts_ == 0 && unmergedInGit(path_);
   // In a git work tree: the table as the last commit holds it, to mark
   // what differs from it.
   committed_ = opened ? tbl::team::committedBytes(path) : std::nullopt;
@@ -375,7 +376,7 @@ void TableWindow::showCommitted() {
 
 void TableWindow::openMerge() {
   MergeWindow merge(layout_, path_, this);
-  if (!merge.hasConflicts()) {
+  if (!merge.hasConflicts() && !merge.needsWrite()) {
     auto box = makeInformationBox(this, merge.problem());
     showBox(*box);
     return;
@@ -824,6 +825,8 @@ void TableWindow::showNotes() {
     if (!note.isEmpty()) lines << note;
   if (conflicts_ > 0)
     lines << QStringLiteral("此表有 %1 处合并冲突未解决：按 Ctrl+M 打开合并窗口").arg(conflicts_);
+  else if (unmerged_)
+    lines << QStringLiteral("此表在 git 中尚未合并：按 Ctrl+M 打开合并窗口");
   // What the rules file beside the table says: its fault, or the references
   // to the record in the boxes once counted.
   if (rules_ && !rules_->fileNote().isEmpty()) lines << rules_->fileNote();

@@ -160,6 +160,7 @@ class TableWindow : public QDialog {
   Navigator ownNavigator_;
   Navigator* navigator_ = &ownNavigator_;
   std::size_t conflicts_ = 0;
+  bool unmerged_ = false;  // git holds it unmerged, with no record of conflicts
   // The table as the last commit holds it (in a git work tree), and how
   // the records now differ from it.
   std::optional<std::string> committed_;

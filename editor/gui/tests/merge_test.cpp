@@ -56,6 +56,7 @@ class MergeTest : public QObject {
   void anUnchosenConflictWritesNothing();
   void theTablesWindowOffersTheMergeWindow();
   void recordsThatDifferFromTheLastCommitAreMarked();
+  void aBinaryMergeWithoutConflictsIsWrittenWhole();
 
  private:
   void makeRepo(bool driver);
@@ -203,6 +204,32 @@ void MergeTest::recordsThatDifferFromTheLastCommitAreMarked() {
   QCOMPARE(script.messages.last(), QStringLiteral("保存成功"));
   QCOMPARE(change(1), 2);
   QVERIFY(exp->toolTip().contains(QStringLiteral("上次提交：500")));
+}
+
+// Changes of different records merged without the driver: git keeps ours'
+// bytes alone and no conflict is left to choose for. The table's window
+// says it is unmerged, and the merge window writes the merge by record.
+void MergeTest::aBinaryMergeWithoutConflictsIsWrittenWhole() {
+  git(repo_, {"merge", "--abort"});
+  git(repo_, {"reset", "-q", "--hard", "HEAD~1"});  // main without its change of level 1
+  tbltest::writeFile(table_, honor({{1, 100}, {2, 500}, {3, 900}}));
+  git(repo_, {"commit", "-qam", "main adds 3"});
+  git(repo_, {"merge", "other"}, true);
+  QVERIFY(git(repo_, {"status", "--porcelain"}).contains("UU HonorBase.tbl"));
+  const tbl::TableLayout* layout = tbl::findTable("HonorBase.tbl");
+  tbltest::ModalScript script;
+  auto window = tblgui::createTableWindow(*layout, table_);
+  bool noted = false;
+  for (QLabel* label : window->findChildren<QLabel*>())
+    noted = noted || label->text().contains(QStringLiteral("尚未合并"));
+  QVERIFY(noted);
+  window.reset();
+  tblgui::MergeWindow merge(*layout, table_);
+  QVERIFY(!merge.hasConflicts());
+  QVERIFY(merge.needsWrite());
+  QVERIFY(merge.save());
+  QCOMPARE(tbltest::readFile(table_), honor({{1, 110}, {2, 800}, {3, 900}}));
+  QVERIFY(git(repo_, {"status", "--porcelain"}).contains("M  HonorBase.tbl"));
 }
 
 QTEST_MAIN(MergeTest)
