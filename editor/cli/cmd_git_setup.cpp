@@ -239,13 +239,16 @@ int runGitSetup(bool global, bool hooks, std::ostream& out, std::ostream& err) {
     return kFailed;
   }
   topLevel = withoutLineEnd(topLevel);
-  if (inTree != 0 || topLevel.empty()) {
+  // --global, once per machine, may run anywhere: outside a work tree only
+  // the user's settings are made.
+  const bool repository = inTree == 0 && !topLevel.empty();
+  if (!repository && !global) {
     err << "tblcli: git-setup: not in a git work tree\n";
     return kUsage;
   }
 
   std::string error;
-  if (!markTables(topLevel, out, error)) {
+  if (repository && !markTables(topLevel, out, error)) {
     err << "tblcli: git-setup: " << error << '\n';
     return kFailed;
   }
@@ -271,6 +274,7 @@ int runGitSetup(bool global, bool hooks, std::ostream& out, std::ostream& err) {
       {"mergetool.writeToTemp", "true", true},
   };
   for (const Setting& setting : settings) {
+    if (!repository && setting.repositoryOnly) continue;
     const std::string scope = global && !setting.repositoryOnly ? "--global" : "--local";
     const std::string& key = setting.key;
     const std::string& value = setting.value;
@@ -289,6 +293,11 @@ int runGitSetup(bool global, bool hooks, std::ostream& out, std::ostream& err) {
     out << "git config " << scope << ' ' << key << " = " << value;
     if (had) out << " (was " << old << ')';
     out << '\n';
+  }
+  if (!repository) {
+    out << "outside a git work tree: the user's settings only; run 'tblcli git-setup' in each "
+           "repository for its .gitattributes and hooks\n";
+    return kOk;
   }
   // git mergetool opens the editor here unless the user has chosen a tool.
   std::string tool;

@@ -4,6 +4,8 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "cli_run.h"
 #include "hair_records.h"
 
@@ -74,6 +76,29 @@ TEST(CliGit, GitSetupsDiffNamesEachChangedValue) {
             std::string::npos)
       << shown;
   EXPECT_EQ(shown.find("Edit2 名称\ta"), shown.rfind("Edit2 名称\ta")) << shown;  // context once
+}
+
+// --global is once per machine, wherever it is run: outside a work tree it
+// makes the user's settings alone, and a repository is not needed.
+TEST(CliGit, GitSetupGlobalRunsOutsideARepository) {
+  tbl::test::TempDir dir;
+  const std::string home = dir.file("home");
+  std::filesystem::create_directories(tbl::test::fsPath(home));
+  const std::string env =
+      "cd " + shellQuote(home) + " && HOME=" + shellQuote(home) +
+      " XDG_CONFIG_HOME=" + shellQuote(home + "/.config") +
+      " GIT_CONFIG_NOSYSTEM=1 GIT_CEILING_DIRECTORIES=" + shellQuote(dir.path());
+  const std::string out = dir.file("out");
+  EXPECT_EQ(test::shell(env + " " + shellQuote(TBLCLI_PATH) + " git-setup --global >" +
+                        shellQuote(out) + " 2>&1"),
+            0)
+      << test::readText(out);
+  EXPECT_NE(test::readText(out).find("the user's settings only"), std::string::npos);
+  EXPECT_EQ(test::shell(env + " git config --global --get merge.tbl.driver >" + shellQuote(out)),
+            0);
+  EXPECT_NE(test::readText(out).find("merge %O %A %B --path %P"), std::string::npos);
+  // Without --global a repository is still needed.
+  EXPECT_EQ(test::shell(env + " " + shellQuote(TBLCLI_PATH) + " git-setup >/dev/null 2>&1"), 2);
 }
 
 }  // namespace
