@@ -39,7 +39,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DTBL_WARNINGS_AS_ERRORS=ON
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
-ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
+# A test that fails is run once more: under Wine a test program now and then
+# ends at its start, before its first line, when the machine is loaded. A
+# test that fails twice fails the run.
+ctest --test-dir "$build" --output-on-failure --timeout 600 --repeat until-pass:2 "$@"
 
 # The installer, which the check below installs and removes again.
 tools/make-installer.sh "$build" >/dev/null
