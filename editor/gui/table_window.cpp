@@ -150,20 +150,22 @@ void TableWindow::buildControls() {
   // F5 reads the table at the path again (after another program replaced it).
   auto* reopenKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
   connect(reopenKey, &QShortcut::activated, this, &TableWindow::reopen);
-  // The grid: every record at once, from a key or the list's menu.
-  auto* grid = new QAction(QStringLiteral("表格视图"), this);
-  grid->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-  grid->setShortcutContext(Qt::WindowShortcut);
-  connect(grid, &QAction::triggered, this, &TableWindow::openGrid);
-  addAction(grid);
-  list_->addAction(grid);
+  // An action of the whole window, from its key or the list's menu.
+  const auto addWindowAction = [this](const QString& text, const QKeySequence& key,
+                                      void (TableWindow::*slot)()) {
+    auto* action = new QAction(text, this);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, slot);
+    addAction(action);
+    list_->addAction(action);
+  };
+  // The grid: every record at once.
+  addWindowAction(QStringLiteral("表格视图"), QKeySequence(Qt::CTRL | Qt::Key_G),
+                  &TableWindow::openGrid);
   // The conflicts a merge left in the table, when git keeps a record of them.
-  auto* merge = new QAction(QStringLiteral("合并冲突…"), this);
-  merge->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-  merge->setShortcutContext(Qt::WindowShortcut);
-  connect(merge, &QAction::triggered, this, &TableWindow::openMerge);
-  addAction(merge);
-  list_->addAction(merge);
+  addWindowAction(QStringLiteral("合并冲突…"), QKeySequence(Qt::CTRL | Qt::Key_M),
+                  &TableWindow::openMerge);
   list_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
   for (const tbl::FieldRow* row : layout_.editedRows()) {
