@@ -17,6 +17,7 @@
 
 #include "dialogs.h"
 #include "git_repo.h"
+#include "hex_digits.h"
 #include "qt_text.h"
 #include "reasons.h"
 #include "record_codec.h"
@@ -32,8 +33,12 @@ enum Column { kKey, kBox, kBase, kOurs, kTheirs, kChoice, kColumns };
 
 QString hexText(const tbl::team::Bytes& bytes) {
   QString text;
-  for (std::uint8_t b : bytes) text += QStringLiteral("%1 ").arg(b, 2, 16, QLatin1Char('0'));
-  return text.trimmed().toUpper();
+  for (std::uint8_t b : bytes) {
+    if (!text.isEmpty()) text += QLatin1Char(' ');
+    text += QLatin1Char(tbl::hex::digit(b >> 4u));
+    text += QLatin1Char(tbl::hex::digit(b));
+  }
+  return text;
 }
 
 std::optional<tbl::team::Bytes> fileBytes(const QString& path) {
