@@ -137,20 +137,24 @@ struct InTablesFolder {
 }  // namespace
 
 std::size_t recordedConflicts(const QString& path) {
-  const InTablesFolder in(path);
-  const auto repo = tbl::team::repositoryPath(in.absolute.toStdString());
-  if (!repo) return 0;
-  std::string error;
-  const auto record = tbl::team::liveRecord(*repo, error);
-  return record ? record->conflicts.size() : 0;
+  return mergeStateInGit(path).conflicts;
 }
 
-bool unmergedInGit(const QString& path) {
+GitMergeState mergeStateInGit(const QString& path) {
   const InTablesFolder in(path);
+  // One question to git for the repository serves both answers.
   const auto repo = tbl::team::repositoryPath(in.absolute.toStdString());
-  if (!repo) return false;
-  const auto listed = tbl::team::gitOutput({"ls-files", "-u", "--", *repo});
-  return listed && !listed->empty();
+  if (!repo) return {};
+  GitMergeState state;
+  std::string error;
+  if (const auto record = tbl::team::liveRecord(*repo, error)) {
+    state.conflicts = record->conflicts.size();
+  }
+  if (state.conflicts == 0) {
+    const auto listed = tbl::team::gitOutput({"ls-files", "-u", "--", *repo});
+    state.unmerged = listed && !listed->empty();
+  }
+  return state;
 }
 
 MergeWindow::MergeWindow(const tbl::TableLayout& layout, const QString& path, QWidget* parent)

@@ -75,8 +75,13 @@ class MergeWindow : public QDialog {
 // How many conflicts are recorded for the table at path (0 outside a git
 // work tree or when none).
 std::size_t recordedConflicts(const QString& path);
-// Whether git holds the table as not yet merged (a merge made without the
-// table driver leaves it so).
-bool unmergedInGit(const QString& path);
+// The conflicts recorded for the table at path and, when there are none,
+// whether git holds it as not yet merged (a merge made without the table
+// driver leaves it so); nothing outside a git work tree.
+struct GitMergeState {
+  std::size_t conflicts = 0;
+  bool unmerged = false;
+};
+GitMergeState mergeStateInGit(const QString& path);
 
 }  // namespace tblgui

@@ -335,8 +335,9 @@ bool TableWindow::openSession() {
   }
   replaced_ = false;
   askedToReopen_ = false;
-  conflicts_ = opened ? recordedConflicts(path_) : 0;
-  unmerged_ = opened && conflicts_ == 0 && unmergedInGit(path_);
+  const GitMergeState merge = opened ? mergeStateInGit(path_) : GitMergeState{};
+  conflicts_ = merge.conflicts;
+  unmerged_ = merge.unmerged;
   // In a git work tree: the table as the last commit holds it, to mark
   // what differs from it.
   committed_ = opened ? tbl::team::committedBytes(path) : std::nullopt;
