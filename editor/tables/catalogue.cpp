@@ -311,8 +311,17 @@ std::string nameToUse(const LoadedLayout& layout) {
 }
 
 const LoadedLayout* loadedLayoutOf(const TableLayout& layout) {
-  for (const LoadedLayout* loaded : knownLayouts()) {
-    if (&loaded->layout() == &layout) return loaded;
+  Catalogue& c = theCatalogue();
+  std::lock_guard lock(c.mutex);
+  // A shipped layout not yet read has no table to hold: only the read ones
+  // are looked at, so the rest stay unread.
+  for (const Catalogue::Shipped& one : c.shipped) {
+    if (one.loaded && &one.loaded->layout() == &layout) return one.loaded.get();
+  }
+  if (c.current) {
+    for (const auto& loaded : c.current->layouts) {
+      if (&loaded->layout() == &layout) return loaded.get();
+    }
   }
   return nullptr;
 }
