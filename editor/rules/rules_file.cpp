@@ -1,6 +1,7 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "catalogue.h"
 #include "input_file.h"
@@ -253,6 +254,20 @@ std::vector<Rule> parseDocument(const toml::table& document) {
   return list;
 }
 
+// An error worded elsewhere (the TOML parser, the file system, a layout
+// file): its words are its detail too.
+RulesError wordedError(std::string path, int line, int column, RulesProblem problem,
+                       std::string reason) {
+  RulesError error;
+  error.path = std::move(path);
+  error.line = line;
+  error.column = column;
+  error.problem = problem;
+  error.detail = reason;
+  error.reason = std::move(reason);
+  return error;
+}
+
 }  // namespace
 
 bool Rule::isNone(std::int64_t value) const {
@@ -277,22 +292,16 @@ std::optional<Rules> parseRules(std::string_view text, const std::string& name,
   error = {};
   error.path = path;
   if (const std::optional<TomlHazard> hazard = tomlHazard(text)) {
-    error.line = hazard->line;
-    error.column = hazard->column;
-    error.reason = hazard->reason;
-    error.problem = RulesProblem::Syntax;
-    error.detail = error.reason;
+    error = wordedError(path, hazard->line, hazard->column, RulesProblem::Syntax, hazard->reason);
     return std::nullopt;
   }
   try {
     const toml::table document = toml::parse(tomlSafe(text), std::string_view(path));
     return Rules{name, parseDocument(document)};
   } catch (const toml::parse_error& e) {
-    error.line = static_cast<int>(e.source().begin.line);
-    error.column = static_cast<int>(e.source().begin.column);
-    error.reason = std::string(e.description());
-    error.problem = RulesProblem::Syntax;
-    error.detail = error.reason;
+    error = wordedError(path, static_cast<int>(e.source().begin.line),
+                        static_cast<int>(e.source().begin.column), RulesProblem::Syntax,
+                        std::string(e.description()));
   } catch (const Fault& f) {
     error = f.error;
     error.path = path;
@@ -307,24 +316,16 @@ std::optional<Rules> loadRules(const std::string& path, const std::string& name,
   // The rules name the folder's tables: its own layouts first.
   if (const std::vector<LayoutFault> faults = useFolderLayouts(folderOfFile(path));
       !faults.empty()) {
-    error = {};
-    error.path = faults.front().file;
-    error.line = faults.front().line;
-    error.column = faults.front().column;
-    error.reason = faults.front().reason;
-    error.problem = RulesProblem::LayoutFile;
-    error.detail = faults.front().reason;
+    const LayoutFault& first = faults.front();
+    error =
+        wordedError(first.file, first.line, first.column, RulesProblem::LayoutFile, first.reason);
     return std::nullopt;
   }
   // A rules file is a few pages; anything near this is not one.
   constexpr std::uint64_t kMaxRulesFile = std::uint64_t{16} << 20;
   std::string text, reason;
   if (!readInputFile(path, kMaxRulesFile, text, reason)) {
-    error = {};
-    error.path = path;
-    error.reason = reason;
-    error.problem = RulesProblem::Unreadable;
-    error.detail = reason;
+    error = wordedError(path, 0, 0, RulesProblem::Unreadable, std::move(reason));
     return std::nullopt;
   }
   return parseRules(text, name, path, error);
