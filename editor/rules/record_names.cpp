@@ -8,10 +8,6 @@
 
 namespace tbl::rules {
 
-std::string listText(const TableLayout& table, std::span<const std::uint8_t> record) {
-  return fieldText(table.listField(), record);
-}
-
 RecordNames::RecordNames(const FieldRow& to, const TableView& table) : layout_(table.layout) {
   const std::size_t n = table.count();
   std::vector<std::pair<std::int64_t, std::uint32_t>> all;

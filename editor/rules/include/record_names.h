@@ -32,7 +32,4 @@ class RecordNames {
   TextPool names_;  // list field bytes, or the number's digits
 };
 
-// The list text of a record of its table: the list field as its box shows it.
-std::string listText(const TableLayout& table, std::span<const std::uint8_t> record);
-
 }  // namespace tbl::rules
