@@ -149,6 +149,20 @@ std::string utf8Of(const std::filesystem::path& path) {
   return {text.begin(), text.end()};
 }
 
+// The layout files a folder lists, in name order; ec says when it cannot
+// be listed.
+std::vector<std::filesystem::path> layoutFilesIn(const std::filesystem::path& dir,
+                                                 std::error_code& ec) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  fs::directory_iterator it(dir, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (it->path().extension() == ".toml") files.push_back(it->path());
+  }
+  std::ranges::sort(files);
+  return files;
+}
+
 // What a folder's layout files are now, as far as a change shows: each
 // .toml's name, size and time of its last change, or how tbllayouts stands.
 // A folder is read again when this changes, so a layout file mended while
@@ -160,19 +174,15 @@ std::string folderStamp(const std::string& folder) {
   const fs::file_status status = fs::symlink_status(dir, ec);
   std::string stamp = std::to_string(static_cast<int>(status.type()));
   if (!fs::is_directory(dir, ec)) return stamp;
-  std::vector<std::string> entries;
-  fs::directory_iterator it(dir, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    if (it->path().extension() != ".toml") continue;
-    std::error_code fileError;
-    const auto size = fs::file_size(it->path(), fileError);
-    const auto time = fs::last_write_time(it->path(), fileError).time_since_epoch().count();
-    entries.push_back(utf8Of(it->path().filename()) + "\t" + std::to_string(size) + "\t" +
-                      std::to_string(time));
-  }
+  const std::vector<fs::path> files = layoutFilesIn(dir, ec);
   if (ec) return stamp + "\tunlisted";
-  std::ranges::sort(entries);
-  for (const std::string& entry : entries) stamp += "\n" + entry;
+  for (const fs::path& file : files) {
+    std::error_code fileError;
+    const auto size = fs::file_size(file, fileError);
+    const auto time = fs::last_write_time(file, fileError).time_since_epoch().count();
+    stamp +=
+        "\n" + utf8Of(file.filename()) + "\t" + std::to_string(size) + "\t" + std::to_string(time);
+  }
   return stamp;
 }
 
@@ -196,16 +206,12 @@ Catalogue::Folder readFolder(const std::string& folder) {
   if (isFolder) {
     // A folder of layouts that cannot be listed is not taken for none: its
     // tables would be read with the shipped layouts.
-    fs::directory_iterator entries(dir, ec);
-    for (; !ec && entries != fs::directory_iterator(); entries.increment(ec)) {
-      if (entries->path().extension() == ".toml") files.push_back(entries->path());
-    }
+    files = layoutFilesIn(dir, ec);
     if (ec) {
       read.faults.push_back({shownDir, 1, 1, "cannot be listed: " + ec.message()});
       return read;
     }
   }
-  std::ranges::sort(files);
   for (const fs::path& path : files) {
     const std::string shown = shownDir + "/" + utf8Of(path.filename());
     // A layout file is text of a few kilobytes; a bound keeps a wrong file
