@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "field_codec.h"
 #include "file_chunks.h"
 #include "record_codec.h"
 #include "table_format.h"
@@ -269,11 +268,7 @@ OpResult TableSession::add(const std::vector<std::string>& texts) {
     if (IoStatus s = file_->writeAt(at, record_.data(), record_.size()); !s) {
       return stepFailed(FileStep::WriteRecord, s);
     }
-    const format::CountHeader header = format::encodeCount(c + 1);
-    if (IoStatus s = file_->writeAt(0, header.data(), header.size()); !s) {
-      return stepFailed(FileStep::WriteCount, s);
-    }
-    return std::nullopt;
+    return writeCount(c + 1);
   });
   if (result.outcome != Outcome::Done) return result;
   const std::size_t index = count_;
@@ -442,11 +437,7 @@ OpResult TableSession::removeAt(std::size_t index) {
     if (IoStatus s = file_->setEnd(recordOffset(c - 1, recordSize)); !s) {
       return stepFailed(FileStep::SetEnd, s);
     }
-    const format::CountHeader header = format::encodeCount(c - 1);
-    if (IoStatus s = file_->writeAt(0, header.data(), header.size()); !s) {
-      return stepFailed(FileStep::WriteCount, s);
-    }
-    return std::nullopt;
+    return writeCount(c - 1);
   });
   if (result.outcome != Outcome::Done) return result;
   if (selection_ == index) {
@@ -486,12 +477,7 @@ OpResult TableSession::insertAt(std::size_t index, const std::vector<std::uint8_
     if (IoStatus s = file_->writeAt(at, record.data(), record.size()); !s) {
       return stepFailed(FileStep::WriteRecord, s);
     }
-    std::uint8_t header[kHeaderSize];
-    storeInt32(header, static_cast<std::int32_t>(c + 1));
-    if (IoStatus s = file_->writeAt(0, header, sizeof header); !s) {
-      return stepFailed(FileStep::WriteCount, s);
-    }
-    return std::nullopt;
+    return writeCount(c + 1);
   });
   if (result.outcome != Outcome::Done) return result;
   if (selection_ && *selection_ >= index) ++*selection_;
@@ -585,6 +571,15 @@ OpResult TableSession::apply(const Edit& edit, bool back) {
   }
   replaying_ = false;
   return result;
+}
+
+// Writes count into the header, as the last step of a change of the count.
+std::optional<FileFailure> TableSession::writeCount(std::int64_t count) {
+  const format::CountHeader header = format::encodeCount(count);
+  if (IoStatus s = file_->writeAt(0, header.data(), header.size()); !s) {
+    return stepFailed(FileStep::WriteCount, s);
+  }
+  return std::nullopt;
 }
 
 // Moves the length bytes behind the record at `to` down over it, in large

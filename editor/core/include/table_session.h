@@ -171,6 +171,7 @@ class TableSession {
   static OpResult fail(FileFailure failure);
   template <class Steps>
   OpResult journaled(JournaledChange& change, Steps steps);
+  std::optional<FileFailure> writeCount(std::int64_t count);
   std::optional<FileFailure> moveTailDown(std::int64_t to, std::int64_t length);
   std::optional<FileFailure> moveTailUp(std::int64_t from, std::int64_t length);
   OpResult removeAt(std::size_t index);
