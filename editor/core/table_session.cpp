@@ -522,11 +522,14 @@ OpResult TableSession::redo() {
 // one writer, so they do unless the history is wrong, and then nothing is
 // written and the history is forgotten.
 OpResult TableSession::apply(const Edit& edit, bool back) {
-  const auto holds = [&](const RecordEdit& r, const std::vector<std::uint8_t>& part) {
-    const std::optional<std::vector<std::uint8_t>> bytes = recordAt(r.index);
+  const auto partOf = [](const std::optional<std::vector<std::uint8_t>>& bytes, const RecordEdit& r,
+                         const std::vector<std::uint8_t>& part) {
     return bytes && r.offset + part.size() <= bytes->size() &&
            std::equal(part.begin(), part.end(),
                       bytes->begin() + static_cast<std::ptrdiff_t>(r.offset));
+  };
+  const auto holds = [&](const RecordEdit& r, const std::vector<std::uint8_t>& part) {
+    return partOf(recordAt(r.index), r, part);
   };
   const auto stale = [this]() -> OpResult {
     history_.clear();
@@ -541,8 +544,9 @@ OpResult TableSession::apply(const Edit& edit, bool back) {
       for (const RecordEdit& r : edit.records) {
         const std::vector<std::uint8_t>& now = back ? r.after : r.before;
         const std::vector<std::uint8_t>& then = back ? r.before : r.after;
+        // One read both checks the record and is the base of its new bytes.
         std::optional<std::vector<std::uint8_t>> bytes = recordAt(r.index);
-        if (!bytes || !holds(r, now)) {
+        if (!partOf(bytes, r, now)) {
           replaying_ = false;
           return stale();
         }
