@@ -43,7 +43,6 @@ bool TableSession::open(const std::string& path, OpenMode mode, Listing listing)
   }
   recovered_ = opened.recovered;
   readOnly_ = mode == OpenMode::ReadOnly;
-  stamp_ = stampNow().value_or(Stamp{});
   return true;
 }
 
@@ -58,7 +57,6 @@ bool TableSession::open(std::unique_ptr<TableFile> file, std::unique_ptr<Journal
     return failOpen(loadFailed({}, *e));
   }
   recovered_ = recovered;
-  stamp_ = stampNow().value_or(Stamp{});
   return true;
 }
 
@@ -85,10 +83,7 @@ std::optional<FileFailure> TableSession::load(std::unique_ptr<TableFile> file,
   }
 
   if (listing == Listing::CountOnly) {
-    file_ = std::move(file);
-    journal_ = std::move(journal);
-    shape_ = shapeOf(length, header, layout_.recordSize);
-    length_ = length;
+    hold(std::move(file), std::move(journal), length, header);
     count_ = static_cast<std::size_t>(count);
     return std::nullopt;
   }
@@ -118,16 +113,24 @@ std::optional<FileFailure> TableSession::load(std::unique_ptr<TableFile> file,
     return failure;
   }
 
-  file_ = std::move(file);
-  journal_ = std::move(journal);
+  hold(std::move(file), std::move(journal), length, header);
   kept_ = std::move(values);
-  shape_ = shapeOf(length, header, layout_.recordSize);
-  length_ = length;
   listed_ = true;
   count_ = list_.size();
   if (observer_) observer_->reset();
   if (!list_.empty()) select(0);
   return std::nullopt;
+}
+
+// Takes the loaded file as the session's, with what was read of it and the
+// stamp that later changes are checked against.
+void TableSession::hold(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal,
+                        std::int64_t length, std::optional<std::int32_t> header) {
+  file_ = std::move(file);
+  journal_ = std::move(journal);
+  shape_ = shapeOf(length, header, layout_.recordSize);
+  length_ = length;
+  stamp_ = stampNow().value_or(Stamp{});
 }
 
 void TableSession::close() {

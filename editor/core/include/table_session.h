@@ -165,6 +165,8 @@ class TableSession {
  private:
   std::optional<FileFailure> load(std::unique_ptr<TableFile> file,
                                   std::unique_ptr<JournalPlace> journal, Listing listing);
+  void hold(std::unique_ptr<TableFile> file, std::unique_ptr<JournalPlace> journal,
+            std::int64_t length, std::optional<std::int32_t> header);
   bool failOpen(OpenFailure failure);
   std::optional<TextRefusal> build(const std::vector<std::string>& texts);
   static OpResult fail(TextRefusal refusal);
