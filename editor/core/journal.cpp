@@ -242,6 +242,14 @@ IoStatus namesSuperJournal(JournalPlace& place, const std::string& super, bool& 
   return {};
 }
 
+// Removes the super-journal super beside place; a failed sync only delays
+// the removal.
+void removeSuperJournal(JournalPlace& place, const std::string& super) {
+  if (const std::unique_ptr<JournalPlace> at = place.sibling(super)) {
+    if (at->remove()) at->syncFolder();
+  }
+}
+
 // Removes a super-journal once no journal it lists still names it: the
 // last table of its change has been rolled back, or it was never whole.
 // Left in place on any doubt; with no journal naming it, it changes nothing.
@@ -255,9 +263,7 @@ void retireSuperJournal(JournalPlace& place, const std::string& super) {
     bool names = false;
     if (!namesSuperJournal(*at, super, names) || names) return;
   }
-  if (const std::unique_ptr<JournalPlace> at = place.sibling(super)) {
-    if (at->remove()) at->syncFolder();
-  }
+  removeSuperJournal(place, super);
 }
 
 // Makes a journal that could not be removed harmless: an empty journal is
@@ -289,10 +295,7 @@ void removeLeftoverSuperJournals(JournalPlace& place, const std::vector<std::str
         break;
       }
     }
-    if (named) continue;
-    if (const std::unique_ptr<JournalPlace> at = place.sibling(super)) {
-      if (at->remove()) at->syncFolder();
-    }
+    if (!named) removeSuperJournal(place, super);
   }
 }
 
