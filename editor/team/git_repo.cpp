@@ -1,12 +1,13 @@
 #include "git_repo.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "file_replace.h"
+#include "input_file.h"
 #include "program_run.h"
 
 #ifndef _WIN32
@@ -22,12 +23,14 @@ std::string firstLine(const std::string& text) {
   return line;
 }
 
+// The files git keeps for a rebase (onto, done, original-commit) hold a
+// commit id, or a line for each commit: far below this bound.
+constexpr std::uint64_t kMaxStateFile = std::uint64_t{16} << 20;
+
 std::optional<std::string> readSmallFile(const std::string& path) {
-  std::ifstream in(nativePath(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text, reason;
+  if (!readInputFile(path, kMaxStateFile, text, reason)) return std::nullopt;
+  return text;
 }
 
 bool exists(const std::string& gitName) {
