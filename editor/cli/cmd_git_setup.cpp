@@ -2,9 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -14,6 +16,7 @@
 
 #include "command.h"
 #include "git_repo.h"
+#include "input_file.h"
 #include "program_run.h"
 #include "table_file.h"
 
@@ -146,12 +149,13 @@ std::string hookScript(const std::string& name, const std::string& tblcli) {
          tblcli + " check-staged\n";
 }
 
+// No hook is refused for its length: one not read is written over.
 std::optional<std::string> readText(const std::string& path) {
-  std::ifstream in(nativePath(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
+  std::string text, reason;
+  if (!readInputFile(path, std::numeric_limits<std::uint64_t>::max(), text, reason)) {
+    return std::nullopt;
+  }
+  return text;
 }
 
 // Installs the pre-commit and pre-merge-commit hooks, chained after any the
