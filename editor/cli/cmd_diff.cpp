@@ -1,5 +1,4 @@
-#include "cmd_diff.h"
-
+// tblcli diff: two files of one table, records matched by key.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstring>
@@ -129,8 +128,10 @@ std::string headerWords(const TableImage& image) {
   return header ? std::to_string(*header) : std::string("none");
 }
 
-}  // namespace
-
+// Prints the records only in A, only in B and changed (each changed box as
+// `BOX caption: old → new`), then a summary line. Exit status 0 when the
+// files hold the same records in the same order, 1 when they differ, 2 on a
+// usage error, 3 when a file cannot be read.
 int runDiff(const std::string& tableName, const std::string& pathA, const std::string& pathB,
             std::ostream& out, std::ostream& err) {
   const TableLayout& layout = diffTable(tableName, pathA, pathB);
@@ -202,8 +203,6 @@ int runDiff(const std::string& tableName, const std::string& pathA, const std::s
       << " the same" << (reordered ? ", another order" : "") << '\n';
   return onlyA + onlyB + changed == 0 && !fileDiffers && !reordered ? kOk : kFailed;
 }
-
-namespace {
 
 class DiffCommand final : public Command {
  public:

@@ -1,5 +1,5 @@
-#include "cmd_export.h"
-
+// tblcli export: every record of a table file as CSV or JSON, one row (or
+// object) per record in file order, each box's text as show prints it.
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -11,6 +11,7 @@
 #include "data_format.h"
 #include "failure_words.h"
 #include "file_chunks.h"
+#include "layout.h"
 #include "output_file.h"
 #include "record_codec.h"
 #include "table_choice.h"
@@ -21,6 +22,12 @@
 
 namespace tbl::cli {
 namespace {
+
+struct ExportOptions {
+  std::string format;  // "csv", "json" or empty: from the output's name
+  std::string output;  // a file to write instead of standard output
+  bool bom = false;    // a UTF-8 byte-order mark before CSV
+};
 
 constexpr std::size_t kFlushAt = std::size_t{1} << 16;
 
@@ -81,8 +88,8 @@ class RowWriter {
   bool first_ = true;
 };
 
-}  // namespace
-
+// Exit status 0 done, 1 the output could not be written, 3 the table file
+// cannot be opened or read. Throws UsageError for --bom with JSON.
 int runExport(const TableLayout& layout, const std::string& path, const ExportOptions& options,
               std::ostream& out, std::ostream& err) {
   const DataFormat dataFormat = chooseFormat(options.format, options.output);
@@ -150,8 +157,6 @@ int runExport(const TableLayout& layout, const std::string& path, const ExportOp
   }
   return kOk;
 }
-
-namespace {
 
 class ExportCommand final : public Command {
  public:

@@ -1,5 +1,5 @@
-#include "cmd_git_setup.h"
-
+// tblcli git-setup: makes git diff table files through `tblcli export` and
+// merge them through `tblcli merge`, in one step.
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdint>
@@ -233,8 +233,8 @@ std::string tbltoolCommand() {
   return "tbltool";
 }
 
-}  // namespace
-
+// Exit status 0 done, 1 a step failed (git missing, a config or
+// .gitattributes that cannot be written), 2 not in a git work tree.
 int runGitSetup(bool global, bool hooks, std::ostream& out, std::ostream& err) {
   std::string topLevel;
   const int inTree = runProgram({"git", "rev-parse", "--show-toplevel"}, topLevel);
@@ -321,8 +321,6 @@ int runGitSetup(bool global, bool hooks, std::ostream& out, std::ostream& err) {
   }
   return kOk;
 }
-
-namespace {
 
 class GitSetupCommand final : public Command {
  public:

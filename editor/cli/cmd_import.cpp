@@ -1,5 +1,8 @@
-#include "cmd_import.h"
-
+// tblcli import: records built from CSV or JSON rows exactly as Add builds
+// one from the boxes, written as a whole new table file (or appended to an
+// existing one) in one atomic, durable step. Every row is checked first:
+// when any is refused, nothing is written and each problem is reported with
+// its line, column and box.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <concepts>
@@ -21,6 +24,7 @@
 #include "hex_digits.h"
 #include "input_file.h"
 #include "integer_warning.h"
+#include "layout.h"
 #include "new_table_file.h"
 #include "record_codec.h"
 #include "table_choice.h"
@@ -30,6 +34,13 @@
 
 namespace tbl::cli {
 namespace {
+
+struct ImportOptions {
+  std::string source;
+  std::string format;   // "csv", "json" or empty: from the source's name
+  bool append = false;  // add to the records already in the file
+  bool force = false;   // --force: append through an unfitting --table
+};
 
 // Where in the source a problem is: "line 3, column 2" or "record 3". A
 // function of the text's index, called only when there is something to say.
@@ -374,8 +385,9 @@ bool looksLikeJson(std::string_view text) {
   return first != std::string_view::npos && (text[first] == '[' || text[first] == '{');
 }
 
-}  // namespace
-
+// Exit status 0 done, 1 a row was refused, 3 the source or the table file
+// cannot be opened (or the table is held by a writer), or the new file
+// cannot be written.
 int runImport(const TableLayout& layout, const std::string& tableName, const std::string& path,
               const ImportOptions& options, std::ostream& out, std::ostream& err) {
   const DataFormat dataFormat = chooseFormat(options.format, options.source);
@@ -454,8 +466,6 @@ int runImport(const TableLayout& layout, const std::string& tableName, const std
       << " in all)\n";
   return kOk;
 }
-
-namespace {
 
 class ImportCommand final : public Command {
  public:

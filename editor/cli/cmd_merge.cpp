@@ -1,5 +1,5 @@
-#include "cmd_merge.h"
-
+// tblcli merge: a three-way merge of table files by key and occurrence,
+// part by part within a record; git's merge driver for table files.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstring>
@@ -29,6 +29,13 @@
 
 namespace tbl::cli {
 namespace {
+
+struct MergeOptions {
+  std::string base, ours, theirs;
+  std::string output;  // empty: written over ours
+  std::string path;    // the file's name in the repository, which names the table
+  std::string report;  // the conflicts as JSON, when not empty
+};
 
 using team::Conflict;
 using team::ConflictKind;
@@ -105,8 +112,10 @@ std::optional<int> readInputs(const TableLayout& layout, const MergeOptions& opt
   return std::nullopt;
 }
 
-}  // namespace
-
+// Exit status 0 merged cleanly, 1 merged with conflicts (the file written,
+// each conflict on stderr), 2 usage error or a file that is not whole
+// records of the table (nothing written), 3 a file cannot be read or
+// written.
 int runMerge(const std::string& tableName, const MergeOptions& options, std::ostream& /*out*/,
              std::ostream& err) {
   const TableLayout& layout =
@@ -201,8 +210,6 @@ int runMerge(const std::string& tableName, const MergeOptions& options, std::ost
       << (tally.conflicts.size() == 1 ? " conflict\n" : " conflicts\n");
   return tally.conflicts.empty() ? kOk : kFailed;
 }
-
-namespace {
 
 class MergeCommand final : public Command {
  public:

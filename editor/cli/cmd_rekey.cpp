@@ -1,5 +1,5 @@
-#include "cmd_rekey.h"
-
+// tblcli rekey: a key renamed everywhere it is used, in one change of every
+// table concerned that no crash can leave half done.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <map>
@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "cmd_rules.h"
+#include "cmd_rules_options.h"
 #include "command.h"
 #include "failure_words.h"
 #include "field_kind.h"
@@ -134,8 +135,9 @@ std::optional<int> refuseBrokenKeyRules(const rules::Rules& rules, const TableLa
   return kFailed;
 }
 
-}  // namespace
-
+// Exit 0 done; 1 refused (OLD no key, NEW a key or "no reference") or the
+// change failed, nothing changed; 2 usage or rules file; 3 a file cannot be
+// opened or is held by another writer.
 int runRekey(const std::string& folder, const FolderRequest& rq, std::ostream& out,
              std::ostream& err) {
   const TableLayout& table = namedTable(rq.table);
@@ -255,8 +257,6 @@ int runRekey(const std::string& folder, const FolderRequest& rq, std::ostream& o
   out << text;
   return kOk;
 }
-
-namespace {
 
 class RekeyCommand final : public Command {
  public:
