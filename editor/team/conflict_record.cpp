@@ -329,10 +329,12 @@ std::optional<ConflictRecord> liveRecord(const std::string& path, std::string& e
     error = *file + ": " + error;
     return std::nullopt;
   }
-  const bool unmerged = [&] {
+  // Asked only when the answers before it leave the record in doubt: each
+  // is a git run.
+  const auto unmerged = [&] {
     const auto listed = gitOutput({"ls-files", "-u", "--", path});
     return listed && !listed->empty();
-  }();
+  };
   // Staged as merged, and not as HEAD holds it (which a merge given up
   // leaves, and whose commit would change nothing).
   const auto staysStaged = [&] {
@@ -342,7 +344,7 @@ std::optional<ConflictRecord> liveRecord(const std::string& path, std::string& e
     const auto committed = gitLine({"rev-parse", "-q", "--verify", "HEAD:" + path});
     return !committed || *committed != *staged;
   };
-  if (record->head != headCommit() || (!mergeInProgress() && !unmerged && !staysStaged())) {
+  if (record->head != headCommit() || (!mergeInProgress() && !unmerged() && !staysStaged())) {
     std::string ignored;
     removeRecord(path, ignored);
     return std::nullopt;
