@@ -33,10 +33,14 @@ std::optional<std::string> readSmallFile(const std::string& path) {
   return text;
 }
 
+bool pathExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(nativePath(path), ec);
+}
+
 bool exists(const std::string& gitName) {
   const auto path = gitPath(gitName);
-  std::error_code ec;
-  return path && std::filesystem::exists(nativePath(*path), ec);
+  return path && pathExists(*path);
 }
 
 // A commit as the messages name it: its short id and subject.
@@ -125,9 +129,19 @@ std::string headCommit() {
 }
 
 bool mergeInProgress() {
+  // One git run names every state file: this is asked for each record read.
+  std::vector<std::string> args{"rev-parse", "--path-format=absolute"};
   for (const char* name : {"MERGE_HEAD", "CHERRY_PICK_HEAD", "REVERT_HEAD", "REBASE_HEAD",
                            "rebase-merge", "rebase-apply"}) {
-    if (exists(name)) return true;
+    args.emplace_back("--git-path");
+    args.emplace_back(name);
+  }
+  const auto paths = gitOutput(args);
+  if (!paths) return false;
+  std::istringstream lines(*paths);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && pathExists(line)) return true;
   }
   return false;
 }
