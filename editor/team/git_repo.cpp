@@ -148,7 +148,7 @@ bool mergeInProgress() {
 
 SideNames sideNames() {
   SideNames names;
-  if (const auto folder = gitPath("rebase-merge"); folder && exists("rebase-merge")) {
+  if (const auto folder = gitPath("rebase-merge"); folder && pathExists(*folder)) {
     names.operation = "rebase";
     if (auto onto = readSmallFile(*folder + "/onto")) {
       names.ours = "upstream " + refWords(firstLine(*onto));
